@@ -1,0 +1,25 @@
+#pragma once
+
+#include "IActiveWindow.h"
+#include "IClipboard.h"
+#include "IClock.h"
+#include "ICursor.h"
+#include "IExecutable.h"
+#include "IMessageBox.h"
+#include "IScreen.h"
+#include "ISound.h"
+#include "IViewerChain.h"
+
+// Everything of the platform the engine talks to. The ports outlive the engine.
+struct TEnginePorts
+{
+    IClock& Clock;
+    IExecutable& Executable;
+    IClipboard& Clipboard;
+    IViewerChain& ViewerChain;
+    IScreen& Screen;
+    IActiveWindow& ActiveWindow;
+    ICursor& Cursor;
+    ISound& Sound;
+    IMessageBox& Messages;
+};

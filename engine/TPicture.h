@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The pixel layouts a picture can have. The first three are "the display's own format" as the
+// X server hands it over; Bgr24 is the device-independent 24-bit form.
+enum class TPixelFormat
+{
+    Bgrx32,  // 32 bits per pixel, bytes B G R x (24-bit-depth display)
+    Rgb565,  // 16 bits per pixel, little-endian 5-6-5 (16-bit display)
+    Indexed, // 1, 4 or 8 bits per pixel, indices into Palette(), first pixel in the high bits
+    Bgr24    // 24 bits per pixel, bytes B G R
+};
+
+// A picture of Width x Height pixels. Rows are kept top row first, each row padded to a multiple
+// of 4 bytes (the BMP row layout), so a BMP writer can hand rows over as they are.
+class TPicture
+{
+public:
+    TPicture() = default;
+    // bitsPerPixel matters only for Indexed (1, 4 or 8); the other formats fix it.
+    TPicture(std::int32_t width, std::int32_t height, TPixelFormat format, int bitsPerPixel = 0);
+
+    std::int32_t Width() const { return FWidth; }
+    std::int32_t Height() const { return FHeight; }
+    TPixelFormat Format() const { return FFormat; }
+    int BitsPerPixel() const { return FBitsPerPixel; }
+    std::size_t Stride() const { return FStride; }
+    bool IsEmpty() const { return FWidth <= 0 || FHeight <= 0; }
+
+    std::uint8_t* Row(std::int32_t y) { return FPixels.data() + static_cast<std::size_t>(y) * FStride; }
+    const std::uint8_t* Row(std::int32_t y) const
+    {
+        return FPixels.data() + static_cast<std::size_t>(y) * FStride;
+    }
+    std::uint8_t* Data() { return FPixels.data(); }
+    const std::uint8_t* Data() const { return FPixels.data(); }
+    std::size_t ByteSize() const { return FPixels.size(); }
+
+    // Palette entries as 0x00RRGGBB, only for Indexed pictures (at most 256).
+    std::vector<std::uint32_t>& Palette() { return FPalette; }
+    const std::vector<std::uint32_t>& Palette() const { return FPalette; }
+
+    // The colour of one pixel as 0x00RRGGBB, whatever the format.
+    std::uint32_t PixelRgb(std::int32_t x, std::int32_t y) const;
+    // Sets one pixel from 0x00RRGGBB, within the format's precision (Indexed: nearest entry).
+    void SetPixelRgb(std::int32_t x, std::int32_t y, std::uint32_t rgb);
+
+    // A Bgr24 copy of the same size and look; this picture is unchanged.
+    TPicture To24Bit() const;
+
+    static std::size_t StrideFor(std::int32_t width, int bitsPerPixel);
+
+private:
+    std::int32_t FWidth = 0;
+    std::int32_t FHeight = 0;
+    TPixelFormat FFormat = TPixelFormat::Bgr24;
+    int FBitsPerPixel = 24;
+    std::size_t FStride = 0;
+    std::vector<std::uint8_t> FPixels;
+    std::vector<std::uint32_t> FPalette;
+};

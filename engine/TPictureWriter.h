@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "TPicture.h"
+
+// Writes a picture as a JPEG (saveFileType 0) or BMP (1) file; any other type writes nothing.
+// Throws TKaptorError with "ファイル %s を作成できません", "ストリームへの書き込みエラー" or
+// "JPEG エラー #%d". A failed write leaves no file under path.
+class TPictureWriter
+{
+public:
+    static void Write(const TPicture& picture, const std::string& path, std::int32_t saveFileType,
+                      std::int32_t jpegQuality);
+};

@@ -1,0 +1,1 @@
+#include "TTextWriter.h"
