@@ -1,1 +1,480 @@
 #include "TProfileFile.h"
+
+#include "TAtomicFile.h"
+#include "TAtomicFileError.h"
+#include "TKaptorError.h"
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+// The reader's buffer holds 2048 bytes with the terminating NUL.
+constexpr std::size_t MaxValueBytes = 2047;
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+// As many links as the kernel follows before it gives up with ELOOP.
+constexpr int MaxLinkHops = 40;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view text)
+{
+    std::size_t first = 0;
+    while (first < text.size() && IsBlank(text[first]))
+        ++first;
+    std::size_t last = text.size();
+    while (last > first && IsBlank(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+std::size_t EndingLength(std::string_view line)
+{
+    if (line.ends_with("\r\n"))
+        return 2;
+    if (line.ends_with('\n') || line.ends_with('\r'))
+        return 1;
+    return 0;
+}
+
+std::size_t FirstNonBlank(std::string_view content)
+{
+    std::size_t i = 0;
+    while (i < content.size() && IsBlank(content[i]))
+        ++i;
+    return i;
+}
+
+bool IsComment(std::string_view content)
+{
+    const std::size_t start = FirstNonBlank(content);
+    return start < content.size() && content[start] == ';';
+}
+
+// A section line gives its name.
+std::optional<std::string_view> SectionName(std::string_view content)
+{
+    const std::size_t open = FirstNonBlank(content);
+    if (open >= content.size() || content[open] != '[')
+        return std::nullopt;
+    const std::size_t close = content.find(']', open + 1);
+    if (close == npos)
+        return std::nullopt;
+    return Trim(content.substr(open + 1, close - open - 1));
+}
+
+// A key line gives its name and the raw text after the "=".
+bool SplitKey(std::string_view content, std::string_view& name, std::string_view& value)
+{
+    if (IsComment(content) || SectionName(content))
+        return false;
+    const std::size_t equals = content.find('=');
+    if (equals == npos)
+        return false;
+    name = Trim(content.substr(0, equals));
+    value = content.substr(equals + 1);
+    return true;
+}
+
+// Neither blank nor a comment nor a section line: a key line or a line the reader cannot use.
+bool IsSectionBody(std::string_view content)
+{
+    return FirstNonBlank(content) < content.size() && !IsComment(content) && !SectionName(content);
+}
+
+std::string_view Unquote(std::string_view value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+std::string_view ReadableValue(std::string_view raw)
+{
+    std::string_view value = Unquote(Trim(raw));
+    value = value.substr(0, value.find('\0'));
+    return value.substr(0, MaxValueBytes);
+}
+
+// The value as it goes on the line: cut where it would end the line, and quoted where the
+// reader would otherwise change it, so that reading gives back what was written.
+std::string StoredValue(std::string_view value)
+{
+    value = value.substr(0, value.find_first_of(std::string_view("\r\n\0", 3)));
+    if (value.empty() || (Trim(value) == value && Unquote(value) == value))
+        return std::string(value);
+    std::string quoted;
+    quoted.reserve(value.size() + 2);
+    quoted += '"';
+    quoted += value;
+    quoted += '"';
+    return quoted;
+}
+
+std::string KeyLine(std::string_view key, std::string_view value)
+{
+    std::string line;
+    line.reserve(key.size() + 1 + value.size());
+    line += key;
+    line += '=';
+    line += value;
+    return line;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::int32_t> ParseInteger(std::string_view text)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    bool hex = false;
+    if (i < text.size() && text[i] == '$') {
+        hex = true;
+        ++i;
+    } else if (i + 1 < text.size() && text[i] == '0' &&
+               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        hex = true;
+        i += 2;
+    }
+    if (i == text.size())
+        return std::nullopt;
+    const std::uint64_t base = hex ? 16 : 10;
+    const std::uint64_t limit = hex ? 0xFFFFFFFFu : (negative ? 2147483648u : 2147483647u);
+    std::uint64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const int digit = HexDigit(text[i]);
+        if (digit < 0 || static_cast<std::uint64_t>(digit) >= base)
+            return std::nullopt;
+        magnitude = magnitude * base + static_cast<std::uint64_t>(digit);
+        if (magnitude > limit)
+            return std::nullopt;
+    }
+    if (hex) {
+        auto bits = static_cast<std::uint32_t>(magnitude);
+        if (negative)
+            bits = 0u - bits;
+        return static_cast<std::int32_t>(bits);
+    }
+    return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
+                                              : static_cast<std::int64_t>(magnitude));
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == npos)
+        return ".";
+    return path.substr(0, slash + 1);
+}
+
+// The file that a write to path lands in: the end of its chain of symbolic links (which need
+// not exist yet), or nothing when the chain loops or cannot be read.
+std::optional<std::string> FollowLinks(std::string path)
+{
+    for (int hop = 0; hop <= MaxLinkHops; ++hop) {
+        struct stat status
+        {
+        };
+        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return path;
+        std::string target(static_cast<std::size_t>(status.st_size) + 256, '\0');
+        const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size())
+            return std::nullopt;
+        target.resize(static_cast<std::size_t>(length));
+        if (target.empty())
+            return std::nullopt;
+        path = target.front() == '/' ? target : FolderOf(path) + target;
+    }
+    return std::nullopt;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text, bool& missing)
+{
+    missing = false;
+    // Non-blocking, so that a FIFO in the file's place cannot hold the caller up.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        missing = errno == ENOENT || errno == ENOTDIR;
+        return false;
+    }
+    const auto closer = [](const int* handle) { close(*handle); };
+    const std::unique_ptr<const int, decltype(closer)> guard(&fd, closer);
+    struct stat status
+    {
+    };
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    std::array<char, 65536> buffer{};
+    for (;;) {
+        const ssize_t count = read(fd, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return false;
+        if (count == 0)
+            return true;
+        text.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+}
+
+// An existing file we may replace: a regular file with a write permission bit that opens for
+// writing. Root passes every permission check, so the bits are looked at themselves.
+bool MayReplace(const std::string& path, const struct stat& status)
+{
+    if (!S_ISREG(status.st_mode) || (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return false;
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+} // namespace
+
+TProfileFile::TProfileFile(std::string path) : FPath(std::move(path))
+{
+    std::string text;
+    bool missing = false;
+    if (ReadWholeFile(FPath, text, missing))
+        SplitLines(text);
+    else
+        FUnreadable = !missing;
+}
+
+TProfileFile::TProfileFile(std::string path, std::string_view text) : FPath(std::move(path))
+{
+    SplitLines(text);
+}
+
+void TProfileFile::SplitLines(std::string_view text)
+{
+    std::size_t lf = 0, crlf = 0, cr = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        std::size_t next = text.size();
+        if (end != npos) {
+            if (text[end] == '\n') {
+                ++lf;
+                next = end + 1;
+            } else if (end + 1 < text.size() && text[end + 1] == '\n') {
+                ++crlf;
+                next = end + 2;
+            } else {
+                ++cr;
+                next = end + 1;
+            }
+        }
+        FLines.emplace_back(text.substr(start, next - start));
+        start = next;
+    }
+    if (crlf > lf && crlf >= cr)
+        FNewline = "\r\n";
+    else if (cr > lf && cr > crlf)
+        FNewline = "\r";
+}
+
+std::string_view TProfileFile::Content(std::size_t index) const
+{
+    std::string_view line = FLines[index];
+    line.remove_suffix(EndingLength(line));
+    if (index == 0 && line.starts_with(ByteOrderMark))
+        line.remove_prefix(ByteOrderMark.size());
+    return line;
+}
+
+std::size_t TProfileFile::FindSection(std::string_view section) const
+{
+    for (std::size_t i = 0; i < FLines.size(); ++i) {
+        const auto name = SectionName(Content(i));
+        if (name && SameName(*name, section))
+            return i;
+    }
+    return npos;
+}
+
+std::size_t TProfileFile::SectionEnd(std::size_t start) const
+{
+    std::size_t i = start + 1;
+    while (i < FLines.size() && !SectionName(Content(i)))
+        ++i;
+    return i;
+}
+
+std::optional<std::string_view> TProfileFile::FindValue(std::string_view section,
+                                                        std::string_view key) const
+{
+    const std::size_t start = FindSection(section);
+    if (start == npos)
+        return std::nullopt;
+    const std::size_t end = SectionEnd(start);
+    for (std::size_t i = start + 1; i < end; ++i) {
+        std::string_view name, value;
+        if (SplitKey(Content(i), name, value) && SameName(name, key))
+            return value;
+    }
+    return std::nullopt;
+}
+
+std::string TProfileFile::ReadString(std::string_view section, std::string_view key,
+                                     std::string_view defaultValue) const
+{
+    const auto raw = FindValue(section, key);
+    return std::string(raw ? ReadableValue(*raw) : defaultValue);
+}
+
+std::int32_t TProfileFile::ReadInteger(std::string_view section, std::string_view key,
+                                       std::int32_t defaultValue) const
+{
+    const auto raw = FindValue(section, key);
+    if (!raw)
+        return defaultValue;
+    return ParseInteger(ReadableValue(*raw)).value_or(defaultValue);
+}
+
+bool TProfileFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const
+{
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void TProfileFile::InsertLine(std::size_t index, std::string text)
+{
+    if (index > 0 && EndingLength(FLines[index - 1]) == 0)
+        FLines[index - 1] += FNewline;
+    text += FNewline;
+    FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(index), std::move(text));
+}
+
+void TProfileFile::WriteString(std::string_view section, std::string_view key,
+                               std::string_view value)
+{
+    const std::string stored = StoredValue(value);
+    const std::size_t start = FindSection(section);
+    if (start == npos) {
+        std::string header;
+        header += '[';
+        header += section;
+        header += ']';
+        InsertLine(FLines.size(), std::move(header));
+        InsertLine(FLines.size(), KeyLine(key, stored));
+        return;
+    }
+    const std::size_t end = SectionEnd(start);
+    std::size_t insertAt = start + 1;
+    for (std::size_t i = start + 1; i < end; ++i) {
+        const std::string_view content = Content(i);
+        std::string_view name, oldValue;
+        if (SplitKey(content, name, oldValue) && SameName(name, key)) {
+            std::string& line = FLines[i];
+            // Whatever stood before the content (a byte order mark) and the ending stay.
+            const std::size_t prefix = static_cast<std::size_t>(content.data() - line.data());
+            const std::string ending = line.substr(line.size() - EndingLength(line));
+            line = line.substr(0, prefix) + KeyLine(name, stored) + ending;
+            return;
+        }
+        if (IsSectionBody(content))
+            insertAt = i + 1;
+    }
+    InsertLine(insertAt, KeyLine(key, stored));
+}
+
+void TProfileFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)
+{
+    WriteString(section, key, std::to_string(value));
+}
+
+void TProfileFile::WriteBool(std::string_view section, std::string_view key, bool value)
+{
+    WriteString(section, key, value ? "1" : "0");
+}
+
+std::string TProfileFile::Text() const
+{
+    std::size_t size = 0;
+    for (const auto& line : FLines)
+        size += line.size();
+    std::string text;
+    text.reserve(size);
+    for (const auto& line : FLines)
+        text += line;
+    return text;
+}
+
+void TProfileFile::Save() const
+{
+    const TKaptorError failure(FPath + " に書き込めません");
+    if (FUnreadable)
+        throw failure;
+    const auto target = FollowLinks(FPath);
+    if (!target)
+        throw failure;
+    struct stat old
+    {
+    };
+    const bool exists = stat(target->c_str(), &old) == 0;
+    if (exists && !MayReplace(*target, old))
+        throw failure;
+    try {
+        TAtomicFile file(*target);
+        if (exists)
+            file.SetMode(old.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID));
+        const std::string text = Text();
+        file.Write(text.data(), text.size());
+        file.Commit();
+    } catch (const TAtomicFileError&) {
+        throw failure;
+    }
+    if (exists) {
+        // A new file belongs to whoever writes it; give it back to the old owner where the
+        // process may (root editing a user's file). lchown: a link put there meanwhile is not
+        // followed.
+        struct stat now
+        {
+        };
+        if (lstat(target->c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
+            (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
+            [[maybe_unused]] const int ignored = lchown(target->c_str(), old.st_uid, old.st_gid);
+        }
+    }
+}

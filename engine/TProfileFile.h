@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +12,28 @@
 // are ignored, a value in one pair of matching quotes loses them, lines starting with ";" are
 // comments, a value arrives cut to 2047 bytes; a new section goes to the end of the file and a
 // new key to the end of its section, and every other line survives a save unchanged, in place.
+//
+// The finer rules, where hand-edited files can hold anything:
+// - Lines end at LF, CR LF or a lone CR; each line keeps its own ending. New lines take the
+//   ending that most lines of the file have (LF on a tie, and in a new file). A last line
+//   without an ending gets one only when a line is added after it.
+// - A UTF-8 byte order mark at the start of the file is skipped when reading and kept.
+// - "Blanks" are spaces and tabs. Blanks inside a name are part of the name.
+// - Comment: the first non-blank character is ";". Comments never belong to a key.
+// - Section line: the first non-blank character is "[" and a "]" follows on the line; the name
+//   is what stands between the "[" and the first "]", without surrounding blanks; the rest of
+//   the line is ignored. A "[" without a "]" opens no section: the line counts as an ordinary
+//   line of the section it stands in (a key line if it holds "=", else a line without a key).
+//   A "[" later in a line ("a=[b]", "x [Etc]") is plain text.
+// - Key line: any other line holding "="; the name is the text before the first "=" and the
+//   value the text after it, both without surrounding blanks. A line without "=" holds no key
+//   (reads give the default) and is kept as it is. Key lines before the first section belong to
+//   no section and are never read.
+// - Duplicates: only the first section of a name counts, and in it the first key of a name,
+//   for reading and for writing; later duplicates are never read and are kept unchanged.
+// - A read value loses its surrounding blanks, then one pair of enclosing quotes (both " or both
+//   '), then everything from a NUL byte on (the value is a C string on Windows), and is then cut
+//   to 2047 bytes. A default is returned exactly as given.
 class TProfileFile
 {
 public:
@@ -23,12 +47,27 @@ public:
                            std::string_view defaultValue) const;
     // Decimal, or hexadecimal behind "$", "0x", "0X", with an optional sign; anything else, and a
     // number outside 32 bits, gives defaultValue.
+    // The whole value must be the number: trailing text ("12abc"), blanks inside ("1 2") or a
+    // lone prefix ("0x") give defaultValue. A decimal number must lie in -2147483648 to
+    // 2147483647. Hexadecimal takes up to 32 bits, read as the 32-bit two's-complement pattern
+    // ("0xFFFFFFFF" is -1, "$80000000" is -2147483648), and a "-" in front negates that pattern;
+    // more than 32 bits give defaultValue.
     std::int32_t ReadInteger(std::string_view section, std::string_view key,
                              std::int32_t defaultValue) const;
     // An integer that is non-zero; non-numeric text gives defaultValue.
     bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
 
     // Changes the lines in memory; Save() puts them on disk.
+    // The first matching key of the first matching section gets the line "key=value" (its name
+    // spelled as in the file, its line ending kept). A new key goes right after the last line of
+    // its section that is neither blank nor a comment (or right after the section line), so
+    // blank lines and comments in front of the next section stay in front of it. A new section
+    // "[section]" goes after the last line of the file, without a blank line before it.
+    // The value is stored up to its first CR, LF or NUL byte, which would otherwise end the line
+    // and turn the rest into lines of their own. A value that would not read back as written
+    // (blanks at either end, or one pair of enclosing quotes) is stored in double quotes.
+    // Section and key names are the caller's constants: no "]", "=", CR, LF, and no blanks at
+    // either end.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
@@ -37,12 +76,32 @@ public:
     std::string Text() const;
     // Writes the whole file at once (temporary file renamed over the old one), so a failure
     // leaves the previous file intact. Throws TKaptorError "<path> に書き込めません".
+    // A symbolic link is followed and its target replaced. An existing file keeps its
+    // permission bits (and its owner where the process may give it back). The file is left
+    // untouched, and the error raised, when it has none of its write permission bits set
+    // (root is no exception), when it cannot be opened for writing, when it is not a regular
+    // file, or when it existed but could not be read (its lines would be lost).
     void Save() const;
 
     const std::string& Path() const { return FPath; }
 
 private:
+    // The line at index without its ending (and without the byte order mark on the first).
+    std::string_view Content(std::size_t index) const;
+    // The index of the first section line named section, or npos.
+    std::size_t FindSection(std::string_view section) const;
+    // The index of the next section line after start, or the number of lines.
+    std::size_t SectionEnd(std::size_t start) const;
+    // The raw text after "=" of the first matching key, or nothing.
+    std::optional<std::string_view> FindValue(std::string_view section, std::string_view key) const;
+    // Puts text as a new line before index, ending it first the line before it where needed.
+    void InsertLine(std::size_t index, std::string text);
+    void SplitLines(std::string_view text);
+
     std::string FPath;
+    // Every line with its own ending, so Text() is their concatenation.
     std::vector<std::string> FLines;
-    bool FEndsWithNewline = true;
+    std::string_view FNewline = "\n";
+    // The file exists but its lines could not be read: saving would lose them.
+    bool FUnreadable = false;
 };
