@@ -1,1 +1,304 @@
 #include "TKaptorEngine.h"
+
+#include "TCursorBlender.h"
+#include "TExecutablePaths.h"
+#include "TInputAttachGuard.h"
+#include "TKaptorError.h"
+#include "TPictureWriter.h"
+#include "TProfileFile.h"
+#include "TSaveNamePattern.h"
+#include "TTextWriter.h"
+
+#include <cstdio>
+#include <dirent.h>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* KDirectory = "Directory";
+constexpr const char* KCapture = "Capture";
+constexpr const char* KEtc = "Etc";
+constexpr const char* KDefaultWavFile = "C:\\WINDOWS\\MEDIA\\Chord.wav";
+constexpr std::int32_t KLastCount = std::numeric_limits<std::int32_t>::max();
+
+// An entry under the name would be overwritten by a save. Only a real folder is no file: the
+// write to its name then fails with a clear message. Anything else, a dangling symbolic link or
+// a link to a folder included, counts as taken, since the save's rename would replace the link.
+bool NameIsTaken(const std::string& path)
+{
+    struct stat info = {};
+    if (lstat(path.c_str(), &info) != 0)
+        return false;
+    return !S_ISDIR(info.st_mode);
+}
+
+struct TDirCloser
+{
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+} // namespace
+
+TKaptorEngine::TKaptorEngine(TEnginePorts ports) : FPorts(ports) {}
+
+// ---- Settings and the settings file ----
+
+std::string TKaptorEngine::DefaultSaveFolder()
+{
+    return TExecutablePaths::DefaultSaveFolder(FPorts.Executable.ExecutablePath());
+}
+
+std::string TKaptorEngine::SettingsFilePath()
+{
+    return TExecutablePaths::SettingsFile(FPorts.Executable.ExecutablePath());
+}
+
+void TKaptorEngine::LoadSettings()
+{
+    const std::string defaultFolder = DefaultSaveFolder();
+    const TProfileFile file(SettingsFilePath());
+    TCaptureSettings& s = FSettings;
+    s.SaveFileDir = file.ReadString(KDirectory, "SaveFileDir", defaultFolder);
+    s.ClipbrdAssociated = file.ReadBool(KCapture, "ClipbrdAssociated", false);
+    s.TextFileSave = file.ReadBool(KEtc, "TextFileSave", true);
+    s.PictureSave = file.ReadBool(KEtc, "PictureSave", true);
+    s.CaptureAreaIndex = file.ReadInteger(KCapture, "CaptureAreaIndex", 0);
+    s.SaveFileType = file.ReadInteger(KDirectory, "SaveFileType", 0);
+    s.JpegQuality = file.ReadInteger(KDirectory, "JpegQuality", 75);
+    s.ColorMode = file.ReadBool(KCapture, "ColorMode", true);
+    s.SaveFileNameType = file.ReadInteger(KDirectory, "SaveFileNameType", 0);
+    s.Prefix = file.ReadString(KDirectory, "Prefix", "");
+    s.WavEnabled = file.ReadBool(KCapture, "WavEnabled", true);
+    s.WavFile = file.ReadString(KCapture, "WavFile", KDefaultWavFile);
+    s.IncludeCursor = file.ReadBool(KCapture, "IncludeCursor", false);
+
+    if (s.JpegQuality > 100)
+        s.JpegQuality = 100;
+    if (s.JpegQuality < 0)
+        s.JpegQuality = 0;
+}
+
+void TKaptorEngine::EnsureSaveFolder()
+{
+    // Silent by design: a folder that cannot be had falls back to the default one, and a save
+    // into a folder that still does not exist reports itself when it fails.
+    if (chdir(FSettings.SaveFileDir.c_str()) == 0)
+        return;
+    if (mkdir(FSettings.SaveFileDir.c_str(), 0777) != 0) {
+        const std::string defaultFolder = DefaultSaveFolder();
+        (void)mkdir(defaultFolder.c_str(), 0777);
+        FSettings.SaveFileDir = defaultFolder;
+    }
+    if (chdir(FSettings.SaveFileDir.c_str()) != 0) {
+        // The default folder could not be made either; the first save names the problem.
+    }
+}
+
+void TKaptorEngine::SaveSettings()
+{
+    // One profile file, written whole by Save(), so a failure leaves the previous file intact
+    // instead of half of the keys written.
+    TProfileFile file(SettingsFilePath());
+    const TCaptureSettings& s = FSettings;
+    file.WriteString(KDirectory, "SaveFileDir", s.SaveFileDir);
+    file.WriteBool(KCapture, "ClipbrdAssociated", s.ClipbrdAssociated);
+    file.WriteBool(KEtc, "TextFileSave", s.TextFileSave);
+    file.WriteBool(KEtc, "PictureSave", s.PictureSave);
+    file.WriteInteger(KCapture, "CaptureAreaIndex", s.CaptureAreaIndex);
+    file.WriteInteger(KDirectory, "SaveFileType", s.SaveFileType);
+    file.WriteInteger(KDirectory, "JpegQuality", s.JpegQuality);
+    file.WriteBool(KCapture, "ColorMode", s.ColorMode);
+    file.WriteInteger(KDirectory, "SaveFileNameType", s.SaveFileNameType);
+    file.WriteString(KDirectory, "Prefix", s.Prefix);
+    file.WriteBool(KCapture, "WavEnabled", s.WavEnabled);
+    file.WriteString(KCapture, "WavFile", s.WavFile);
+    file.WriteBool(KCapture, "IncludeCursor", s.IncludeCursor);
+    file.Save();
+}
+
+// ---- Save names and numbering ----
+
+std::string TKaptorEngine::WithSeparator(const std::string& folder)
+{
+    // In UTF-8 every byte of a multi-byte character is 0x80 or above, so a last byte "/" is a
+    // last character "/": no trail byte can pass for a separator.
+    if (!folder.empty() && folder.back() == '/')
+        return folder;
+    return folder + '/';
+}
+
+void TKaptorEngine::MakeSaveFileName(std::int32_t number, TSaveFileKind kind)
+{
+    std::string name;
+    if (FSettings.SaveFileNameType != 0)
+        name = FSettings.Prefix;
+    name += FPorts.Clock.TodayYyyymmdd();
+    char digits[16] = {};
+    std::snprintf(digits, sizeof digits, ".%3.3d", static_cast<int>(number));
+    name += digits;
+    if (kind == TSaveFileKind::Text)
+        name += ".txt";
+    else if (FSettings.SaveFileType == 0)
+        name += ".Jpg";
+    else if (FSettings.SaveFileType == 1)
+        name += ".Bmp";
+    FSaveFileName = WithSeparator(FSettings.SaveFileDir) + name;
+}
+
+void TKaptorEngine::NextSaveFileName(TSaveFileKind kind)
+{
+    // The counter is one past the last number tried, so the highest number it can still hand
+    // out is one below its own limit; past that the search stops instead of wrapping round.
+    do {
+        if (FSaveCount >= KLastCount)
+            throw TKaptorError("保存ファイル名を作成できません");
+        MakeSaveFileName(FSaveCount, kind);
+        ++FSaveCount;
+    } while (NameIsTaken(FSaveFileName));
+}
+
+void TKaptorEngine::CountSavedFiles()
+{
+    const std::unique_ptr<DIR, TDirCloser> dir(
+        opendir(WithSeparator(FSettings.SaveFileDir).c_str()));
+    if (!dir)
+        return;
+    while (const dirent* entry = readdir(dir.get())) {
+        if (FSaveCount < KLastCount && TSaveNamePattern::Matches(entry->d_name))
+            ++FSaveCount;
+    }
+}
+
+// ---- Writers ----
+
+void TKaptorEngine::WritePictureFile(const TPicture& picture, const std::string& path)
+{
+    TPictureWriter::Write(picture, path, FSettings.SaveFileType, FSettings.JpegQuality);
+}
+
+void TKaptorEngine::WriteTextFile(const std::string& text, const std::string& path)
+{
+    TTextWriter::Write(text, path);
+}
+
+// ---- Clipboard watching and saving ----
+
+void TKaptorEngine::WMChangeCBChain(THandle removed, THandle next)
+{
+    if (removed == FNextViewer) {
+        FNextViewer = next;
+        return;
+    }
+    FPorts.ViewerChain.SendMessage(FNextViewer, WM_CHANGECBCHAIN, removed,
+                                   static_cast<std::intptr_t>(next));
+}
+
+void TKaptorEngine::WMDrawClipboard()
+{
+    if (FNextViewer != 0)
+        FPorts.ViewerChain.SendMessage(FNextViewer, WM_DRAWCLIPBOARD, 0, 0);
+    if (FSettings.ClipbrdAssociated)
+        SaveClipboard();
+}
+
+void TKaptorEngine::SaveClipboard()
+{
+    // A password manager's secret never reaches the disk, and no sound tells anyone that a
+    // copy was taken: neither branch runs for it.
+    if (FPorts.Clipboard.IsSecret())
+        return;
+
+    // The content is read before the name search, so a failed read uses up no number; the
+    // path is copied because a nested notification may move FSaveFileName on meanwhile.
+    if (FPorts.Clipboard.HasPicture() && FSettings.PictureSave) {
+        const TPicture picture = FPorts.Clipboard.ReadPicture();
+        NextSaveFileName(TSaveFileKind::Picture);
+        const std::string path = FSaveFileName;
+        WritePictureFile(picture, path);
+    } else if (FPorts.Clipboard.HasText() && FSettings.TextFileSave) {
+        const std::string text = FPorts.Clipboard.ReadText();
+        NextSaveFileName(TSaveFileKind::Text);
+        const std::string path = FSaveFileName;
+        WriteTextFile(text, path);
+    }
+    PlayCaptureSound();
+}
+
+void TKaptorEngine::PlayCaptureSound()
+{
+    if (FSettings.WavEnabled)
+        FPorts.Sound.Play(FSettings.WavFile);
+}
+
+// ---- Screen capture ----
+
+TRect TKaptorEngine::CaptureRect()
+{
+    std::optional<TRect> rect;
+    if (FSettings.CaptureAreaIndex == 1)
+        rect = FPorts.ActiveWindow.ActiveWindowRect(false);
+    else if (FSettings.CaptureAreaIndex == 2)
+        rect = FPorts.ActiveWindow.ActiveWindowRect(true);
+    return rect ? *rect : FPorts.Screen.DesktopRect();
+}
+
+bool TKaptorEngine::DrawCursor(TPicture& picture, const TRect& rect)
+{
+    const TPoint position = FPorts.Cursor.CursorPos();
+    if (!FPorts.Cursor.WindowFromPoint(position)) {
+        FPorts.Messages.ShowMessage("WindowFromPoint = nil");
+        return false;
+    }
+
+    const TInputAttach attach = FPorts.Cursor.AttachInput(position);
+    TInputAttachGuard input(FPorts.Cursor, attach == TInputAttach::Attached);
+    if (attach == TInputAttach::Failed) {
+        FPorts.Messages.ShowMessage("AttachThreadInput Error");
+        return false;
+    }
+
+    const std::optional<TCursorImage> cursor = FPorts.Cursor.CursorImage();
+    if (!cursor) {
+        FPorts.Messages.ShowMessage("GetCursor = nil");
+        input.Detach();
+        return false;
+    }
+
+    // Strictly inside: a cursor on the rectangle's left or top edge is not drawn.
+    if (rect.Left < position.X && position.X < rect.Right && rect.Top < position.Y &&
+        position.Y < rect.Bottom) {
+        const std::int64_t left = std::int64_t{position.X} - rect.Left - cursor->XHotspot;
+        const std::int64_t top = std::int64_t{position.Y} - rect.Top - cursor->YHotspot;
+        TCursorBlender::Draw(picture, *cursor, left, top);
+    }
+    input.Detach();
+    return true;
+}
+
+void TKaptorEngine::CaptureScreen()
+{
+    const TRect rect = CaptureRect();
+    std::optional<TPicture> picture = FPorts.Screen.Grab(rect);
+    if (picture) {
+        if (FSettings.IncludeCursor && !DrawCursor(*picture, rect))
+            return;
+        if (FSettings.ColorMode)
+            *picture = picture->To24Bit();
+
+        // In linked mode the clipboard's notification may save the clipboard's copy right
+        // here, nested; the capture keeps its own picture and, in that mode, leaves the
+        // counter and the save name to that save.
+        FPorts.Clipboard.WritePicture(*picture);
+
+        if (!FSettings.ClipbrdAssociated) {
+            NextSaveFileName(TSaveFileKind::Picture);
+            const std::string path = FSaveFileName;
+            WritePictureFile(*picture, path);
+        }
+    }
+    PlayCaptureSound();
+}

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "TCaptureSettings.h"
 #include "TEnginePorts.h"
 #include "TPicture.h"
+#include "TRect.h"
 #include "TSaveFileKind.h"
+
+#include <cstdint>
+#include <string>
 
 // The capture and save engine: the settings and their file, save names and numbering, the
 // writers, the clipboard saver and the screen capture. The hidden main window derives from it
@@ -21,17 +22,27 @@ public:
 
     explicit TKaptorEngine(TEnginePorts ports);
     virtual ~TKaptorEngine() = default;
+    TKaptorEngine(const TKaptorEngine&) = delete;
+    TKaptorEngine& operator=(const TKaptorEngine&) = delete;
 
     // Settings and the settings file.
+    // Reads the thirteen settings (defaults where the file has none) and clamps JpegQuality.
     void LoadSettings();
+    // Makes SaveFileDir an existing folder (else the default one) and the current directory.
     void EnsureSaveFolder();
+    // Writes the thirteen settings into the settings file in one go; throws
+    // "<path> に書き込めません" and leaves the old file as it was when that fails.
     void SaveSettings();
     std::string DefaultSaveFolder();
     std::string SettingsFilePath();
 
     // Save names and numbering.
+    // Builds the full path for the number and kind into FSaveFileName.
     void MakeSaveFileName(std::int32_t number, TSaveFileKind kind);
+    // Tries names from FSaveCount upward until one is free, leaving it in FSaveFileName;
+    // throws "保存ファイル名を作成できません" once no number is left.
     void NextSaveFileName(TSaveFileKind kind);
+    // Adds the number of entries of the save folder that have the save-name shape.
     void CountSavedFiles();
 
     // Writers.
@@ -59,4 +70,13 @@ protected:
     std::int32_t FSaveCount = 0;
     std::string FSaveFileName;
     TCaptureSettings FSettings{};
+
+private:
+    // The rectangle of the area CaptureAreaIndex names; the full screen where that area has
+    // none (no active window, or an index outside 0..2).
+    TRect CaptureRect();
+    // Draws the cursor into the capture; false when the capture has to end with a message.
+    bool DrawCursor(TPicture& picture, const TRect& rect);
+    // The folder with a "/" after it unless it already ends in one.
+    static std::string WithSeparator(const std::string& folder);
 };

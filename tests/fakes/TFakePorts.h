@@ -1,0 +1,47 @@
+#pragma once
+
+#include "TEnginePorts.h"
+#include "TFakeActiveWindow.h"
+#include "TFakeCallLog.h"
+#include "TFakeClipboard.h"
+#include "TFakeClock.h"
+#include "TFakeCursor.h"
+#include "TFakeExecutable.h"
+#include "TFakeMessageBox.h"
+#include "TFakeScreen.h"
+#include "TFakeSound.h"
+#include "TFakeViewerChain.h"
+
+// One recording fake of every engine port, sharing one call log, ready to hand to the engine.
+class TFakePorts
+{
+public:
+    TFakePorts()
+    {
+        FClipboard.FLog = &FLog;
+        FViewerChain.FLog = &FLog;
+        FScreen.FLog = &FLog;
+        FCursor.FLog = &FLog;
+        FSound.FLog = &FLog;
+        FMessages.FLog = &FLog;
+    }
+    TFakePorts(const TFakePorts&) = delete;
+    TFakePorts& operator=(const TFakePorts&) = delete;
+
+    TEnginePorts Ports()
+    {
+        return {FClock,        FExecutable, FClipboard, FViewerChain, FScreen,
+                FActiveWindow, FCursor,     FSound,     FMessages};
+    }
+
+    TFakeCallLog FLog;
+    TFakeClock FClock;
+    TFakeExecutable FExecutable;
+    TFakeClipboard FClipboard;
+    TFakeViewerChain FViewerChain;
+    TFakeScreen FScreen;
+    TFakeActiveWindow FActiveWindow;
+    TFakeCursor FCursor;
+    TFakeSound FSound;
+    TFakeMessageBox FMessages;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "TFakePorts.h"
+#include "TTempFolder.h"
+#include "TTestEngine.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// An engine over recording fakes whose executable lies in a private temporary folder, so its
+// settings file and Backup folder are the test's own. The working directory is put back
+// afterwards, as EnsureSaveFolder moves it.
+class TEngineFixture : public ::testing::Test
+{
+protected:
+    TEngineFixture()
+    {
+        char cwd[PATH_MAX] = {};
+        if (getcwd(cwd, sizeof cwd))
+            FOldCwd = cwd;
+        FPorts.FExecutable.FPath = FTemp / "kaptor";
+    }
+    ~TEngineFixture() override
+    {
+        if (!FOldCwd.empty() && chdir(FOldCwd.c_str()) != 0)
+            ADD_FAILURE() << "cannot return to " << FOldCwd;
+    }
+
+    // Settings loaded from no file, then a save folder of the test's own.
+    void UseFreshSettings()
+    {
+        FEngine.LoadSettings();
+        FEngine.Settings().SaveFileDir = Backup();
+        std::filesystem::create_directory(Backup());
+    }
+
+    std::string Backup() const { return FTemp / "Backup"; }
+
+    static std::string ReadFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void WriteFile(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    // The names in a folder, sorted; hidden temporary files included, so a left-over shows.
+    static std::vector<std::string> Entries(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static std::uint32_t Le32(const std::string& bytes, std::size_t at)
+    {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value |= std::uint32_t{static_cast<unsigned char>(bytes.at(at + i))} << (8 * i);
+        return value;
+    }
+    static bool IsJpeg(const std::string& bytes)
+    {
+        return bytes.size() > 4 && bytes.compare(0, 2, "\xFF\xD8") == 0;
+    }
+    // biBitCount of a BMP file, 0 when the bytes are no BMP.
+    static int BmpBitCount(const std::string& bytes)
+    {
+        if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0)
+            return 0;
+        return static_cast<unsigned char>(bytes[28]) | (static_cast<unsigned char>(bytes[29]) << 8);
+    }
+
+    TTempFolder FTemp;
+    TFakePorts FPorts;
+    TTestEngine FEngine{FPorts.Ports()};
+    std::string FOldCwd;
+};

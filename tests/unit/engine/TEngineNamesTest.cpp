@@ -1,0 +1,282 @@
+// Save names, the free-name search and the folder count.
+#include "TEngineFixture.h"
+#include "TKaptorError.h"
+#include "TSaveNamePattern.h"
+
+#include <climits>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::int32_t KMax = INT32_MAX;
+
+class TEngineNamesTest : public TEngineFixture
+{
+protected:
+    void SetUp() override { UseFreshSettings(); }
+
+    void Touch(const std::string& name) { WriteFile(Backup() + "/" + name, "x"); }
+};
+
+TEST_F(TEngineNamesTest, MakeSaveFileNameBuildsTheWorkedExamples)
+{
+    struct TCase
+    {
+        std::string Dir;
+        std::int32_t NameType;
+        const char* Prefix;
+        std::int32_t FileType;
+        TSaveFileKind Kind;
+        std::int32_t Number;
+        std::string Expected;
+    };
+    const auto P = TSaveFileKind::Picture;
+    const auto T = TSaveFileKind::Text;
+    const std::string dir = "/tools/Backup";
+    const TCase cases[] = {
+        {dir, 0, "", 0, P, 7, "/tools/Backup/19990621.007.Jpg"},
+        {dir, 0, "", 1, P, 1234, "/tools/Backup/19990621.1234.Bmp"},
+        {dir, 1, "Baseball", 0, P, 7, "/tools/Backup/Baseball19990621.007.Jpg"},
+        {dir, 1, "Baseball", 1, P, 1234, "/tools/Backup/Baseball19990621.1234.Bmp"},
+        {dir, 1, "", 0, P, 7, "/tools/Backup/19990621.007.Jpg"},
+        {dir, 2, "Baseball", 0, P, 7, "/tools/Backup/Baseball19990621.007.Jpg"},
+        {dir, 0, "Baseball", 0, P, 7, "/tools/Backup/19990621.007.Jpg"},
+        {dir, 0, "", 0, T, 7, "/tools/Backup/19990621.007.txt"},
+        {dir, 0, "", 1, T, 7, "/tools/Backup/19990621.007.txt"},
+        {dir, 0, "", 2, P, 7, "/tools/Backup/19990621.007"},
+        {dir, 0, "", -1, P, 7, "/tools/Backup/19990621.007"},
+        {dir, 0, "", 0, P, 0, "/tools/Backup/19990621.000.Jpg"},
+        {dir, 0, "", 0, P, 99, "/tools/Backup/19990621.099.Jpg"},
+        {dir, 0, "", 0, P, 999, "/tools/Backup/19990621.999.Jpg"},
+        {dir, 0, "", 0, P, 1000, "/tools/Backup/19990621.1000.Jpg"},
+        {dir, 0, "", 0, P, KMax, "/tools/Backup/19990621.2147483647.Jpg"},
+        {"/d/", 0, "", 0, P, 7, "/d/19990621.007.Jpg"},
+        {"/", 0, "", 0, P, 7, "/19990621.007.Jpg"},
+        {"", 0, "", 0, P, 7, "/19990621.007.Jpg"},
+        // The last character decides, not the last byte: a folder ending in a multi-byte
+        // character gets its separator.
+        {"/tools/保存", 0, "", 0, P, 7, "/tools/保存/19990621.007.Jpg"},
+        {"/tools/保存/", 0, "", 0, P, 7, "/tools/保存/19990621.007.Jpg"},
+        {dir, 1, "日付", 0, P, 7, "/tools/Backup/日付19990621.007.Jpg"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Expected);
+        TCaptureSettings& s = FEngine.Settings();
+        s.SaveFileDir = c.Dir;
+        s.SaveFileNameType = c.NameType;
+        s.Prefix = c.Prefix;
+        s.SaveFileType = c.FileType;
+        FEngine.MakeSaveFileName(c.Number, c.Kind);
+        EXPECT_EQ(FEngine.SaveFileName(), c.Expected);
+        EXPECT_EQ(FEngine.SaveCount(), 0);
+    }
+}
+
+TEST_F(TEngineNamesTest, SearchSkipsTakenNumbersAndNeverTriesANumberTwice)
+{
+    Touch("19990621.007.Jpg");
+    Touch("19990621.008.Jpg");
+    FEngine.SetSaveCount(7);
+
+    FEngine.NextSaveFileName(TSaveFileKind::Picture);
+    EXPECT_EQ(FEngine.SaveFileName(), Backup() + "/19990621.009.Jpg");
+    EXPECT_EQ(FEngine.SaveCount(), 10);
+
+    // 009 was never written; the next search still starts at 10.
+    FEngine.NextSaveFileName(TSaveFileKind::Picture);
+    EXPECT_EQ(FEngine.SaveFileName(), Backup() + "/19990621.010.Jpg");
+    EXPECT_EQ(FEngine.SaveCount(), 11);
+}
+
+TEST_F(TEngineNamesTest, TwoSavesIntoAnEmptyFolderGive000And001)
+{
+    for (int i = 0; i < 2; ++i) {
+        FEngine.NextSaveFileName(TSaveFileKind::Text);
+        FEngine.WriteTextFile("a", FEngine.SaveFileName());
+    }
+    EXPECT_EQ(Entries(Backup()),
+              (std::vector<std::string>{"19990621.000.txt", "19990621.001.txt"}));
+    EXPECT_EQ(FEngine.SaveCount(), 2);
+}
+
+TEST_F(TEngineNamesTest, EachKindTestsOnlyItsOwnExtension)
+{
+    struct TCase
+    {
+        const char* Existing;
+        TSaveFileKind Kind;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"19990621.000.txt", TSaveFileKind::Text, "19990621.001.txt"},
+        {"19990621.000.txt", TSaveFileKind::Picture, "19990621.000.Jpg"},
+        {"19990621.000.Jpg", TSaveFileKind::Text, "19990621.000.txt"},
+        {"19990621.000.Bmp", TSaveFileKind::Picture, "19990621.000.Jpg"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Existing) + " -> " + c.Expected);
+        std::filesystem::remove_all(Backup());
+        std::filesystem::create_directory(Backup());
+        Touch(c.Existing);
+        FEngine.SetSaveCount(0);
+        FEngine.NextSaveFileName(c.Kind);
+        EXPECT_EQ(FEngine.SaveFileName(), Backup() + "/" + c.Expected);
+    }
+}
+
+TEST_F(TEngineNamesTest, OnlyARealFolderUnderTheNameCountsAsFree)
+{
+    const std::string name = "19990621.000.Jpg";
+    const std::string path = Backup() + "/" + name;
+    struct TCase
+    {
+        const char* Entry;
+        bool Taken;
+    };
+    const TCase cases[] = {
+        {"regular file", true},   {"folder", false},          {"dangling link", true},
+        {"link to a file", true}, {"link to a folder", true},
+    };
+    std::filesystem::create_directory(FTemp / "target-folder");
+    WriteFile(FTemp / "target-file", "x");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Entry);
+        std::filesystem::remove_all(path);
+        const std::string entry = c.Entry;
+        if (entry == "regular file")
+            Touch(name);
+        else if (entry == "folder")
+            std::filesystem::create_directory(path);
+        else if (entry == "dangling link")
+            std::filesystem::create_symlink(FTemp / "nowhere", path);
+        else if (entry == "link to a file")
+            std::filesystem::create_symlink(FTemp / "target-file", path);
+        else
+            std::filesystem::create_directory_symlink(FTemp / "target-folder", path);
+        FEngine.SetSaveCount(0);
+
+        FEngine.NextSaveFileName(TSaveFileKind::Picture);
+        EXPECT_EQ(FEngine.SaveFileName(),
+                  Backup() + (c.Taken ? "/19990621.001.Jpg" : "/19990621.000.Jpg"));
+    }
+}
+
+TEST_F(TEngineNamesTest, ASaveJustAfterMidnightCarriesTheNewDateAndTheRunningNumber)
+{
+    FPorts.FClock.FToday = "19991231";
+    FEngine.NextSaveFileName(TSaveFileKind::Picture);
+    EXPECT_EQ(FEngine.SaveFileName(), Backup() + "/19991231.000.Jpg");
+
+    FPorts.FClock.FToday = "20000101";
+    FEngine.NextSaveFileName(TSaveFileKind::Picture);
+    EXPECT_EQ(FEngine.SaveFileName(), Backup() + "/20000101.001.Jpg");
+}
+
+TEST(TSaveNamePatternTest, MatchesEightCharactersDotThreeCharactersDotAnything)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool Matches;
+    };
+    const TCase cases[] = {
+        {"19990621.007.Jpg", true},
+        {"19990621.007.txt", true},
+        {"19990621.007.", true}, // "anything" may be nothing
+        {"19990621.007.a.b", true},
+        {"abcdefgh.xyz.Jpg", true},
+        {".1234567.abc.x", true},
+        {"1234.678.abc.x", true},              // a dot is a character like any other
+        {"写真写真写真写真.番号番.jpg", true}, // eight and three UTF-8 characters
+        {"19990621.1234.Bmp", false},
+        {"19990621.007", false},
+        {"19990621.07.Jpg", false},
+        {"1999062.007.Jpg", false},
+        {"Baseball19990621.007.Jpg", false},
+        {"写真写真写真写.番号番.jpg", false},
+        {"\xFF\xFE\xFD\xFC\xFB\xFA\xF9\xF8.\x80\x80\x80.x", true}, // stray bytes count one each
+        {"\xE5\x86\x99\xE7\x9C.abcdefgh.x", false},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {".kaptor-1234-0.part", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(TSaveNamePattern::Matches(c.Name), c.Matches);
+    }
+}
+
+TEST_F(TEngineNamesTest, CountSavedFilesCountsEveryEntryOfTheShapeFoldersAndLinksIncluded)
+{
+    Touch("19990621.000.Jpg");
+    Touch("19990621.001.txt");
+    Touch("Baseball19990621.002.Jpg");
+    Touch("notes.txt");
+    Touch(".hidden1.abc.x");
+    std::filesystem::create_directory(Backup() + "/20000101.003.dir");
+    std::filesystem::create_symlink(FTemp / "nowhere", Backup() + "/20000101.004.Jpg");
+
+    FEngine.CountSavedFiles();
+    EXPECT_EQ(FEngine.SaveCount(), 5);
+}
+
+TEST_F(TEngineNamesTest, CountSavedFilesFindsTheRightFolderForEverySpelling)
+{
+    Touch("19990621.000.Jpg");
+    struct TCase
+    {
+        std::string Dir;
+        std::int32_t Count;
+    };
+    const TCase cases[] = {
+        {Backup(), 1},
+        {Backup() + "/", 1},
+        {FTemp / "missing", 0},
+        {FTemp / "kaptor.ini", 0}, // not even there, and certainly no folder
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Dir);
+        FEngine.SetSaveCount(0);
+        FEngine.Settings().SaveFileDir = c.Dir;
+        FEngine.CountSavedFiles();
+        EXPECT_EQ(FEngine.SaveCount(), c.Count);
+    }
+}
+
+TEST_F(TEngineNamesTest, TheCounterSaturatesAndTheSearchStopsWhenNoNumberIsLeft)
+{
+    Touch("19990621.000.Jpg");
+    Touch("19990621.001.Jpg");
+    Touch("19990621.002.Jpg");
+    FEngine.SetSaveCount(KMax - 1);
+    FEngine.CountSavedFiles();
+    EXPECT_EQ(FEngine.SaveCount(), KMax);
+
+    // The last number the counter can hand out is one below its limit.
+    FEngine.SetSaveCount(KMax - 1);
+    FEngine.NextSaveFileName(TSaveFileKind::Picture);
+    EXPECT_EQ(FEngine.SaveFileName(), Backup() + "/19990621.2147483646.Jpg");
+    EXPECT_EQ(FEngine.SaveCount(), KMax);
+    EXPECT_THROW(
+        {
+            try {
+                FEngine.NextSaveFileName(TSaveFileKind::Picture);
+            } catch (const TKaptorError& error) {
+                EXPECT_STREQ(error.what(), "保存ファイル名を作成できません");
+                throw;
+            }
+        },
+        TKaptorError);
+    EXPECT_EQ(FEngine.SaveCount(), KMax);
+
+    // Every number left is taken: the search ends with the error instead of wrapping round.
+    Touch("19990621.2147483645.Jpg");
+    Touch("19990621.2147483646.Jpg");
+    FEngine.SetSaveCount(KMax - 2);
+    EXPECT_THROW(FEngine.NextSaveFileName(TSaveFileKind::Picture), TKaptorError);
+    EXPECT_EQ(FEngine.SaveCount(), KMax);
+}
+
+} // namespace

@@ -1,0 +1,246 @@
+// Settings, the settings file and the save folder check.
+#include "TEngineFixture.h"
+#include "TExecutablePaths.h"
+#include "TKaptorError.h"
+
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+class TEngineSettingsTest : public TEngineFixture
+{
+protected:
+    std::string IniPath() const { return FTemp / "kaptor.ini"; }
+
+    // The file's lines without blank lines and line-end characters.
+    std::vector<std::string> IniLines() const
+    {
+        std::istringstream in(ReadFile(IniPath()));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!line.empty())
+                lines.push_back(line);
+        }
+        return lines;
+    }
+
+    std::string CurrentDirectory() const { return std::filesystem::current_path().string(); }
+};
+
+TEST_F(TEngineSettingsTest, NoSettingsFileGivesDefaultsCreatesBackupAndWritesTheDefaultLayout)
+{
+    FEngine.LoadSettings();
+
+    TCaptureSettings expected;
+    expected.SaveFileDir = Backup();
+    expected.TextFileSave = true;
+    expected.PictureSave = true;
+    expected.JpegQuality = 75;
+    expected.ColorMode = true;
+    expected.WavEnabled = true;
+    expected.WavFile = "C:\\WINDOWS\\MEDIA\\Chord.wav";
+    EXPECT_EQ(FEngine.Settings(), expected);
+
+    FEngine.EnsureSaveFolder();
+    EXPECT_TRUE(std::filesystem::is_directory(Backup()));
+    EXPECT_EQ(CurrentDirectory(), Backup());
+
+    FEngine.SaveSettings();
+    const std::vector<std::string> layout = {
+        "[Directory]",        "SaveFileDir=" + Backup(),
+        "SaveFileType=0",     "JpegQuality=75",
+        "SaveFileNameType=0", "Prefix=",
+        "[Capture]",          "ClipbrdAssociated=0",
+        "CaptureAreaIndex=0", "ColorMode=1",
+        "WavEnabled=1",       "WavFile=C:\\WINDOWS\\MEDIA\\Chord.wav",
+        "IncludeCursor=0",    "[Etc]",
+        "TextFileSave=1",     "PictureSave=1",
+    };
+    EXPECT_EQ(IniLines(), layout);
+}
+
+TEST_F(TEngineSettingsTest, JpegQualityIsClampedOnLoadAndWrittenBackClamped)
+{
+    struct TCase
+    {
+        const char* Stored;
+        std::int32_t Loaded;
+    };
+    const TCase cases[] = {
+        {"150", 100}, {"-5", 0}, {"abc", 75},  {"0x50", 80},       {"$50", 80},
+        {"100", 100}, {"0", 0},  {"101", 100}, {"-2147483648", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        WriteFile(IniPath(), std::string("[Directory]\nJpegQuality=") + c.Stored + "\n");
+        FEngine.LoadSettings();
+        EXPECT_EQ(FEngine.Settings().JpegQuality, c.Loaded);
+        FEngine.SaveSettings();
+        const auto lines = IniLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "JpegQuality=" + std::to_string(c.Loaded)),
+                  lines.end());
+    }
+}
+
+TEST_F(TEngineSettingsTest, HandEditedValuesLoadAsTheirFieldsSayAndOtherLinesSurvive)
+{
+    WriteFile(IniPath(), "; kept comment\n"
+                         "[Capture]\n"
+                         "ClipbrdAssociated=2\n"
+                         "CaptureAreaIndex=5\n"
+                         "IncludeCursor=yes\n"
+                         "Unknown=kept\n"
+                         "[Directory]\n"
+                         "SaveFileType=7\n"
+                         "SaveFileNameType=2\n"
+                         "[Other]\n"
+                         "Key=value\n");
+    FEngine.LoadSettings();
+    EXPECT_TRUE(FEngine.Settings().ClipbrdAssociated);
+    EXPECT_FALSE(FEngine.Settings().IncludeCursor); // "yes" is no number: the default
+    EXPECT_EQ(FEngine.Settings().CaptureAreaIndex, 5);
+    EXPECT_EQ(FEngine.Settings().SaveFileType, 7);
+    EXPECT_EQ(FEngine.Settings().SaveFileNameType, 2);
+
+    FEngine.SaveSettings();
+    const auto lines = IniLines();
+    const auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("ClipbrdAssociated=1"));
+    EXPECT_TRUE(has("CaptureAreaIndex=5"));
+    EXPECT_TRUE(has("SaveFileType=7"));
+    EXPECT_TRUE(has("SaveFileNameType=2"));
+    EXPECT_TRUE(has("IncludeCursor=0"));
+    EXPECT_TRUE(has("; kept comment"));
+    EXPECT_TRUE(has("Unknown=kept"));
+    EXPECT_TRUE(has("Key=value"));
+    EXPECT_EQ(lines.size(), 20u); // 13 keys, 4 sections, the comment and two foreign keys
+}
+
+TEST_F(TEngineSettingsTest, SettingsSurviveASaveAndLoadRoundTrip)
+{
+    FEngine.LoadSettings();
+    TCaptureSettings changed = FEngine.Settings();
+    changed.SaveFileDir = "/srv/キャプチャ";
+    changed.ClipbrdAssociated = true;
+    changed.TextFileSave = false;
+    changed.PictureSave = false;
+    changed.CaptureAreaIndex = 2;
+    changed.SaveFileType = 1;
+    changed.JpegQuality = 33;
+    changed.ColorMode = false;
+    changed.SaveFileNameType = 1;
+    changed.Prefix = "Baseball";
+    changed.WavEnabled = false;
+    changed.WavFile = "/usr/share/sounds/shot.wav";
+    changed.IncludeCursor = true;
+    FEngine.Settings() = changed;
+    FEngine.SaveSettings();
+
+    TTestEngine second(FPorts.Ports());
+    second.LoadSettings();
+    EXPECT_EQ(second.Settings(), changed);
+}
+
+TEST_F(TEngineSettingsTest, ReadOnlySettingsFileReportsThePathAndKeepsItsContent)
+{
+    const std::string old = "[Directory]\nJpegQuality=50\n";
+    WriteFile(IniPath(), old);
+    ASSERT_EQ(chmod(IniPath().c_str(), 0444), 0);
+    FEngine.LoadSettings();
+    FEngine.Settings().JpegQuality = 90;
+
+    try {
+        FEngine.SaveSettings();
+        ADD_FAILURE() << "no error";
+    } catch (const TKaptorError& error) {
+        EXPECT_STREQ(error.what(), (IniPath() + " に書き込めません").c_str());
+    }
+    EXPECT_EQ(ReadFile(IniPath()), old);
+}
+
+TEST_F(TEngineSettingsTest, EnsureSaveFolderKeepsOrCreatesTheFolderElseFallsBackToTheDefault)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::string Stored; // relative to the test folder unless absolute or empty
+        bool Kept;          // false: replaced by the default save folder
+    };
+    const TCase cases[] = {
+        {"existing folder", "pictures", true},
+        {"missing folder, parent there", "new", true},
+        {"existing folder with trailing slash", "pictures/", true},
+        {"parent missing", "missing/new", false},
+        {"empty", "", false},
+        {"names a file", "file.txt", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove_all(Backup());
+        std::filesystem::create_directory(FTemp / "pictures");
+        WriteFile(FTemp / "file.txt", "x");
+        const std::string stored = c.Stored.empty() ? "" : FTemp / c.Stored;
+        FEngine.Settings().SaveFileDir = stored;
+
+        FEngine.EnsureSaveFolder();
+
+        const std::string expected = c.Kept ? stored : Backup();
+        EXPECT_EQ(FEngine.Settings().SaveFileDir, expected);
+        EXPECT_TRUE(std::filesystem::is_directory(expected));
+        EXPECT_TRUE(std::filesystem::equivalent(CurrentDirectory(), expected));
+        EXPECT_EQ(std::filesystem::exists(Backup()), !c.Kept);
+        EXPECT_EQ(ReadFile(FTemp / "file.txt"), "x");
+    }
+}
+
+TEST_F(TEngineSettingsTest, EnsureSaveFolderIsSilentWhenNotEvenTheDefaultCanBeMade)
+{
+    FPorts.FExecutable.FPath = FTemp / "gone/kaptor";
+    FEngine.Settings().SaveFileDir = FTemp / "missing/new";
+    const std::string before = CurrentDirectory();
+
+    EXPECT_NO_THROW(FEngine.EnsureSaveFolder());
+    EXPECT_EQ(FEngine.Settings().SaveFileDir, FTemp / "gone/Backup");
+    EXPECT_FALSE(std::filesystem::exists(FTemp / "gone"));
+    EXPECT_EQ(CurrentDirectory(), before);
+}
+
+TEST(TExecutablePathsTest, FolderDefaultSaveFolderAndSettingsFileFollowTheExecutable)
+{
+    struct TCase
+    {
+        const char* Executable;
+        const char* DefaultSaveFolder;
+        const char* SettingsFile;
+    };
+    const TCase cases[] = {
+        {"/opt/k/kaptor", "/opt/k/Backup", "/opt/k/kaptor.ini"},
+        {"/kaptor", "//Backup", "/kaptor.ini"},
+        {"/opt/k/kaptor.bin", "/opt/k/Backup", "/opt/k/kaptor.ini"},
+        {"/opt/k.d/kaptor", "/opt/k.d/Backup", "/opt/k.d/kaptor.ini"},
+        {"/opt/k/kaptor.x.y", "/opt/k/Backup", "/opt/k/kaptor.x.ini"},
+        {"/opt//kaptor", "/opt///Backup", "/opt//kaptor.ini"},
+        {"/opt/ツール/kaptor", "/opt/ツール/Backup", "/opt/ツール/kaptor.ini"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Executable);
+        EXPECT_EQ(TExecutablePaths::DefaultSaveFolder(c.Executable), c.DefaultSaveFolder);
+        EXPECT_EQ(TExecutablePaths::SettingsFile(c.Executable), c.SettingsFile);
+    }
+}
+
+TEST_F(TEngineSettingsTest, ExecutableAtTheRootGetsTheDoubledSeparator)
+{
+    FPorts.FExecutable.FPath = "/kaptor";
+    EXPECT_EQ(FEngine.DefaultSaveFolder(), "//Backup");
+    EXPECT_EQ(FEngine.SettingsFilePath(), "/kaptor.ini");
+}
+
+} // namespace
