@@ -62,49 +62,37 @@ std::size_t EndingLength(std::string_view line)
     return 0;
 }
 
-std::size_t FirstNonBlank(std::string_view content)
+enum class TLineKind
 {
-    std::size_t i = 0;
-    while (i < content.size() && IsBlank(content[i]))
-        ++i;
-    return i;
-}
+    Blank,
+    Comment,
+    Section, // name: the section's name
+    Key,     // name: the key's name, value: the raw text after the "="
+    Other    // a line the reader cannot use
+};
 
-bool IsComment(std::string_view content)
+TLineKind Classify(std::string_view content, std::string_view& name, std::string_view& value)
 {
-    const std::size_t start = FirstNonBlank(content);
-    return start < content.size() && content[start] == ';';
-}
-
-// A section line gives its name.
-std::optional<std::string_view> SectionName(std::string_view content)
-{
-    const std::size_t open = FirstNonBlank(content);
-    if (open >= content.size() || content[open] != '[')
-        return std::nullopt;
-    const std::size_t close = content.find(']', open + 1);
-    if (close == npos)
-        return std::nullopt;
-    return Trim(content.substr(open + 1, close - open - 1));
-}
-
-// A key line gives its name and the raw text after the "=".
-bool SplitKey(std::string_view content, std::string_view& name, std::string_view& value)
-{
-    if (IsComment(content) || SectionName(content))
-        return false;
-    const std::size_t equals = content.find('=');
+    std::size_t start = 0;
+    while (start < content.size() && IsBlank(content[start]))
+        ++start;
+    if (start == content.size())
+        return TLineKind::Blank;
+    if (content[start] == ';')
+        return TLineKind::Comment;
+    if (content[start] == '[') {
+        const std::size_t close = content.find(']', start + 1);
+        if (close != npos) {
+            name = Trim(content.substr(start + 1, close - start - 1));
+            return TLineKind::Section;
+        }
+    }
+    const std::size_t equals = content.find('=', start);
     if (equals == npos)
-        return false;
-    name = Trim(content.substr(0, equals));
+        return TLineKind::Other;
+    name = Trim(content.substr(start, equals - start));
     value = content.substr(equals + 1);
-    return true;
-}
-
-// Neither blank nor a comment nor a section line: a key line or a line the reader cannot use.
-bool IsSectionBody(std::string_view content)
-{
-    return FirstNonBlank(content) < content.size() && !IsComment(content) && !SectionName(content);
+    return TLineKind::Key;
 }
 
 std::string_view Unquote(std::string_view value)
@@ -327,19 +315,11 @@ std::string_view TProfileFile::Content(std::size_t index) const
 std::size_t TProfileFile::FindSection(std::string_view section) const
 {
     for (std::size_t i = 0; i < FLines.size(); ++i) {
-        const auto name = SectionName(Content(i));
-        if (name && SameName(*name, section))
+        std::string_view name, value;
+        if (Classify(Content(i), name, value) == TLineKind::Section && SameName(name, section))
             return i;
     }
     return npos;
-}
-
-std::size_t TProfileFile::SectionEnd(std::size_t start) const
-{
-    std::size_t i = start + 1;
-    while (i < FLines.size() && !SectionName(Content(i)))
-        ++i;
-    return i;
 }
 
 std::optional<std::string_view> TProfileFile::FindValue(std::string_view section,
@@ -348,10 +328,12 @@ std::optional<std::string_view> TProfileFile::FindValue(std::string_view section
     const std::size_t start = FindSection(section);
     if (start == npos)
         return std::nullopt;
-    const std::size_t end = SectionEnd(start);
-    for (std::size_t i = start + 1; i < end; ++i) {
+    for (std::size_t i = start + 1; i < FLines.size(); ++i) {
         std::string_view name, value;
-        if (SplitKey(Content(i), name, value) && SameName(name, key))
+        const TLineKind kind = Classify(Content(i), name, value);
+        if (kind == TLineKind::Section)
+            break;
+        if (kind == TLineKind::Key && SameName(name, key))
             return value;
     }
     return std::nullopt;
@@ -382,7 +364,11 @@ void TProfileFile::InsertLine(std::size_t index, std::string text)
 {
     if (index > 0 && EndingLength(FLines[index - 1]) == 0)
         FLines[index - 1] += FNewline;
-    text += FNewline;
+    // A lone CR in front of a line that starts with LF would read back as one CR LF ending.
+    if (FNewline == "\r" && index < FLines.size() && FLines[index].starts_with('\n'))
+        text += "\r\n";
+    else
+        text += FNewline;
     FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(index), std::move(text));
 }
 
@@ -400,12 +386,14 @@ void TProfileFile::WriteString(std::string_view section, std::string_view key,
         InsertLine(FLines.size(), KeyLine(key, stored));
         return;
     }
-    const std::size_t end = SectionEnd(start);
     std::size_t insertAt = start + 1;
-    for (std::size_t i = start + 1; i < end; ++i) {
+    for (std::size_t i = start + 1; i < FLines.size(); ++i) {
         const std::string_view content = Content(i);
         std::string_view name, oldValue;
-        if (SplitKey(content, name, oldValue) && SameName(name, key)) {
+        const TLineKind kind = Classify(content, name, oldValue);
+        if (kind == TLineKind::Section)
+            break;
+        if (kind == TLineKind::Key && SameName(name, key)) {
             std::string& line = FLines[i];
             // Whatever stood before the content (a byte order mark) and the ending stay.
             const std::size_t prefix = static_cast<std::size_t>(content.data() - line.data());
@@ -413,7 +401,8 @@ void TProfileFile::WriteString(std::string_view section, std::string_view key,
             line = line.substr(0, prefix) + KeyLine(name, stored) + ending;
             return;
         }
-        if (IsSectionBody(content))
+        // Blank lines and comments at the end of a section stay in front of the next one.
+        if (kind == TLineKind::Key || kind == TLineKind::Other)
             insertAt = i + 1;
     }
     InsertLine(insertAt, KeyLine(key, stored));

@@ -15,8 +15,9 @@
 //
 // The finer rules, where hand-edited files can hold anything:
 // - Lines end at LF, CR LF or a lone CR; each line keeps its own ending. New lines take the
-//   ending that most lines of the file have (LF on a tie, and in a new file). A last line
-//   without an ending gets one only when a line is added after it.
+//   ending that most lines of the file have (LF on a tie, and in a new file), except that a new
+//   line in front of a line that starts with LF ends in CR LF, not a lone CR (which would join
+//   the two). A last line without an ending gets one only when a line is added after it.
 // - A UTF-8 byte order mark at the start of the file is skipped when reading and kept.
 // - "Blanks" are spaces and tabs. Blanks inside a name are part of the name.
 // - Comment: the first non-blank character is ";". Comments never belong to a key.
@@ -90,8 +91,6 @@ private:
     std::string_view Content(std::size_t index) const;
     // The index of the first section line named section, or npos.
     std::size_t FindSection(std::string_view section) const;
-    // The index of the next section line after start, or the number of lines.
-    std::size_t SectionEnd(std::size_t start) const;
     // The raw text after "=" of the first matching key, or nothing.
     std::optional<std::string_view> FindValue(std::string_view section, std::string_view key) const;
     // Puts text as a new line before index, ending it first the line before it where needed.
