@@ -212,18 +212,15 @@ void TKaptorEngine::SaveClipboard()
     if (FPorts.Clipboard.IsSecret())
         return;
 
-    // The content is read before the name search, so a failed read uses up no number; the
-    // path is copied because a nested notification may move FSaveFileName on meanwhile.
+    // The content is read before the name search, so a failed read uses up no number.
     if (FPorts.Clipboard.HasPicture() && FSettings.PictureSave) {
         const TPicture picture = FPorts.Clipboard.ReadPicture();
         NextSaveFileName(TSaveFileKind::Picture);
-        const std::string path = FSaveFileName;
-        WritePictureFile(picture, path);
+        WritePictureFile(picture, FSaveFileName);
     } else if (FPorts.Clipboard.HasText() && FSettings.TextFileSave) {
         const std::string text = FPorts.Clipboard.ReadText();
         NextSaveFileName(TSaveFileKind::Text);
-        const std::string path = FSaveFileName;
-        WriteTextFile(text, path);
+        WriteTextFile(text, FSaveFileName);
     }
     PlayCaptureSound();
 }
@@ -296,8 +293,7 @@ void TKaptorEngine::CaptureScreen()
 
         if (!FSettings.ClipbrdAssociated) {
             NextSaveFileName(TSaveFileKind::Picture);
-            const std::string path = FSaveFileName;
-            WritePictureFile(*picture, path);
+            WritePictureFile(*picture, FSaveFileName);
         }
     }
     PlayCaptureSound();

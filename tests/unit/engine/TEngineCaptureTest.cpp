@@ -257,6 +257,18 @@ TEST_F(TEngineCaptureTest, AnAttachedInputIsGivenBackOnEveryWayOut)
     }
 }
 
+TEST_F(TEngineCaptureTest, AFailedDetachAfterGetCursorNilIsReportedAfterTheMessage)
+{
+    FPorts.FCursor.FAttach = TInputAttach::Attached;
+    FPorts.FCursor.FImage.reset();
+    FPorts.FCursor.FDetachError = "X11 API 呼び出しに失敗しました";
+
+    EXPECT_EQ(CaptureError(), "X11 API 呼び出しに失敗しました");
+    EXPECT_EQ(FPorts.FMessages.FShown, std::vector<std::string>{"GetCursor = nil"});
+    EXPECT_EQ(FPorts.FCursor.FDetaches, 1);
+    ExpectEndedWithoutResult();
+}
+
 TEST_F(TEngineCaptureTest, ACursorPositionErrorEndsTheCaptureBeforeAnythingElse)
 {
     FPorts.FCursor.FPosError = "OS Error.  Code: 5.\nInput/output error";
