@@ -1,0 +1,51 @@
+#pragma once
+
+#include "IScreen.h"
+#include "TDisplayFormat.h"
+#include "TXcbConnection.h"
+#include "TXcbShmSegment.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// The screen as the root window of the default screen shows it. Grabs go through MIT-SHM into
+// one shared segment that is kept between captures (a fresh segment costs more than the grab)
+// and grows only when a larger area is asked for; without MIT-SHM, or when it fails (a remote
+// display), through plain GetImage.
+class TXcbScreen : public IScreen
+{
+public:
+    // Looks at the root visual once; an unusual one (15 or 30 bits, say) is reported by Grab.
+    explicit TXcbScreen(TXcbConnection& connection);
+
+    // The root window's rectangle as it is now; throws the X11 system error when it cannot be
+    // had.
+    TRect DesktopRect() override;
+    // The rectangle's pixels in the display's format, black where it lies off the screen;
+    // nullopt for an empty rectangle or when the server refuses the copy. Throws TKaptorError
+    // for a display whose pixel format no picture can hold.
+    std::optional<TPicture> Grab(const TRect& rect) override;
+
+    // The display's format; nullopt for a visual no picture can hold (see UnsupportedReason).
+    const std::optional<TDisplayFormat>& DisplayFormat() const { return FFormat; }
+    const std::string& UnsupportedReason() const { return FUnsupported; }
+    // True while grabs go through MIT-SHM.
+    bool UsesShm() const { return FShmUsable; }
+
+private:
+    bool GrabShm(const TRect& area, TPicture& picture, std::int32_t left, std::int32_t top);
+    bool GrabPlain(const TRect& area, TPicture& picture, std::int32_t left, std::int32_t top);
+    void CopyRows(const std::uint8_t* source, std::size_t sourceStride, std::int32_t width,
+                  std::int32_t rows, TPicture& picture, std::int32_t left, std::int32_t top) const;
+    std::vector<std::uint32_t> QueryPalette();
+    std::size_t ImageStride(std::int32_t width) const;
+
+    TXcbConnection& FConnection;
+    std::optional<TDisplayFormat> FFormat;
+    std::string FUnsupported;
+    int FServerBitsPerPixel = 0;
+    int FScanlinePad = 32;
+    bool FShmUsable = false;
+    std::unique_ptr<TXcbShmSegment> FSegment;
+};
