@@ -20,7 +20,7 @@
 //   the two). A last line without an ending gets one only when a line is added after it.
 // - A UTF-8 byte order mark at the start of the file is skipped when reading and kept.
 // - "Blanks" are spaces and tabs. Blanks inside a name are part of the name.
-// - Comment: the first non-blank character is ";". Comments never belong to a key.
+// - Comment: the first non-blank character is ";"; the line is skipped.
 // - Section line: the first non-blank character is "[" and a "]" follows on the line; the name
 //   is what stands between the "[" and the first "]", without surrounding blanks; the rest of
 //   the line is ignored. A "[" without a "]" opens no section: the line counts as an ordinary
@@ -34,7 +34,8 @@
 //   for reading and for writing; later duplicates are never read and are kept unchanged.
 // - A read value loses its surrounding blanks, then one pair of enclosing quotes (both " or both
 //   '), then everything from a NUL byte on (the value is a C string on Windows), and is then cut
-//   to 2047 bytes. A default is returned exactly as given.
+//   to 2047 bytes (a byte count: the cut may fall inside a UTF-8 character). A default is
+//   returned exactly as given.
 class TProfileFile
 {
 public:
@@ -48,7 +49,8 @@ public:
                            std::string_view defaultValue) const;
     // Decimal, or hexadecimal behind "$", "0x", "0X", with an optional sign; anything else, and a
     // number outside 32 bits, gives defaultValue.
-    // The whole value must be the number: trailing text ("12abc"), blanks inside ("1 2") or a
+    // The value as ReadString gives it (so blanks around it and one pair of quotes are dropped)
+    // must be the number as a whole: trailing text ("12abc"), blanks inside ("1 2") or a
     // lone prefix ("0x") give defaultValue. A decimal number must lie in -2147483648 to
     // 2147483647. Hexadecimal takes up to 32 bits, read as the 32-bit two's-complement pattern
     // ("0xFFFFFFFF" is -1, "$80000000" is -2147483648), and a "-" in front negates that pattern;
