@@ -1,18 +1,17 @@
 #include "TAtomicFile.h"
 
+#include "TAtomicFileError.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <vector>
-
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "TAtomicFileError.h"
+#include <vector>
 
 namespace {
 
@@ -54,7 +53,10 @@ TAtomicFile::TAtomicFile(std::string path, mode_t mode) : FPath(std::move(path))
     Fail(TAtomicFileError::TKind::Create, error, FPath);
 }
 
-TAtomicFile::~TAtomicFile() { Discard(); }
+TAtomicFile::~TAtomicFile()
+{
+    Discard();
+}
 
 void TAtomicFile::Discard() noexcept
 {
@@ -87,6 +89,11 @@ void TAtomicFile::Write(const iovec* buffers, int count)
     std::vector<iovec> rest(buffers, buffers + count);
     std::size_t first = 0;
     while (first < rest.size()) {
+        // An empty buffer stores nothing; handed to writev alone it would read as a short write.
+        if (rest[first].iov_len == 0) {
+            ++first;
+            continue;
+        }
         const int batch = static_cast<int>(std::min<std::size_t>(rest.size() - first, IOV_MAX));
         ssize_t written = ::writev(FFd, rest.data() + first, batch);
         if (written < 0 && errno == EINTR)
@@ -114,6 +121,8 @@ void TAtomicFile::SetMode(mode_t mode)
 
 void TAtomicFile::Commit()
 {
+    if (FFd < 0)
+        Fail(TAtomicFileError::TKind::Write, EBADF, FPath);
     if (close(FFd) != 0) {
         FFd = -1;
         const int error = errno;

@@ -2,13 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The pixel layouts a picture can have. The first three are "the display's own format" as the
 // X server hands it over; Bgr24 is the device-independent 24-bit form.
 enum class TPixelFormat
 {
-    Bgrx32,  // 32 bits per pixel, bytes B G R x (24-bit-depth display)
+    Bgrx32,  // 32 bits per pixel, bytes B G R x (24-bit-depth display); x is kept as it is
     Rgb565,  // 16 bits per pixel, little-endian 5-6-5 (16-bit display)
     Indexed, // 1, 4 or 8 bits per pixel, indices into Palette(), first pixel in the high bits
     Bgr24    // 24 bits per pixel, bytes B G R
@@ -16,12 +17,27 @@ enum class TPixelFormat
 
 // A picture of Width x Height pixels. Rows are kept top row first, each row padded to a multiple
 // of 4 bytes (the BMP row layout), so a BMP writer can hand rows over as they are.
+// A size or bit depth that cannot be held throws std::invalid_argument (negative size, an
+// Indexed depth other than 1, 4 or 8) or std::length_error (more bytes than memory can address).
 class TPicture
 {
 public:
     TPicture() = default;
-    // bitsPerPixel matters only for Indexed (1, 4 or 8); the other formats fix it.
+    // All pixels 0 (black, or palette entry 0). bitsPerPixel matters only for Indexed (1, 4 or
+    // 8); the other formats fix it.
     TPicture(std::int32_t width, std::int32_t height, TPixelFormat format, int bitsPerPixel = 0);
+    // Like the constructor, but the pixel bytes (padding included) are left as the allocator
+    // hands them over: for a caller that overwrites every row at once, such as a screen grab,
+    // so a large picture is not written twice.
+    static TPicture Uninitialised(std::int32_t width, std::int32_t height, TPixelFormat format,
+                                  int bitsPerPixel = 0);
+
+    TPicture(const TPicture& other);
+    TPicture& operator=(const TPicture& other);
+    // A moved-from picture is empty (0 x 0).
+    TPicture(TPicture&& other) noexcept;
+    TPicture& operator=(TPicture&& other) noexcept;
+    ~TPicture() = default;
 
     std::int32_t Width() const { return FWidth; }
     std::int32_t Height() const { return FHeight; }
@@ -30,35 +46,54 @@ public:
     std::size_t Stride() const { return FStride; }
     bool IsEmpty() const { return FWidth <= 0 || FHeight <= 0; }
 
-    std::uint8_t* Row(std::int32_t y) { return FPixels.data() + static_cast<std::size_t>(y) * FStride; }
+    std::uint8_t* Row(std::int32_t y)
+    {
+        return FPixels.get() + static_cast<std::size_t>(y) * FStride;
+    }
     const std::uint8_t* Row(std::int32_t y) const
     {
-        return FPixels.data() + static_cast<std::size_t>(y) * FStride;
+        return FPixels.get() + static_cast<std::size_t>(y) * FStride;
     }
-    std::uint8_t* Data() { return FPixels.data(); }
-    const std::uint8_t* Data() const { return FPixels.data(); }
-    std::size_t ByteSize() const { return FPixels.size(); }
+    std::uint8_t* Data() { return FPixels.get(); }
+    const std::uint8_t* Data() const { return FPixels.get(); }
+    std::size_t ByteSize() const { return FByteSize; }
 
     // Palette entries as 0x00RRGGBB, only for Indexed pictures (at most 256).
     std::vector<std::uint32_t>& Palette() { return FPalette; }
     const std::vector<std::uint32_t>& Palette() const { return FPalette; }
 
-    // The colour of one pixel as 0x00RRGGBB, whatever the format.
+    // The colour of one pixel as 0x00RRGGBB, whatever the format. An Indexed pixel whose index
+    // has no palette entry reads as black.
     std::uint32_t PixelRgb(std::int32_t x, std::int32_t y) const;
     // Sets one pixel from 0x00RRGGBB, within the format's precision (Indexed: nearest entry).
     void SetPixelRgb(std::int32_t x, std::int32_t y, std::uint32_t rgb);
 
+    // Row y as Width() pixels of 3 bytes B G R into out (which holds at least 3 x Width()
+    // bytes); 5 and 6 bit samples are widened by bit replication, so white stays white.
+    void RowToBgr24(std::int32_t y, std::uint8_t* out) const;
     // A Bgr24 copy of the same size and look; this picture is unchanged.
     TPicture To24Bit() const;
+
+    // Same size, format, palette and pixels (the padding at the end of each row is not
+    // compared).
+    bool operator==(const TPicture& other) const;
 
     static std::size_t StrideFor(std::int32_t width, int bitsPerPixel);
 
 private:
+    struct TNoFill
+    {
+    };
+    TPicture(std::int32_t width, std::int32_t height, TPixelFormat format, int bitsPerPixel,
+             TNoFill);
+    std::size_t RowBytes() const;
+
     std::int32_t FWidth = 0;
     std::int32_t FHeight = 0;
     TPixelFormat FFormat = TPixelFormat::Bgr24;
     int FBitsPerPixel = 24;
     std::size_t FStride = 0;
-    std::vector<std::uint8_t> FPixels;
+    std::size_t FByteSize = 0;
+    std::unique_ptr<std::uint8_t[]> FPixels;
     std::vector<std::uint32_t> FPalette;
 };

@@ -8,4 +8,7 @@ class TTextWriter
 {
 public:
     static void Write(const std::string& text, const std::string& path);
+    // The file's bytes: each line (ended by CR LF, a lone CR or a lone LF, or the end of the
+    // text) followed by CR LF; an empty text has no lines, a break at the end starts none.
+    static std::string ToCrLfLines(const std::string& text);
 };

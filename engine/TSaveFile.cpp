@@ -1,0 +1,69 @@
+#include "TSaveFile.h"
+
+#include "TKaptorError.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TSaveFile::TSaveFile(std::string path) : FPath(std::move(path))
+{
+    // The rename at the end would put the file in place of a read-only one, which creating the
+    // file under its own name would not have been allowed to change; a folder of that name is
+    // refused here too, so nothing is written for either.
+    struct stat status
+    {
+    };
+    if (stat(FPath.c_str(), &status) == 0 &&
+        (S_ISDIR(status.st_mode) || faccessat(AT_FDCWD, FPath.c_str(), W_OK, AT_EACCESS) != 0))
+        throw TKaptorError(CreateMessage(FPath));
+    try {
+        FFile.emplace(FPath);
+    } catch (const TAtomicFileError& error) {
+        Fail(error);
+    }
+}
+
+void TSaveFile::Write(const void* data, std::size_t size)
+{
+    try {
+        FFile->Write(data, size);
+    } catch (const TAtomicFileError& error) {
+        Fail(error);
+    }
+}
+
+void TSaveFile::Write(const iovec* buffers, int count)
+{
+    try {
+        FFile->Write(buffers, count);
+    } catch (const TAtomicFileError& error) {
+        Fail(error);
+    }
+}
+
+void TSaveFile::Commit()
+{
+    try {
+        FFile->Commit();
+    } catch (const TAtomicFileError& error) {
+        Fail(error);
+    }
+}
+
+std::string TSaveFile::CreateMessage(const std::string& path)
+{
+    return "ファイル " + path + " を作成できません";
+}
+
+std::string TSaveFile::WriteMessage()
+{
+    return "ストリームへの書き込みエラー";
+}
+
+void TSaveFile::Fail(const TAtomicFileError& error) const
+{
+    if (error.Kind() == TAtomicFileError::TKind::Create)
+        throw TKaptorError(CreateMessage(FPath));
+    throw TKaptorError(WriteMessage());
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "TAtomicFile.h"
+#include "TAtomicFileError.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <sys/uio.h>
+
+// One file of the picture and text writers. The bytes go through TAtomicFile, so the file shows
+// up under its name only once it is complete; failures leave as TKaptorError with the user's
+// messages: "ファイル %s を作成できません" (the full path) when the file cannot be made or put
+// in place, "ストリームへの書き込みエラー" when fewer bytes are stored than given.
+class TSaveFile
+{
+public:
+    // Makes the file; throws the creation message when the folder is missing or not writable,
+    // or when a folder or a read-only file stands under the name.
+    explicit TSaveFile(std::string path);
+
+    // Stores all bytes or throws the write message.
+    void Write(const void* data, std::size_t size);
+    // Stores all buffers, in order, or throws the write message.
+    void Write(const iovec* buffers, int count);
+    // Puts the complete file under its name (replacing a file there); throws like the above.
+    void Commit();
+
+    static std::string CreateMessage(const std::string& path);
+    static std::string WriteMessage();
+
+private:
+    [[noreturn]] void Fail(const TAtomicFileError& error) const;
+
+    std::string FPath;
+    std::optional<TAtomicFile> FFile;
+};

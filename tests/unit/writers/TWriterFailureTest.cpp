@@ -1,0 +1,257 @@
+#include "TKaptorError.h"
+#include "TPicture.h"
+#include "TPictureWriter.h"
+#include "TScratchFolder.h"
+#include "TTextWriter.h"
+#include "TWriterFiles.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using WriterFiles::Names;
+using WriterFiles::ReadBytes;
+
+const std::string CreateMessage = "を作成できません";
+const std::string WriteMessage = "ストリームへの書き込みエラー";
+
+// One save of each kind the writers make: JPEG, BMP, text.
+struct TSave
+{
+    const char* Name;
+    const char* Extension;
+    std::function<void(const std::string&)> Run;
+};
+
+TPicture Noise(std::int32_t width, std::int32_t height)
+{
+    TPicture picture(width, height, TPixelFormat::Bgrx32);
+    std::uint32_t seed = 7;
+    for (std::size_t i = 0; i < picture.ByteSize(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        picture.Data()[i] = static_cast<std::uint8_t>(seed >> 16);
+    }
+    return picture;
+}
+
+// Each save is large enough to go past the small limits below.
+const std::vector<TSave>& Saves()
+{
+    static const TPicture picture = Noise(512, 512);
+    static const std::vector<TSave> saves = {
+        {"JPEG", ".Jpg",
+         [](const std::string& path) { TPictureWriter::Write(picture, path, 0, 90); }},
+        {"BMP", ".Bmp",
+         [](const std::string& path) { TPictureWriter::Write(picture, path, 1, 90); }},
+        {"text", ".txt",
+         [](const std::string& path) { TTextWriter::Write(std::string(300000, 'x'), path); }},
+    };
+    return saves;
+}
+
+// The message of the error a save raises, or "" when it raises none.
+std::string ErrorOf(const std::function<void()>& save)
+{
+    try {
+        save();
+    } catch (const TKaptorError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+// Runs save in a child process after prepare (which changes what the process may do) and gives
+// the message of the error raised there.
+std::string ErrorInChild(const std::function<bool()>& prepare, const std::function<void()>& save)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "pipe failed";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        if (!prepare())
+            _exit(3);
+        const std::string message = ErrorOf(save);
+        const ssize_t ignored = write(fds[1], message.data(), message.size());
+        (void)ignored;
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string message;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "child failed with status " + std::to_string(status);
+    return message;
+}
+
+// Files may grow to limit bytes; SIGXFSZ is ignored so that a write past the limit fails
+// (EFBIG) rather than killing the process, as in the tool itself.
+std::string ErrorUnderFileSizeLimit(rlim_t limit, const std::function<void()>& save)
+{
+    return ErrorInChild(
+        [limit] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit rl{};
+            getrlimit(RLIMIT_FSIZE, &rl);
+            rl.rlim_cur = limit;
+            return setrlimit(RLIMIT_FSIZE, &rl) == 0;
+        },
+        save);
+}
+
+// Permission bits do not bind root, so root runs the save as the user "nobody".
+constexpr uid_t Nobody = 65534;
+
+std::string ErrorWithoutPrivileges(const std::function<void()>& save)
+{
+    if (geteuid() != 0)
+        return ErrorOf(save);
+    return ErrorInChild([] { return setgid(Nobody) == 0 && setuid(Nobody) == 0; }, save);
+}
+
+class WriterFailure : public ::testing::Test
+{
+protected:
+    TScratchFolder FFolder;
+};
+
+TEST_F(WriterFailure, MissingFolderGivesTheCreationMessageWithThePath)
+{
+    for (const auto& save : Saves()) {
+        const std::string path = FFolder / ("missing/20240101.001" + std::string(save.Extension));
+        EXPECT_EQ(ErrorOf([&] { save.Run(path); }), "ファイル " + path + " " + CreateMessage)
+            << save.Name;
+    }
+    EXPECT_TRUE(Names(FFolder.Path()).empty());
+}
+
+TEST_F(WriterFailure, FolderUnderTheNameGivesTheCreationMessage)
+{
+    for (const auto& save : Saves()) {
+        const std::string path = FFolder / ("20240101.001" + std::string(save.Extension));
+        ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        EXPECT_EQ(ErrorOf([&] { save.Run(path); }), "ファイル " + path + " " + CreateMessage)
+            << save.Name;
+        EXPECT_TRUE(Names(path).empty()) << save.Name;
+    }
+    EXPECT_EQ(Names(FFolder.Path()).size(), 3u) << "nothing but the three folders";
+}
+
+TEST_F(WriterFailure, ReadOnlyFileOrFolderGivesTheCreationMessage)
+{
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(FFolder.Path().c_str(), Nobody, Nobody), 0);
+    }
+    const std::string locked = FFolder / "locked";
+    ASSERT_EQ(mkdir(locked.c_str(), 0555), 0);
+    for (const auto& save : Saves()) {
+        // A read-only file under the name stays as it is.
+        const std::string path = FFolder / ("20240101.002" + std::string(save.Extension));
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0444);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, "old", 3), 3);
+        close(fd);
+        EXPECT_EQ(ErrorWithoutPrivileges([&] { save.Run(path); }),
+                  "ファイル " + path + " " + CreateMessage)
+            << save.Name;
+        const auto bytes = ReadBytes(path);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old") << save.Name;
+
+        // A folder the user may not write to.
+        const std::string inLocked = locked + "/20240101.001" + save.Extension;
+        EXPECT_EQ(ErrorWithoutPrivileges([&] { save.Run(inLocked); }),
+                  "ファイル " + inLocked + " " + CreateMessage)
+            << save.Name;
+    }
+    EXPECT_TRUE(Names(locked).empty());
+    EXPECT_EQ(Names(FFolder.Path()).size(), 4u) << "the folder and the three read-only files";
+}
+
+TEST_F(WriterFailure, WriteFailingHalfWayLeavesNoFile)
+{
+    for (const auto& save : Saves()) {
+        const std::string path = FFolder / ("20240101.003" + std::string(save.Extension));
+        EXPECT_EQ(ErrorUnderFileSizeLimit(4096, [&] { save.Run(path); }), WriteMessage)
+            << save.Name;
+        EXPECT_TRUE(Names(FFolder.Path()).empty()) << save.Name << ": no file and no leftover";
+    }
+}
+
+TEST_F(WriterFailure, FailedSaveLeavesAnEarlierFileOfThatNameAlone)
+{
+    for (const auto& save : Saves()) {
+        const std::string path = FFolder / ("20240101.004" + std::string(save.Extension));
+        TTextWriter::Write("old", path);
+        EXPECT_EQ(ErrorUnderFileSizeLimit(4096, [&] { save.Run(path); }), WriteMessage)
+            << save.Name;
+        const auto bytes = ReadBytes(path);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old\r\n") << save.Name;
+    }
+    EXPECT_EQ(Names(FFolder.Path()).size(), 3u);
+}
+
+// A full disk for real: a small tmpfs, which only root can mount.
+TEST_F(WriterFailure, FullDiskLeavesNoFile)
+{
+    const std::string disk = FFolder / "disk";
+    ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
+    if (geteuid() != 0 ||
+        mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    for (const auto& save : Saves()) {
+        const std::string path = disk + "/20240101.005" + save.Extension;
+        EXPECT_EQ(ErrorOf([&] { save.Run(path); }), WriteMessage) << save.Name;
+        EXPECT_TRUE(Names(disk).empty()) << save.Name << ": no file and no leftover";
+    }
+    // Space is given back: a small save fits again afterwards.
+    TTextWriter::Write("small", disk + "/20240101.006.txt");
+    EXPECT_EQ(Names(disk), std::set<std::string>{"20240101.006.txt"});
+    umount2(disk.c_str(), MNT_DETACH);
+}
+
+TEST_F(WriterFailure, OtherSaveFileTypesWriteNothing)
+{
+    const TPicture picture = Noise(4, 4);
+    for (const std::int32_t type : {2, 3, -1, 255}) {
+        EXPECT_EQ(ErrorOf([&] { TPictureWriter::Write(picture, FFolder / "a.Jpg", type, 75); }),
+                  "");
+        // Not even a missing folder is a failure: nothing is tried.
+        EXPECT_EQ(ErrorOf([&] { TPictureWriter::Write(picture, FFolder / "no/a.Jpg", type, 75); }),
+                  "");
+    }
+    EXPECT_TRUE(Names(FFolder.Path()).empty());
+}
+
+TEST_F(WriterFailure, PictureWithoutPixelsGivesAnEmptyFile)
+{
+    for (const std::int32_t type : {0, 1}) {
+        for (const auto& [width, height] : {std::pair{0, 5}, {5, 0}, {0, 0}}) {
+            const std::string path = FFolder / (std::to_string(type) + "-" + std::to_string(width) +
+                                                "-" + std::to_string(height));
+            TPictureWriter::Write(TPicture(width, height, TPixelFormat::Bgrx32), path, type, 75);
+            struct stat status
+            {
+            };
+            ASSERT_EQ(stat(path.c_str(), &status), 0) << path;
+            EXPECT_EQ(status.st_size, 0) << path;
+        }
+    }
+    EXPECT_EQ(Names(FFolder.Path()).size(), 6u);
+}
+
+} // namespace
