@@ -1,6 +1,6 @@
 #include "TPicture.h"
 #include "TPictureWriter.h"
-#include "TScratchFolder.h"
+#include "TTempFolder.h"
 #include "TWriterFiles.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ using WriterFiles::ReadBytes;
 class BmpWriter : public ::testing::Test
 {
 protected:
-    TScratchFolder FFolder;
+    TTempFolder FFolder;
 
     std::vector<std::uint8_t> Save(const TPicture& picture, const std::string& name = "a.Bmp")
     {

@@ -3,7 +3,7 @@
 #include "TKaptorError.h"
 #include "TPicture.h"
 #include "TPictureWriter.h"
-#include "TScratchFolder.h"
+#include "TTempFolder.h"
 #include "TWriterFiles.h"
 
 #include <algorithm>
@@ -142,7 +142,7 @@ std::vector<THuffman> HuffmanTables(const TJpegFile& file)
 class JpegWriter : public ::testing::Test
 {
 protected:
-    TScratchFolder FFolder;
+    TTempFolder FFolder;
 
     TJpegFile Save(const TPicture& picture, std::int32_t quality, const std::string& name = "a.Jpg")
     {

@@ -1,6 +1,6 @@
 #include "TTextWriter.h"
 
-#include "TScratchFolder.h"
+#include "TTempFolder.h"
 #include "TWriterFiles.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ TEST(TextWriter, LinesEndInCrLf)
         {"日本語\nテキスト", "日本語\r\nテキスト\r\n"},
         {"\xff\xfe\x01", "\xff\xfe\x01\r\n"},
     };
-    TScratchFolder folder;
+    TTempFolder folder;
     int n = 0;
     for (const auto& c : cases) {
         const std::string path = folder / (std::to_string(++n) + ".txt");
@@ -47,7 +47,7 @@ TEST(TextWriter, LinesEndInCrLf)
 
 TEST(TextWriter, ReplacesAFileOfThatName)
 {
-    TScratchFolder folder;
+    TTempFolder folder;
     const std::string path = folder / "20240101.001.txt";
     TTextWriter::Write("a much longer first text", path);
     TTextWriter::Write("b", path);

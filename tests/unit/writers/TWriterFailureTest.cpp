@@ -1,7 +1,7 @@
 #include "TKaptorError.h"
 #include "TPicture.h"
 #include "TPictureWriter.h"
-#include "TScratchFolder.h"
+#include "TTempFolder.h"
 #include "TTextWriter.h"
 #include "TWriterFiles.h"
 
@@ -127,7 +127,7 @@ std::string ErrorWithoutPrivileges(const std::function<void()>& save)
 class WriterFailure : public ::testing::Test
 {
 protected:
-    TScratchFolder FFolder;
+    TTempFolder FFolder;
 };
 
 TEST_F(WriterFailure, MissingFolderGivesTheCreationMessageWithThePath)
