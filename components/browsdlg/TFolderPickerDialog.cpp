@@ -1,0 +1,181 @@
+#include "TFolderPickerDialog.h"
+
+#include "TFolderTreeFilter.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+QString CleanAbsolute(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool LeadsThroughHidden(const QString& absolutePath)
+{
+    const QStringList parts = absolutePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        if (part.startsWith(QLatin1Char('.')))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TFolderPickerDialog::TFolderPickerDialog(const TFolderPickerSetup& setup)
+    : QDialog(setup.Parent), FSetup(setup), FModel(new QFileSystemModel(this)),
+      FFilter(new TFolderTreeFilter(this)), FTree(new QTreeView(this)),
+      FCaptionLine(new QLabel(setup.Caption, this)), FStatusLine(new QLabel(this))
+{
+    setObjectName(QStringLiteral("FolderPicker"));
+    setWindowTitle(setup.Caption.isEmpty() ? QStringLiteral("フォルダの参照") : setup.Caption);
+    setWindowModality(Qt::ApplicationModal);
+    resize(360, 420);
+
+    // A root that names no folder puts the whole file system at the top, as an unknown root
+    // does for the shell's picker.
+    if (!setup.Root.isEmpty() && QFileInfo(setup.Root).isDir())
+        FRootPath = CleanAbsolute(setup.Root);
+
+    FModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    FModel->setReadOnly(true);
+    FModel->setRootPath(TopPath());
+    FFilter->setSourceModel(FModel);
+    FFilter->SetRootPath(FRootPath);
+    FFilter->sort(0, Qt::AscendingOrder);
+
+    FTree->setObjectName(QStringLiteral("FolderTree"));
+    FTree->setModel(FFilter);
+    FTree->setHeaderHidden(true);
+    for (int column = 1; column < FFilter->columnCount(); ++column)
+        FTree->hideColumn(column);
+    FTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    FTree->setUniformRowHeights(true);
+    const QModelIndex top = FModel->index(TopPath());
+    FTree->setRootIndex(FFilter->mapFromSource(top.parent()));
+    connect(FTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { CurrentChanged(current); });
+
+    FCaptionLine->setObjectName(QStringLiteral("CaptionLine"));
+    FCaptionLine->setWordWrap(true);
+    FStatusLine->setObjectName(QStringLiteral("StatusLine"));
+    FStatusLine->setWordWrap(true);
+    FStatusLine->setVisible(setup.Options.Contains(TBrowseOption::biStatusText));
+
+    auto* buttons = new QDialogButtonBox(this);
+    FOKButton = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    FCancelButton = buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
+    FOKButton->setDefault(true);
+    FOKButton->setEnabled(false);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFolderPickerDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TFolderPickerDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(FCaptionLine);
+    layout->addWidget(FTree, 1);
+    layout->addWidget(FStatusLine);
+    layout->addWidget(buttons);
+}
+
+QString TFolderPickerDialog::TopPath() const
+{
+    return FRootPath.isEmpty() ? QStringLiteral("/") : FRootPath;
+}
+
+bool TFolderPickerDialog::Run(const TNotify& notify)
+{
+    FNotify = notify;
+    FError = nullptr;
+    // Reported from inside the modal loop, once the window is up.
+    QMetaObject::invokeMethod(
+        this, [this] { Opened(); }, Qt::QueuedConnection);
+    const int result = exec();
+    FNotify = nullptr;
+    if (FError)
+        std::rethrow_exception(std::exchange(FError, nullptr));
+    return result == QDialog::Accepted;
+}
+
+void TFolderPickerDialog::Opened()
+{
+    Notify(TBrowseNotification::Initialized, QString());
+    // Like the shell's picker, the tree never opens without a selection: nothing preselected
+    // means its top item.
+    if (!FError && !FTree->currentIndex().isValid())
+        FTree->setCurrentIndex(FFilter->mapFromSource(FModel->index(TopPath())));
+}
+
+void TFolderPickerDialog::SetSelection(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return;
+    const QString absolute = CleanAbsolute(path);
+    if (LeadsThroughHidden(absolute) && !(FModel->filter() & QDir::Hidden))
+        FModel->setFilter(FModel->filter() | QDir::Hidden);
+    const QModelIndex item = FFilter->mapFromSource(FModel->index(absolute));
+    if (!item.isValid())
+        return;
+    FTree->setCurrentIndex(item);
+    FTree->scrollTo(item);
+}
+
+void TFolderPickerDialog::SetStatusText(const QString& text)
+{
+    FStatusLine->setText(text);
+}
+
+void TFolderPickerDialog::EnableOK(bool enable)
+{
+    FOKButton->setEnabled(enable);
+}
+
+QString TFolderPickerDialog::SelectedPath() const
+{
+    const QModelIndex current = FTree->currentIndex();
+    return current.isValid() ? FModel->filePath(FFilter->mapToSource(current)) : QString();
+}
+
+void TFolderPickerDialog::accept()
+{
+    // Enter in the tree reaches the default button only while it is enabled; the check here
+    // covers a caller that accepts directly.
+    const QModelIndex current = FTree->currentIndex();
+    if (!current.isValid() || !FOKButton->isEnabled())
+        return;
+    FChosenName = current.data(Qt::DisplayRole).toString();
+    FChosenPath = SelectedPath();
+    QDialog::accept();
+}
+
+void TFolderPickerDialog::CurrentChanged(const QModelIndex& current)
+{
+    const QString path =
+        current.isValid() ? FModel->filePath(FFilter->mapToSource(current)) : QString();
+    // The picker's own rule first; the handler's request, applied after the event, wins.
+    const bool onlyPaths = FSetup.Options.Contains(TBrowseOption::biReturnOnlyFSDirs);
+    FOKButton->setEnabled(current.isValid() && (!path.isEmpty() || !onlyPaths));
+    Notify(TBrowseNotification::SelectionChanged, path);
+}
+
+void TFolderPickerDialog::Notify(TBrowseNotification code, const QString& path)
+{
+    if (!FNotify || FError)
+        return;
+    // Nothing may be thrown through Qt's event loop: keep the error, close the picker and let
+    // Run raise it to the caller.
+    try {
+        FNotify(code, path);
+    } catch (...) {
+        FError = std::current_exception();
+        reject();
+    }
+}

@@ -1,0 +1,27 @@
+#include "TDialogFont.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+QString TDialogFont::Family()
+{
+    // Chosen from what is really installed: asked for a missing family, fontconfig would
+    // answer with whatever it likes best, often a font without Japanese glyphs.
+    static const QStringList wanted{QStringLiteral("ＭＳ Ｐゴシック"),
+                                    QStringLiteral("Noto Sans CJK JP"),
+                                    QStringLiteral("IPAPGothic")};
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& family : wanted) {
+        if (installed.contains(family, Qt::CaseInsensitive))
+            return family;
+    }
+    return wanted.back();
+}
+
+QFont TDialogFont::Make(int pixelSize)
+{
+    QFont font(Family());
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    return font;
+}

@@ -1,0 +1,246 @@
+#include "TKaptorConfigForm.h"
+
+#include "TBrowseDialog.h"
+#include "TDialogFont.h"
+#include "TRadioGroup.h"
+#include "TSpinEdit.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <vector>
+
+namespace {
+
+QLabel* MakeLabel(QWidget* page, const char* name, int left, int top, const QString& caption)
+{
+    auto* label = new QLabel(caption, page);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->move(left, top);
+    // Sized to its text, as a label that sizes itself.
+    label->adjustSize();
+    return label;
+}
+
+template <class TControl>
+TControl* Place(TControl* control, const char* name, int left, int top, int width, int height,
+                const QString& hint = QString())
+{
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(left, top, width, height);
+    if (!hint.isEmpty())
+        control->setToolTip(hint);
+    return control;
+}
+
+} // namespace
+
+TKaptorConfigForm::TKaptorConfigForm(IOpenFileDialog& openFileDialog,
+                                     std::function<void()> helpContents, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      OpenDlg(openFileDialog), FHelpContents(std::move(helpContents))
+{
+    setObjectName(QStringLiteral("KaptorConfigForm"));
+    setWindowTitle(QStringLiteral("Kaptorの設定"));
+    setFont(TDialogFont::Make(12));
+    setFixedSize(427, 300);
+    setSizeGripEnabled(false);
+
+    Panel1 = Place(new QWidget(this), "Panel1", 0, 0, 427, 300 - 34);
+    PageControl1 = Place(new QTabWidget(Panel1), "PageControl1", 5, 5, 427 - 10, 300 - 34 - 10);
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("保存"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("ｷｬﾌﾟﾁｬ"));
+    Panel2 = Place(new QWidget(this), "Panel2", 0, 300 - 34, 427, 34);
+
+    const QString browseHint = QStringLiteral("ディレクトリの選択ダイアログボックスを表示します。");
+
+    // Page "保存".
+    Label1 =
+        MakeLabel(TabSheet1, "Label1", 24, 16, QStringLiteral("キャプチャData保存ディレクトリ"));
+    BuckupDirEdit = Place(new QLineEdit(QStringLiteral("/"), TabSheet1), "BuckupDirEdit", 24, 32,
+                          305, 20, QStringLiteral("保存先ディレクトリを指定してください。"));
+    BuckupDirButton = Place(new QPushButton(QStringLiteral("参照"), TabSheet1), "BuckupDirButton",
+                            344, 29, 41, 25, browseHint);
+    LabelJpegQ = MakeLabel(TabSheet1, "LabelJpegQ", 210, 76, QStringLiteral("Jpeg画質"));
+    {
+        // Black while enabled; disabled, the style's grey shows that it does not apply.
+        QPalette colours = LabelJpegQ->palette();
+        colours.setColor(QPalette::Active, QPalette::WindowText, Qt::black);
+        colours.setColor(QPalette::Inactive, QPalette::WindowText, Qt::black);
+        LabelJpegQ->setPalette(colours);
+    }
+    SpinEditJpegQ = Place(new TSpinEdit(TabSheet1), "SpinEditJpegQ", 296, 72, 73, 21,
+                          QStringLiteral("Jpegの画質です。"));
+    SpinEditJpegQ->setRange(1, 100);
+    SpinEditJpegQ->setSingleStep(1);
+    SpinEditJpegQ->setValue(75);
+    Label3 =
+        MakeLabel(TabSheet1, "Label3", 210, 100, QStringLiteral("※数値が大きいほど画質がよい"));
+    RadioGroupSave1 = Place(new TRadioGroup(TabSheet1), "RadioGroupSave1", 16, 64, 170, 65,
+                            QStringLiteral("ファイル形式を選択してください。"));
+    RadioGroupSave1->setTitle(QStringLiteral("ファイル形式"));
+    RadioGroupSave1->SetItems({QStringLiteral("Jpeg形式"), QStringLiteral("Bmp形式")});
+    RadioGroupSave1->SetItemIndex(0);
+    ColorModeCheck =
+        Place(new QCheckBox(QStringLiteral("強制的に24bitBMPにする"), TabSheet1), "ColorModeCheck",
+              210, 120, 172, 17, QStringLiteral("Bmpファイルを24bitモードにします。"));
+    RG_SaveFileNameType = Place(new TRadioGroup(TabSheet1), "RG_SaveFileNameType", 16, 147, 180, 65,
+                                QStringLiteral("保存ファイル名の形式を選択してください。"));
+    RG_SaveFileNameType->setTitle(QStringLiteral("保存ファイル名"));
+    RG_SaveFileNameType->SetItems(
+        {QStringLiteral("yyyymmdd.nnn.Ext"), QStringLiteral("Prefix + yyyymmdd.nnn.Ext")});
+    RG_SaveFileNameType->SetItemIndex(0);
+    Label5 = MakeLabel(TabSheet1, "Label5", 210, 155, QStringLiteral("Ex.1. 19990621.001.Jpg"));
+    Label6 =
+        MakeLabel(TabSheet1, "Label6", 210, 170, QStringLiteral("Ex.2. Baseball19990621.001.Jpg"));
+    Label4 = MakeLabel(TabSheet1, "Label4", 210, 189, QStringLiteral("Prefix"));
+    Edit_Prefix = Place(new QLineEdit(TabSheet1), "Edit_Prefix", 250, 190, 140, 20,
+                        QStringLiteral("保存ファイルの接頭辞を入力してください。"));
+
+    // Page "ｷｬﾌﾟﾁｬ".
+    CaptureCheck1 = Place(new QCheckBox(QStringLiteral("クリップボードと連携する"), TabSheet2),
+                          "CaptureCheck1", 24, 16, 281, 17,
+                          QStringLiteral("クリップボードと連携するかしないかを選択してください。"));
+    RadioGroupCapture1 =
+        Place(new TRadioGroup(TabSheet2), "RadioGroupCapture1", 16, 85, 370, 89,
+              QStringLiteral("クリップボードと連携しないときのキャプチャ範囲を設定してください。"));
+    RadioGroupCapture1->setTitle(QStringLiteral("キャプチャー範囲の設定"));
+    RadioGroupCapture1->SetItems({QStringLiteral("フルスクリーン"),
+                                  QStringLiteral("アクティブウィンドウだけ"),
+                                  QStringLiteral("アクティブウィンドウのクライアント領域")});
+    RadioGroupCapture1->SetItemIndex(0);
+    TextFileSaveCheck = Place(
+        new QCheckBox(QStringLiteral("テキストファイルを保存する"), TabSheet2), "TextFileSaveCheck",
+        36, 60, 281, 17, QStringLiteral("クリップボードと連携時に、テキストを保存します。"));
+    TextFileSaveCheck->setChecked(true);
+    PictureSaveCheck =
+        Place(new QCheckBox(QStringLiteral("画像を保存する"), TabSheet2), "PictureSaveCheck", 36,
+              40, 281, 17, QStringLiteral("クリップボードと連携時に、画像を保存します。"));
+    PictureSaveCheck->setChecked(true);
+    WavEnabledCheck = Place(new QCheckBox(QStringLiteral("キャプチャ時に音を鳴らす"), TabSheet2),
+                            "WavEnabledCheck", 24, 184, 160, 17);
+    WavFileEdit = Place(new QLineEdit(TabSheet2), "WavFileEdit", 190, 182, 121, 20);
+    WavFileButton = Place(new QPushButton(QStringLiteral("参照"), TabSheet2), "WavFileButton", 324,
+                          180, 41, 25, browseHint);
+    IncludeCursorCheck = Place(new QCheckBox(QStringLiteral("カーソルを含める"), TabSheet2),
+                               "IncludeCursorCheck", 24, 204, 155, 17);
+
+    // The button row.
+    OKBtn = Place(new QPushButton(QStringLiteral("OK"), Panel2), "OKBtn", 187, 2, 75, 25,
+                  QStringLiteral("設定を保存してダイアログボックスを閉じます。"));
+    OKBtn->setDefault(true);
+    CancelBtn = Place(new QPushButton(QStringLiteral("キャンセル"), Panel2), "CancelBtn", 267, 2,
+                      75, 25, QStringLiteral("設定を保存せずにダイアログボックスを閉じます。"));
+    HelpBtn =
+        Place(new QPushButton(QStringLiteral("ヘルプ(&H)"), Panel2), "HelpBtn", 347, 2, 75, 25);
+
+    BuckupDirDlg = new TBrowseDialog(this);
+    BuckupDirDlg->setObjectName(QStringLiteral("BuckupDirDlg"));
+
+    SetTabOrder();
+    PageControl1->setCurrentWidget(TabSheet2);
+
+    connect(CaptureCheck1, &QCheckBox::toggled, this, [this] { CaptureCheck1Click(); });
+    connect(RadioGroupSave1, &TRadioGroup::Click, this, [this] { RadioGroupSave1Click(); });
+    connect(RG_SaveFileNameType, &TRadioGroup::Click, this, [this] { RadioGroupSave1Click(); });
+    connect(BuckupDirButton, &QPushButton::clicked, this, [this] { BuckupDirButtonClick(); });
+    connect(WavFileButton, &QPushButton::clicked, this, [this] { WavFileButtonClick(); });
+    connect(HelpBtn, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+}
+
+void TKaptorConfigForm::SetTabOrder()
+{
+    // Panel1 (its pages, each down its numbered rows) before Panel2. A radio group is one
+    // stop in the order; its buttons take its place.
+    std::vector<QWidget*> chain{PageControl1};
+    const auto add = [&chain](QWidget* control) { chain.push_back(control); };
+    const auto addGroup = [&chain](TRadioGroup* group) {
+        for (int index = 0; index < group->Count(); ++index)
+            chain.push_back(group->Button(index));
+    };
+    add(BuckupDirEdit);
+    add(BuckupDirButton);
+    add(SpinEditJpegQ);
+    addGroup(RadioGroupSave1);
+    add(ColorModeCheck);
+    addGroup(RG_SaveFileNameType);
+    add(Edit_Prefix);
+    add(CaptureCheck1);
+    addGroup(RadioGroupCapture1);
+    add(TextFileSaveCheck);
+    add(PictureSaveCheck);
+    add(WavEnabledCheck);
+    add(WavFileEdit);
+    add(WavFileButton);
+    add(IncludeCursorCheck);
+    add(OKBtn);
+    add(CancelBtn);
+    add(HelpBtn);
+    for (std::size_t index = 1; index < chain.size(); ++index)
+        setTabOrder(chain[index - 1], chain[index]);
+}
+
+void TKaptorConfigForm::CaptureCheck1Click()
+{
+    const bool linked = CaptureCheck1->isChecked();
+    TextFileSaveCheck->setEnabled(linked);
+    PictureSaveCheck->setEnabled(linked);
+}
+
+void TKaptorConfigForm::RadioGroupSave1Click()
+{
+    switch (RadioGroupSave1->ItemIndex()) {
+    case 0:
+        SpinEditJpegQ->setEnabled(true);
+        LabelJpegQ->setEnabled(true);
+        ColorModeCheck->setEnabled(false);
+        break;
+    case 1:
+        SpinEditJpegQ->setEnabled(false);
+        LabelJpegQ->setEnabled(false);
+        ColorModeCheck->setEnabled(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void TKaptorConfigForm::BuckupDirButtonClick()
+{
+    BuckupDirDlg->SetDirectory(BuckupDirEdit->text());
+    if (BuckupDirDlg->Execute())
+        BuckupDirEdit->setText(BuckupDirDlg->Directory());
+}
+
+void TKaptorConfigForm::WavFileButtonClick()
+{
+    if (OpenDlg.Execute(this))
+        WavFileEdit->setText(OpenDlg.FileName());
+}
+
+void TKaptorConfigForm::HelpBtnClick()
+{
+    if (FHelpContents)
+        FHelpContents();
+}
+
+void TKaptorConfigForm::OKBtnClick()
+{
+    accept();
+}
+
+void TKaptorConfigForm::CancelBtnClick()
+{
+    reject();
+}

@@ -1,0 +1,9 @@
+#include "TKaptorVersionSequence.h"
+
+#include "TVersionDlg.h"
+
+void TKaptorVersionSequence::Run()
+{
+    TVersionDlg dialog;
+    dialog.exec();
+}

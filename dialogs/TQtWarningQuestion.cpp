@@ -1,0 +1,23 @@
+#include "TQtWarningQuestion.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+std::unique_ptr<QMessageBox> TQtWarningQuestion::Create(const QString& text)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("警告"), text,
+                                             QMessageBox::NoButton);
+    QPushButton* yes = box->addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
+    QPushButton* no = box->addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+    box->setDefaultButton(yes);
+    // Escape and the close box both answer with this button.
+    box->setEscapeButton(no);
+    return box;
+}
+
+bool TQtWarningQuestion::AskYesNo(const std::string& text)
+{
+    const std::unique_ptr<QMessageBox> box = Create(QString::fromStdString(text));
+    box->exec();
+    return box->buttonRole(box->clickedButton()) == QMessageBox::YesRole;
+}

@@ -1,0 +1,99 @@
+#include "TRadioGroup.h"
+
+#include <QEvent>
+#include <QRadioButton>
+
+TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent) {}
+
+void TRadioGroup::SetItems(const QStringList& items)
+{
+    for (QRadioButton* button : FButtons)
+        delete button;
+    FButtons.clear();
+    FItemIndex = -1;
+    for (int index = 0; index < items.size(); ++index) {
+        auto* button = new QRadioButton(items.at(index), this);
+        button->setObjectName(objectName() + QStringLiteral("_Item%1").arg(index));
+        connect(button, &QRadioButton::toggled, this,
+                [this, index](bool checked) { ButtonToggled(index, checked); });
+        button->show();
+        FButtons.push_back(button);
+    }
+    ArrangeButtons();
+}
+
+QStringList TRadioGroup::Items() const
+{
+    QStringList items;
+    for (const QRadioButton* button : FButtons)
+        items << button->text();
+    return items;
+}
+
+QRadioButton* TRadioGroup::Button(int index) const
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return FButtons[static_cast<std::size_t>(index)];
+}
+
+void TRadioGroup::SetItemIndex(int index)
+{
+    if (index >= Count())
+        index = Count() - 1;
+    if (index < 0)
+        index = -1;
+    if (index == FItemIndex)
+        return;
+    FItemIndex = index;
+    if (index >= 0) {
+        // Checking the button reports the selection through ButtonToggled, as a user's
+        // click does, and so runs Click.
+        FButtons[static_cast<std::size_t>(index)]->setChecked(true);
+        return;
+    }
+    // Radio buttons of one box refuse to be unchecked while they keep each other exclusive.
+    for (QRadioButton* button : FButtons) {
+        button->setAutoExclusive(false);
+        button->setChecked(false);
+        button->setAutoExclusive(true);
+    }
+}
+
+void TRadioGroup::ButtonToggled(int index, bool checked)
+{
+    if (!checked)
+        return;
+    FItemIndex = index;
+    emit Click();
+}
+
+void TRadioGroup::resizeEvent(QResizeEvent* event)
+{
+    QGroupBox::resizeEvent(event);
+    ArrangeButtons();
+}
+
+void TRadioGroup::changeEvent(QEvent* event)
+{
+    QGroupBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        ArrangeButtons();
+}
+
+void TRadioGroup::ArrangeButtons()
+{
+    if (FButtons.empty())
+        return;
+    const int captionHeight = fontMetrics().height();
+    const int left = 8;
+    const int top = captionHeight + 1;
+    const int usable = height() - top - 4;
+    const int count = Count();
+    const int rowHeight = std::max(usable / count, 1);
+    const int spare = std::max(usable - rowHeight * count, 0) / 2;
+    for (int index = 0; index < count; ++index) {
+        FButtons[static_cast<std::size_t>(index)]->setGeometry(
+            left, top + spare + index * rowHeight, std::max(width() - left - 6, 1), rowHeight);
+    }
+}
