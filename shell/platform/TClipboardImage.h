@@ -1,0 +1,20 @@
+#pragma once
+
+#include "TDisplayFormat.h"
+#include "TPicture.h"
+
+#include <QImage>
+#include <optional>
+
+// Moves pictures between Qt's image type and ours.
+class TClipboardImage
+{
+public:
+    // The image in the display's format (any depth Qt decodes, 16 bits per channel included;
+    // transparency is dropped the way Qt drops it, over black); nullopt for a null image or
+    // one too large to hold.
+    static std::optional<TPicture> ToPicture(const QImage& image, const TDisplayFormat& format);
+    // A QImage that shares the picture's pixels, valid while the picture lives and is not
+    // changed: RGB32, RGB16, BGR888, Indexed8 or Mono. A 4-bit picture gets a copy in Indexed8.
+    static QImage View(const TPicture& picture);
+};
