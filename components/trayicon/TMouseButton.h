@@ -1,0 +1,9 @@
+#pragma once
+
+// The mouse button an event reports.
+enum TMouseButton
+{
+    mbLeft,
+    mbRight,
+    mbMiddle
+};

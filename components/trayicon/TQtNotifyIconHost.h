@@ -1,0 +1,68 @@
+#pragma once
+
+#include "INotifyIconHost.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+// The notification area of the desktop, through one QSystemTrayIcon per entry. Qt picks the
+// protocol: a StatusNotifierItem over D-Bus where a host is registered, else the XEmbed tray
+// (_NET_SYSTEM_TRAY_S0), where Qt docks the icon whenever a tray appears, also again after the
+// tray restarts.
+//
+// Clicks reach the entry's callback window as posted TTrayNotifyEvents. On the XEmbed tray the
+// icon is a small window of Qt's; an application event filter sees its real mouse events and
+// reports each press, release, double-click and move as it happens. A StatusNotifierItem host
+// reports only activations, each reported as the messages it stands for (a left click as press
+// and release, and so on).
+//
+// An add is refused only when no tray can ever appear in this session (no QApplication, or a
+// platform with neither an XEmbed tray nor a StatusNotifierItem host) or when the uID is already
+// there; an add with no tray yet succeeds and shows once a tray appears. A modify or delete of
+// an unknown uID is refused.
+//
+// Shared by the tray icons that use it (std::shared_ptr), so it has no Qt parent.
+class TQtNotifyIconHost : public QObject, public INotifyIconHost
+{
+    Q_OBJECT
+
+public:
+    TQtNotifyIconHost();
+    // For tests: trayPossible replaces the check whether a tray can appear in this session.
+    explicit TQtNotifyIconHost(std::function<bool()> trayPossible);
+    ~TQtNotifyIconHost() override;
+
+    bool Add(const TNotifyIconData& record) override;
+    bool Modify(const TNotifyIconData& record) override;
+    bool Delete(const TNotifyIconData& record) override;
+
+    // The Qt icon of the entry uID, or nullptr; for tests and diagnostics.
+    QSystemTrayIcon* EntryIcon(std::uint32_t uID) const;
+
+    // Whether a tray can appear in this session: an XEmbed tray on X11, or a registered
+    // StatusNotifierItem host.
+    static bool TrayPossible();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct TEntry
+    {
+        std::unique_ptr<QSystemTrayIcon> Icon;
+        QPointer<QObject> Window;
+        std::uint32_t Message = 0;
+    };
+
+    void Apply(TEntry& entry, const TNotifyIconData& record);
+    void Activated(std::uint32_t uID, QSystemTrayIcon::ActivationReason reason);
+    void Report(std::uint32_t uID, std::uint32_t mouseMessage);
+
+    std::function<bool()> FTrayPossible;
+    std::map<std::uint32_t, TEntry> FEntries;
+};

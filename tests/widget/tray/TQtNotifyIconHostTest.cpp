@@ -1,0 +1,127 @@
+#include "TQtNotifyIconHost.h"
+
+#include "TTrayMessages.h"
+#include "TTrayNotifyEvent.h"
+
+#include <QCoreApplication>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Stands for a callback window: keeps every tray notification it gets.
+class TNotifyRecorder : public QObject
+{
+public:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != TTrayNotifyEvent::EventType()) {
+            return QObject::event(event);
+        }
+        const auto* notify = static_cast<const TTrayNotifyEvent*>(event);
+        Got.push_back({notify->Message(), notify->WParam(), notify->LParam()});
+        return true;
+    }
+
+    std::vector<std::vector<std::uint32_t>> Got;
+};
+
+TNotifyIconData Record(QObject* window, std::uint32_t uID, const char* tip)
+{
+    TNotifyIconData record;
+    record.hWnd = window;
+    record.uID = uID;
+    record.uCallbackMessage = WM_TRAYNOTIFY;
+    record.uFlags = NIF_MESSAGE | NIF_ICON | (*tip != '\0' ? NIF_TIP : 0);
+    QPixmap picture(16, 16);
+    picture.fill(Qt::cyan);
+    record.hIcon = QIcon(picture);
+    std::strncpy(record.szTip.data(), tip, record.szTip.size() - 1);
+    return record;
+}
+
+// The Qt host on the offscreen platform, told that a tray can appear, so that its own rules
+// can be seen without a desktop.
+class QtNotifyIconHostTest : public ::testing::Test
+{
+protected:
+    TNotifyRecorder FWindow;
+    TQtNotifyIconHost FHost{[] { return true; }};
+};
+
+TEST_F(QtNotifyIconHostTest, AddShowsTheIconWithItsTip)
+{
+    const TNotifyIconData record = Record(&FWindow, 7, "Kaptor ツール");
+    ASSERT_TRUE(FHost.Add(record));
+    QSystemTrayIcon* icon = FHost.EntryIcon(7);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_EQ(icon->toolTip(), QString::fromUtf8("Kaptor ツール"));
+    EXPECT_EQ(icon->icon().cacheKey(), record.hIcon.cacheKey());
+    EXPECT_FALSE(FHost.Add(record)) << "the same uID twice";
+}
+
+TEST_F(QtNotifyIconHostTest, ModifyAndDeleteNeedAnEntry)
+{
+    TNotifyIconData record = Record(&FWindow, 3, "before");
+    EXPECT_FALSE(FHost.Modify(record));
+    EXPECT_FALSE(FHost.Delete(record));
+    ASSERT_TRUE(FHost.Add(record));
+
+    std::strcpy(record.szTip.data(), "after");
+    QPixmap other(16, 16);
+    other.fill(Qt::magenta);
+    record.hIcon = QIcon(other);
+    ASSERT_TRUE(FHost.Modify(record));
+    EXPECT_EQ(FHost.EntryIcon(3)->toolTip(), "after");
+    EXPECT_EQ(FHost.EntryIcon(3)->icon().cacheKey(), record.hIcon.cacheKey());
+
+    // Without NIF_TIP the tip goes: an emptied tip must not leave the old one showing.
+    record = Record(&FWindow, 3, "");
+    ASSERT_TRUE(FHost.Modify(record));
+    EXPECT_TRUE(FHost.EntryIcon(3)->toolTip().isEmpty());
+
+    EXPECT_TRUE(FHost.Delete(record));
+    EXPECT_EQ(FHost.EntryIcon(3), nullptr);
+    EXPECT_FALSE(FHost.Modify(record));
+}
+
+TEST_F(QtNotifyIconHostTest, ActivationsArriveAsTheMouseMessagesTheyStandFor)
+{
+    ASSERT_TRUE(FHost.Add(Record(&FWindow, 5, "tip")));
+    const std::vector<std::pair<QSystemTrayIcon::ActivationReason, std::vector<std::uint32_t>>>
+        cases = {
+            {QSystemTrayIcon::Trigger, {WM_LBUTTONDOWN, WM_LBUTTONUP}},
+            {QSystemTrayIcon::DoubleClick, {WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
+            {QSystemTrayIcon::Context, {WM_RBUTTONDOWN, WM_RBUTTONUP}},
+            {QSystemTrayIcon::MiddleClick, {WM_MBUTTONDOWN, WM_MBUTTONUP}},
+            {QSystemTrayIcon::Unknown, {}},
+        };
+    for (const auto& [reason, messages] : cases) {
+        FWindow.Got.clear();
+        emit FHost.EntryIcon(5)->activated(reason);
+        QCoreApplication::processEvents();
+        std::vector<std::vector<std::uint32_t>> expected;
+        for (const std::uint32_t message : messages) {
+            expected.push_back({WM_TRAYNOTIFY, 5, message});
+        }
+        EXPECT_EQ(FWindow.Got, expected) << reason;
+    }
+}
+
+TEST(QtNotifyIconHost, AnAddIsRefusedWhereNoTrayCanEverAppear)
+{
+    TNotifyRecorder window;
+    TQtNotifyIconHost never([] { return false; });
+    EXPECT_FALSE(never.Add(Record(&window, 1, "tip")));
+    EXPECT_EQ(never.EntryIcon(1), nullptr);
+    // The offscreen platform has neither an XEmbed tray nor a StatusNotifierItem host.
+    EXPECT_FALSE(TQtNotifyIconHost::TrayPossible());
+}
+
+} // namespace
