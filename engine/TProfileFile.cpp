@@ -199,9 +199,7 @@ std::string FolderOf(const std::string& path)
 std::optional<std::string> FollowLinks(std::string path)
 {
     for (int hop = 0; hop <= MaxLinkHops; ++hop) {
-        struct stat status
-        {
-        };
+        struct stat status = {};
         if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
             return path;
         std::string target(static_cast<std::size_t>(status.st_size) + 256, '\0');
@@ -227,9 +225,7 @@ bool ReadWholeFile(const std::string& path, std::string& text, bool& missing)
     }
     const auto closer = [](const int* handle) { close(*handle); };
     const std::unique_ptr<const int, decltype(closer)> guard(&fd, closer);
-    struct stat status
-    {
-    };
+    struct stat status = {};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return false;
     std::array<char, 65536> buffer{};
@@ -438,9 +434,7 @@ void TProfileFile::Save() const
     const auto target = FollowLinks(FPath);
     if (!target)
         throw failure;
-    struct stat old
-    {
-    };
+    struct stat old = {};
     const bool exists = stat(target->c_str(), &old) == 0;
     if (exists && !MayReplace(*target, old))
         throw failure;
@@ -458,9 +452,7 @@ void TProfileFile::Save() const
         // A new file belongs to whoever writes it; give it back to the old owner where the
         // process may (root editing a user's file). lchown: a link put there meanwhile is not
         // followed.
-        struct stat now
-        {
-        };
+        struct stat now = {};
         if (lstat(target->c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
             (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
             [[maybe_unused]] const int ignored = lchown(target->c_str(), old.st_uid, old.st_gid);

@@ -1,9 +1,9 @@
 #include "TKaptorError.h"
 #include "TProfileFile.h"
 #include "TSettingsKeys.h"
+#include "TTempFolder.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -20,25 +20,6 @@ namespace {
 class ProfileFileSave : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "kaptor-profile-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        FFolder = pattern;
-        FPath = FFolder + "/kaptor.ini";
-    }
-
-    void TearDown() override
-    {
-        // Give back the write bits a test took away, so the folder can go.
-        for (const auto& entry : fs::recursive_directory_iterator(FFolder)) {
-            if (!entry.is_symlink())
-                chmod(entry.path().c_str(), 0700);
-        }
-        chmod(FFolder.c_str(), 0700);
-        fs::remove_all(FFolder);
-    }
-
     static void Put(const std::string& path, const std::string& text, mode_t mode = 0644)
     {
         std::ofstream(path, std::ios::binary) << text;
@@ -53,9 +34,7 @@ protected:
 
     static mode_t ModeOf(const std::string& path)
     {
-        struct stat status
-        {
-        };
+        struct stat status = {};
         EXPECT_EQ(stat(path.c_str(), &status), 0);
         return status.st_mode & 07777;
     }
@@ -87,8 +66,9 @@ protected:
         return file;
     }
 
-    std::string FFolder;
-    std::string FPath;
+    TTempFolder FTemp;
+    const std::string FFolder = FTemp.Path();
+    const std::string FPath = FTemp / "kaptor.ini";
 };
 
 TEST_F(ProfileFileSave, MissingFileReadsDefaultsAndIsCreatedWithLfLines)
@@ -212,9 +192,7 @@ TEST_F(ProfileFileSave, OwnerOfTheOldFileIsKept)
     Put(FPath, "[Directory]\n");
     ASSERT_EQ(chown(FPath.c_str(), 12345, 23456), 0);
     Changed(FPath).Save();
-    struct stat status
-    {
-    };
+    struct stat status = {};
     ASSERT_EQ(stat(FPath.c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, 12345u);
     EXPECT_EQ(status.st_gid, 23456u);
