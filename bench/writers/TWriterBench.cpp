@@ -1,0 +1,342 @@
+// Our JPEG and BMP saves of screen-sized 32-bit pictures against their floor: a plain
+// libjpeg-turbo compression of the same buffer with the same parameters into memory plus one
+// write of the result, and one write of as many bytes as the BMP file. Also measures the peak
+// memory one 4K JPEG save needs on top of the picture, in a child process of its own.
+//
+//   kaptor_writer_bench [google benchmark flags]
+#include "TPicture.h"
+#include "TPictureWriter.h"
+#include "TRatioReporter.h"
+
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <jpeglib.h>
+#include <malloc.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int Quality = 75;
+
+struct TSize
+{
+    std::int32_t Width;
+    std::int32_t Height;
+    const char* Name;
+};
+constexpr TSize FullHd{1920, 1080, "1920x1080"};
+constexpr TSize Uhd{3840, 2160, "3840x2160"};
+
+// Something like a photo or a busy desktop: smooth gradients, hard-edged shapes and thin lines,
+// and sensor-like noise, so the encoder does real work (flat colour would flatter it).
+TPicture PhotoLike(TSize size)
+{
+    TPicture picture = TPicture::Uninitialised(size.Width, size.Height, TPixelFormat::Bgrx32);
+    std::uint32_t seed = 0x9E3779B9u;
+    for (std::int32_t y = 0; y < size.Height; ++y) {
+        std::uint8_t* row = picture.Row(y);
+        for (std::int32_t x = 0; x < size.Width; ++x) {
+            const double fx = x * 1.0 / size.Width;
+            const double fy = y * 1.0 / size.Height;
+            double r = 128 + 90 * std::sin(fx * 7.0 + fy * 3.0);
+            double g = 120 + 80 * std::sin(fy * 5.0) * std::cos(fx * 4.0);
+            double b = 110 + 70 * std::cos((fx + fy) * 6.0);
+            // Hard-edged discs on a grid, and a thin line every 37 rows and 53 columns.
+            const std::int32_t cx = x % 240 - 120;
+            const std::int32_t cy = y % 180 - 90;
+            if (cx * cx + cy * cy < 60 * 60 && ((x / 240 + y / 180) % 3) == 0) {
+                r = 255 - r;
+                b = 40;
+            }
+            if (y % 37 == 0 || x % 53 == 0)
+                r = g = b = 20;
+            seed ^= seed << 13;
+            seed ^= seed >> 17;
+            seed ^= seed << 5;
+            const double noise = static_cast<double>(seed % 25) - 12.0;
+            auto sample = [&](double v) {
+                return static_cast<std::uint8_t>(std::clamp(v + noise, 0.0, 255.0));
+            };
+            row[x * 4] = sample(b);
+            row[x * 4 + 1] = sample(g);
+            row[x * 4 + 2] = sample(r);
+            row[x * 4 + 3] = 0;
+        }
+    }
+    return picture;
+}
+
+const TPicture& PictureOf(TSize size)
+{
+    static const TPicture fullHd = PhotoLike(FullHd);
+    static const TPicture uhd = PhotoLike(Uhd);
+    return size.Width == FullHd.Width ? fullHd : uhd;
+}
+
+// A private folder for the files written, on the filesystem of $TMPDIR (else /tmp).
+const std::string& Folder()
+{
+    static const std::string folder = [] {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/kaptor-bench-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        return pattern;
+    }();
+    return folder;
+}
+
+// Each save gets a new name, as in the tool, and the file is removed outside the timing.
+std::string NextPath(const char* extension)
+{
+    static unsigned counter = 0;
+    return Folder() + "/20240101." + std::to_string(++counter % 1000) + extension;
+}
+
+void WriteOnce(const std::string& path, const void* data, std::size_t size)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0 || write(fd, data, size) != static_cast<ssize_t>(size) || close(fd) != 0) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+}
+
+// The floor: libjpeg-turbo's own memory destination, the same parameters as ours, every row
+// handed over in one call.
+void FloorJpeg(const TPicture& picture, const std::string& path)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr error{};
+    cinfo.err = jpeg_std_error(&error);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(picture.Width());
+    cinfo.image_height = static_cast<JDIMENSION>(picture.Height());
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, Quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPROW> rows(static_cast<std::size_t>(picture.Height()));
+    for (std::int32_t y = 0; y < picture.Height(); ++y)
+        rows[static_cast<std::size_t>(y)] = const_cast<JSAMPROW>(picture.Row(y));
+    while (cinfo.next_scanline < cinfo.image_height)
+        jpeg_write_scanlines(&cinfo, rows.data() + cinfo.next_scanline,
+                             cinfo.image_height - cinfo.next_scanline);
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    WriteOnce(path, buffer, size);
+    std::free(buffer);
+}
+
+void Remove(benchmark::State& state, const std::string& path)
+{
+    state.PauseTiming();
+    unlink(path.c_str());
+    state.ResumeTiming();
+}
+
+void JpegSave(benchmark::State& state, TSize size)
+{
+    const TPicture& picture = PictureOf(size);
+    for (auto _ : state) {
+        const std::string path = NextPath(".Jpg");
+        TPictureWriter::Write(picture, path, 0, Quality);
+        Remove(state, path);
+    }
+}
+
+void JpegFloor(benchmark::State& state, TSize size)
+{
+    const TPicture& picture = PictureOf(size);
+    for (auto _ : state) {
+        const std::string path = NextPath(".Jpg");
+        FloorJpeg(picture, path);
+        Remove(state, path);
+    }
+}
+
+void BmpSave(benchmark::State& state, TSize size)
+{
+    const TPicture& picture = PictureOf(size);
+    for (auto _ : state) {
+        const std::string path = NextPath(".Bmp");
+        TPictureWriter::Write(picture, path, 1, Quality);
+        Remove(state, path);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(54 + picture.ByteSize()));
+}
+
+void BmpFloor(benchmark::State& state, TSize size)
+{
+    const TPicture& picture = PictureOf(size);
+    // The same number of bytes as the BMP file, from one contiguous buffer.
+    const std::size_t bytes = 54 + picture.ByteSize();
+    const auto buffer = std::make_unique<std::uint8_t[]>(bytes);
+    std::memcpy(buffer.get() + 54, picture.Data(), picture.ByteSize());
+    for (auto _ : state) {
+        const std::string path = NextPath(".Bmp");
+        WriteOnce(path, buffer.get(), bytes);
+        Remove(state, path);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes));
+}
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
+long StatusKiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0)
+            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+    }
+    return -1;
+}
+
+struct TPeak
+{
+    long ExtraKiB = -1;
+    long StreamBytes = -1;
+};
+
+// Runs one save in a child: the heap is trimmed and the peak-RSS mark reset first, so what
+// the mark shows afterwards is what the save took beyond the picture already in memory.
+TPeak PeakOfOneSave(const std::function<void(const std::string&)>& save)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        // Warm up once on a small picture so the library's code is paged in already.
+        const TPicture small(64, 64, TPixelFormat::Bgrx32);
+        TPictureWriter::Write(small, Folder() + "/warm.Jpg", 0, Quality);
+        FloorJpeg(small, Folder() + "/warm.Jpg");
+        unlink((Folder() + "/warm.Jpg").c_str());
+        malloc_trim(0);
+        TPeak peak;
+        {
+            std::ofstream reset("/proc/self/clear_refs");
+            reset << "5";
+        }
+        const long before = StatusKiB("VmRSS");
+        const std::string path = Folder() + "/peak.Jpg";
+        save(path);
+        peak.ExtraKiB = StatusKiB("VmHWM") - before;
+        struct stat file
+        {
+        };
+        if (stat(path.c_str(), &file) == 0)
+            peak.StreamBytes = static_cast<long>(file.st_size);
+        unlink(path.c_str());
+        const ssize_t ignored = write(fds[1], &peak, sizeof peak);
+        (void)ignored;
+        _exit(0);
+    }
+    close(fds[1]);
+    TPeak peak;
+    if (read(fds[0], &peak, sizeof peak) != static_cast<ssize_t>(sizeof peak))
+        peak = {};
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+    return peak;
+}
+
+bool PrintPeakMemory()
+{
+    const TPicture& picture = PictureOf(Uhd);
+    const TPeak ours = PeakOfOneSave(
+        [&](const std::string& path) { TPictureWriter::Write(picture, path, 0, Quality); });
+    const TPeak floor = PeakOfOneSave([&](const std::string& path) { FloorJpeg(picture, path); });
+    if (ours.ExtraKiB < 0 || ours.StreamBytes < 0) {
+        std::printf("peak memory of a 4K JPEG save: not measured\n");
+        return false;
+    }
+    const double stream = static_cast<double>(ours.StreamBytes) / (1024.0 * 1024.0);
+    const double extra = static_cast<double>(ours.ExtraKiB) / 1024.0;
+    const double limit = stream + 8.0;
+    const bool ok = extra <= limit;
+    std::printf("\npeak memory of one %s JPEG save beyond the %.1f MiB picture (peak RSS, own "
+                "process):\n",
+                Uhd.Name, static_cast<double>(picture.ByteSize()) / (1024.0 * 1024.0));
+    std::printf("  ours  %7.2f MiB   stream %.2f MiB   target <= stream + 8 MiB = %.2f MiB  %s\n",
+                extra, stream, limit, ok ? "met" : "MISSED");
+    std::printf("  floor %7.2f MiB   (libjpeg-turbo's memory destination)\n",
+                static_cast<double>(floor.ExtraKiB) / 1024.0);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Repetitions in random order, so a load that comes and goes on the machine falls on ours
+    // and on the floor alike; "min" is the fastest repetition.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+
+    auto add = [](const std::string& name, void (*function)(benchmark::State&, TSize), TSize size,
+                  double minTime) {
+        benchmark::RegisterBenchmark(name.c_str(), function, size)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(minTime)
+            ->Repetitions(12)
+            ->ReportAggregatesOnly(true)
+            ->ComputeStatistics("min", [](const std::vector<double>& v) {
+                return *std::min_element(v.begin(), v.end());
+            });
+    };
+    for (const TSize size : {FullHd, Uhd}) {
+        add(std::string("JpegSave/") + size.Name, JpegSave, size, 0.3);
+        add(std::string("JpegFloor/") + size.Name, JpegFloor, size, 0.3);
+    }
+    add(std::string("BmpSave/") + Uhd.Name, BmpSave, Uhd, 0.3);
+    add(std::string("BmpFloor/") + Uhd.Name, BmpFloor, Uhd, 0.3);
+
+    // Make the pictures before any timing starts.
+    PictureOf(FullHd);
+    PictureOf(Uhd);
+
+    TRatioReporter reporter({
+        {std::string("JpegSave/") + FullHd.Name, std::string("JpegFloor/") + FullHd.Name, 1.05},
+        {std::string("JpegSave/") + Uhd.Name, std::string("JpegFloor/") + Uhd.Name, 1.05},
+        {std::string("BmpSave/") + Uhd.Name, std::string("BmpFloor/") + Uhd.Name, 1.10},
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const bool fast = reporter.PrintRatios();
+    const bool small = PrintPeakMemory();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(Folder(), ignored);
+    std::printf("\n%s\n", fast && small ? "all targets met" : "some target missed");
+    return 0;
+}
