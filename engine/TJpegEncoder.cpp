@@ -1,17 +1,15 @@
 #include "TJpegEncoder.h"
 
+#include "TKaptorError.h"
+
 #include <algorithm>
 #include <csetjmp>
-#include <cstdio>
+#include <cstdio> // jpeglib.h needs FILE and size_t declared before it
+#include <jerror.h>
+#include <jpeglib.h>
 #include <memory>
 #include <new>
 #include <string>
-
-// jpeglib.h needs size_t and FILE declared before it.
-#include "TKaptorError.h"
-
-#include <jerror.h>
-#include <jpeglib.h>
 
 namespace {
 
@@ -21,7 +19,6 @@ struct TErrorManager
 {
     jpeg_error_mgr Pub;
     std::jmp_buf Jump;
-    bool Failed;
 };
 
 // The destination manager hands the library the blocks of a TJpegStream.
@@ -48,7 +45,6 @@ struct TCompressJob
 [[noreturn]] void ErrorExit(j_common_ptr cinfo)
 {
     auto* error = reinterpret_cast<TErrorManager*>(cinfo->err);
-    error->Failed = true;
     std::longjmp(error->Jump, 1);
 }
 
@@ -110,7 +106,6 @@ bool Compress(TCompressJob* job)
     job->Error.Pub.error_exit = ErrorExit;
     job->Error.Pub.emit_message = EmitMessage;
     job->Error.Pub.output_message = OutputMessage;
-    job->Error.Failed = false;
     if (setjmp(job->Error.Jump) != 0) {
         jpeg_destroy_compress(&job->Cinfo);
         return false;
