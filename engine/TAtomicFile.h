@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <string>
-
 #include <sys/types.h>
 #include <sys/uio.h>
 

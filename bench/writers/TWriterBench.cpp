@@ -8,8 +8,8 @@
 #include "TPictureWriter.h"
 #include "TRatioReporter.h"
 
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
