@@ -152,6 +152,15 @@ class TrayEndToEnd(unittest.TestCase):
                 return True
         return False
 
+    def tooltip_shown(self):
+        """Whether a tooltip window of the example is visible."""
+        for window in self.run_x("xdotool", "search", "--onlyvisible", "--classname",
+                                 CLASS).split():
+            if "_NET_WM_WINDOW_TYPE_TOOLTIP" in self.run_x("xprop", "-id", window,
+                                                            "_NET_WM_WINDOW_TYPE"):
+                return True
+        return False
+
     def choose_from_menu(self, place, downs, expected):
         x, y = self.centre(place)
         after = len(self.example.seen())
@@ -183,6 +192,11 @@ class TrayEndToEnd(unittest.TestCase):
         self.example = Example(self.x, "--double-click-ms", "1")
         self.example.wait_line("ready")
         place = self.wait_docked_and_shown()
+
+        # Resting the pointer on the icon shows its tip.
+        x, y = self.centre(place)
+        self.run_x("xdotool", "mousemove", str(x - 2), str(y - 2), "mousemove", str(x), str(y))
+        wait_for(self.tooltip_shown, "the icon's tip")
 
         self.choose_from_menu(place, 1, "menu Hello")
 
