@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QRadioButton>
+#include <algorithm>
 
 TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent) {}
 
@@ -86,7 +87,12 @@ void TRadioGroup::ArrangeButtons()
     if (FButtons.empty())
         return;
     const int captionHeight = fontMetrics().height();
-    const int left = 8;
+    // Indented by 8 pixels where the widest item fits; a wider font takes from the indent
+    // before it cuts an item's text.
+    int widest = 0;
+    for (const QRadioButton* button : FButtons)
+        widest = std::max(widest, button->sizeHint().width());
+    const int left = std::clamp(width() - 2 - widest, 2, 8);
     const int top = captionHeight + 1;
     const int usable = height() - top - 4;
     const int count = Count();
@@ -94,6 +100,6 @@ void TRadioGroup::ArrangeButtons()
     const int spare = std::max(usable - rowHeight * count, 0) / 2;
     for (int index = 0; index < count; ++index) {
         FButtons[static_cast<std::size_t>(index)]->setGeometry(
-            left, top + spare + index * rowHeight, std::max(width() - left - 6, 1), rowHeight);
+            left, top + spare + index * rowHeight, std::max(width() - left - 2, 1), rowHeight);
     }
 }

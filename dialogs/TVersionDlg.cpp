@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <algorithm>
 
 // The dialog's second picture is this module's own; the linker keeps it only when it is
 // registered by name (outside any namespace, as Qt's macro wants), once per process.
@@ -38,13 +39,27 @@ TControl* Place(TControl* control, const char* name, int left, int top, int widt
     return control;
 }
 
+enum class TGrow
+{
+    Right,  // a caption on the left of the dialog keeps its left edge
+    Around, // a centred line keeps its centre
+};
+
+// The labels size themselves to their text: the places are those of the form data, and a
+// font wider than the one the form was drawn with widens a label rather than cutting its text.
 QLabel* MakeText(QWidget* parent, const char* name, int left, int top, int width, int height,
-                 const QString& text, int pixelSize)
+                 const QString& text, int pixelSize, TGrow grow)
 {
     auto* label = Place(new QLabel(text, parent), name, left, top, width, height);
     label->setTextFormat(Qt::PlainText);
     label->setFont(TDialogFont::Make(pixelSize));
     MakeBlack(label);
+    const int needed = label->fontMetrics().horizontalAdvance(text) + 1;
+    if (needed > width) {
+        const int grownLeft = grow == TGrow::Around ? left - (needed - width + 1) / 2 : left;
+        label->setGeometry(std::max(grownLeft, 0), top, needed, height);
+    }
+    label->setAlignment(grow == TGrow::Around ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
     return label;
 }
 
@@ -83,22 +98,26 @@ TVersionDlg::TVersionDlg(QWidget* parent)
     setFixedSize(298, 226);
     setSizeGripEnabled(false);
 
-    Label3 = MakeText(this, "Label3", 32, 15, 235, 13,
-                      QStringLiteral("キャプチャーした画像を自動保存するツール"), 13);
+    Label3 =
+        MakeText(this, "Label3", 32, 15, 235, 13,
+                 QStringLiteral("キャプチャーした画像を自動保存するツール"), 13, TGrow::Around);
     Image1 = MakePicture(this, "Image1", 32, 40, QStringLiteral(":/kaptor/kaptor32.png"));
-    Label1 = MakeText(this, "Label1", 89, 40, 119, 13, QStringLiteral("Kaptor for Windows"), 13);
+    Label1 = MakeText(this, "Label1", 89, 40, 119, 13, QStringLiteral("Kaptor for Windows"), 13,
+                      TGrow::Around);
     Image2 = MakePicture(this, "Image2", 242, 40, QStringLiteral(":/dialogs/about-disk.xpm"));
-    Label2 = MakeText(this, "Label2", 113, 65, 71, 13, QStringLiteral("Version 1.04"), 13);
+    Label2 = MakeText(this, "Label2", 113, 65, 71, 13, QStringLiteral("Version 1.04"), 13,
+                      TGrow::Around);
     Label4 = MakeText(this, "Label4", 66, 90, 180, 13,
-                      QStringLiteral("Copyright (C) 2026 Kaptor developers"), 13);
+                      QStringLiteral("Copyright (C) 2026 Kaptor developers"), 13, TGrow::Around);
 
     Panel1 = Place(new QFrame(this), "Panel1", 8, 116, 281, 2);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setLineWidth(1);
 
-    Label5 = MakeText(this, "Label5", 20, 132, 65, 12, QStringLiteral("ホームページ"), 12);
+    Label5 =
+        MakeText(this, "Label5", 20, 132, 65, 12, QStringLiteral("ホームページ"), 12, TGrow::Right);
     URLLabel1 = MakeLink(this, "URLLabel1", 96, 132, 179, HomePageAddress());
-    Label6 = MakeText(this, "Label6", 20, 156, 49, 12, QStringLiteral("メール"), 12);
+    Label6 = MakeText(this, "Label6", 20, 156, 49, 12, QStringLiteral("メール"), 12, TGrow::Right);
     URLLabel2 = MakeLink(this, "URLLabel2", 96, 156, 167, MailAddress());
 
     OKBtn = Place(new QPushButton(QStringLiteral("OK"), this), "OKBtn", 112, 186, 74, 24);

@@ -94,6 +94,7 @@ QString TFolderPickerDialog::TopPath() const
 bool TFolderPickerDialog::Run(const TNotify& notify)
 {
     FNotify = notify;
+    FOpened = false;
     FError = nullptr;
     // Reported from inside the modal loop, once the window is up.
     QMetaObject::invokeMethod(
@@ -107,11 +108,21 @@ bool TFolderPickerDialog::Run(const TNotify& notify)
 
 void TFolderPickerDialog::Opened()
 {
+    // The tree may have picked an item by itself when it took the focus; that is reported
+    // below, after the opening.
+    const QPersistentModelIndex before = FTree->currentIndex();
+    FOpened = true;
     Notify(TBrowseNotification::Initialized, QString());
-    // Like the shell's picker, the tree never opens without a selection: nothing preselected
-    // means its top item.
-    if (!FError && !FTree->currentIndex().isValid())
+    if (FError)
+        return;
+    const QModelIndex current = FTree->currentIndex();
+    if (!current.isValid()) {
+        // Like the shell's picker, the tree never stands without a selection: nothing
+        // preselected means its top item.
         FTree->setCurrentIndex(FFilter->mapFromSource(FModel->index(TopPath())));
+    } else if (current == before) {
+        CurrentChanged(current);
+    }
 }
 
 void TFolderPickerDialog::SetSelection(const QString& path)
@@ -119,6 +130,11 @@ void TFolderPickerDialog::SetSelection(const QString& path)
     if (path.isEmpty() || !QFileInfo(path).isDir())
         return;
     const QString absolute = CleanAbsolute(path);
+    const QString top = TopPath();
+    const bool inTree = top == QStringLiteral("/") || absolute == top ||
+                        absolute.startsWith(top + QLatin1Char('/'));
+    if (!inTree)
+        return;
     if (LeadsThroughHidden(absolute) && !(FModel->filter() & QDir::Hidden))
         FModel->setFilter(FModel->filter() | QDir::Hidden);
     const QModelIndex item = FFilter->mapFromSource(FModel->index(absolute));
@@ -168,7 +184,7 @@ void TFolderPickerDialog::CurrentChanged(const QModelIndex& current)
 
 void TFolderPickerDialog::Notify(TBrowseNotification code, const QString& path)
 {
-    if (!FNotify || FError)
+    if (!FNotify || !FOpened || FError)
         return;
     // Nothing may be thrown through Qt's event loop: keep the error, close the picker and let
     // Run raise it to the caller.

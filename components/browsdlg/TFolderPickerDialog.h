@@ -60,6 +60,7 @@ private:
     QPushButton* FOKButton;
     QPushButton* FCancelButton;
     TNotify FNotify;
+    bool FOpened = false; // Initialized has been reported
     std::exception_ptr FError;
     QString FChosenName;
     QString FChosenPath;
