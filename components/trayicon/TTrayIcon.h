@@ -22,10 +22,14 @@ class TImageList;
 // owns it (Qt parent). Mouse activity on the icon comes back through the one shared callback
 // window and becomes this object's events and pop-up menus.
 //
-// Use: construct with the owner and the host, set the properties, then call Loaded() once.
-// Until Loaded() the instance is loading: Visible is only recorded and nothing reaches the
-// host; Loaded() adds the icon when Visible is True. After Loaded() every write takes effect
-// at once. Errors the user can meet are TTrayIconError.
+// Use: construct with the owner and the host, set the properties (Icon before Visible, since
+// Visible stays False while the icon is empty), then call Loaded() once. Until Loaded() the
+// instance is loading: Visible is only recorded and nothing reaches the host; Loaded() adds the
+// icon when Visible is True. After Loaded() every write takes effect at once; an instance made
+// in code calls Loaded() right after construction. Errors the user can meet are
+// TTrayIconError, raised by whatever caused the update: Loaded(), a property write, or a change
+// of the owned icon's picture. Instances live on the GUI thread and should go before the
+// QApplication does.
 class TTrayIcon : public QObject
 {
     Q_OBJECT
