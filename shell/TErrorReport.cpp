@@ -1,0 +1,24 @@
+#include "TErrorReport.h"
+
+#include <QMessageBox>
+#include <cstdio>
+
+void TErrorReport::Report(const std::string& message)
+{
+    const QString text = MessageText(message);
+    std::fprintf(stderr, "kaptor: %s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Kaptor"), text, QMessageBox::Ok);
+    box.exec();
+}
+
+QString TErrorReport::MessageText(const std::string& message)
+{
+    QString text = QString::fromStdString(message);
+    // Comparing UTF-16 units gives the order of code points here: a surrogate (a character
+    // beyond the BMP) sorts after "." just like the character it belongs to.
+    if (!text.isEmpty() && text.back() > QLatin1Char('.')) {
+        text += QLatin1Char('.');
+    }
+    return text;
+}

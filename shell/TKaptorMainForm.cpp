@@ -1,0 +1,395 @@
+#include "TKaptorMainForm.h"
+
+#include "IErrorReport.h"
+#include "IHotKey.h"
+#include "THelpWindow.h"
+#include "TImageList.h"
+#include "TKaptorConfigSequence.h"
+#include "TKaptorVersionSequence.h"
+#include "TTrayIcon.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QPixmap>
+#include <QTimer>
+#include <QUrl>
+#include <exception>
+#include <utility>
+
+namespace {
+
+constexpr const char* KUnknownError = "不明なエラーが発生しました";
+
+} // namespace
+
+template <class THandler> void TKaptorMainForm::Guard(THandler&& handler)
+{
+    std::string message;
+    try {
+        handler();
+        return;
+    } catch (const std::exception& error) {
+        message = error.what();
+    } catch (...) {
+        message = KUnknownError;
+    }
+    FErrors.Report(message);
+}
+
+TKaptorMainForm::TKaptorMainForm(TEnginePorts ports, IHotKey& hotKey, IErrorReport& errors,
+                                 std::shared_ptr<INotifyIconHost> trayHost, QWidget* parent)
+    : QWidget(parent), TKaptorEngine(ports), FHotKey(hotKey), FErrors(errors)
+{
+    setObjectName(QStringLiteral("KaptorMainForm"));
+    setWindowTitle(QStringLiteral("Kaptor"));
+
+    // The components, as the form holds them before its create handler runs.
+    IconList = new TImageList(this);
+    IconList->setObjectName(QStringLiteral("IconList"));
+    IconList->Add(QPixmap(QStringLiteral(":/kaptor/tray-direct16.png")));
+    IconList->Add(QPixmap(QStringLiteral(":/kaptor/tray-linked16.png")));
+    CreateMenu();
+    TrayIcon = new TTrayIcon(this, std::move(trayHost));
+    TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+    TrayIcon->Icon().SetPixmap(QPixmap(QStringLiteral(":/kaptor/kaptor32.png")));
+    TrayIcon->SetLBPopupMenu(LBPopupMenu);
+    TrayIcon->SetRBPopupMenu(LBPopupMenu);
+    TrayIcon->SetTipHelp("Kaptor");
+    TrayIcon->SetVisible(true);
+    TrayIcon->Loaded();
+
+    // The framework's rule for a failing create handler: the error is reported and the form
+    // still comes up. Reported once the loop runs, like every start-up problem.
+    try {
+        FormCreate();
+    } catch (const std::exception& error) {
+        ReportLater(error.what());
+    } catch (...) {
+        ReportLater(KUnknownError);
+    }
+}
+
+TKaptorMainForm::~TKaptorMainForm()
+{
+    if (!FDestroyDone) {
+        FormDestroy();
+    }
+}
+
+void TKaptorMainForm::CreateMenu()
+{
+    LBPopupMenu = new QMenu(this);
+    LBPopupMenu->setObjectName(QStringLiteral("LBPopupMenu"));
+
+    struct TItem
+    {
+        QAction* TKaptorMainForm::*Field;
+        const char* Name;
+        const char* Caption; // nullptr: a separator
+        bool Checkable;
+        bool Checked;
+        void (TKaptorMainForm::*Handler)();
+    };
+    // The items top to bottom, with the marks as the form stores them; the create handler then
+    // sets the marks from the settings.
+    const TItem items[] = {
+        {&TKaptorMainForm::MenuItemClipBoard, "MenuItemClipBoard", "ClipBoard連携", true, false,
+         &TKaptorMainForm::MenuItemClipBoardClick},
+        {&TKaptorMainForm::N5, "N5", nullptr, false, false, nullptr},
+        {&TKaptorMainForm::MenuItemPicSave, "MenuItemPicSave", "画像を保存する", true, true,
+         &TKaptorMainForm::MenuItemPicSaveClick},
+        {&TKaptorMainForm::MenuItemTextSave, "MenuItemTextSave", "テキストを保存する", true, true,
+         &TKaptorMainForm::MenuItemTextSaveClick},
+        {&TKaptorMainForm::N4, "N4", nullptr, false, false, nullptr},
+        {&TKaptorMainForm::MenuItemFS, "MenuItemFS", "フルスクリーン", true, true,
+         &TKaptorMainForm::MenuItemFSClick},
+        {&TKaptorMainForm::MenuItemAW, "MenuItemAW", "アクティブウィンドウ", true, false,
+         &TKaptorMainForm::MenuItemAWClick},
+        {&TKaptorMainForm::MenuItemCA, "MenuItemCA", "クライアント領域", true, false,
+         &TKaptorMainForm::MenuItemCAClick},
+        {&TKaptorMainForm::N3, "N3", nullptr, false, false, nullptr},
+        {&TKaptorMainForm::MenuItemJpeg, "MenuItemJpeg", "Jpegで保存", true, true,
+         &TKaptorMainForm::MenuItemJpegClick},
+        {&TKaptorMainForm::MenuItemBmp, "MenuItemBmp", "Bmpで保存", true, false,
+         &TKaptorMainForm::MenuItemBmpClick},
+        {&TKaptorMainForm::N2, "N2", nullptr, false, false, nullptr},
+        {&TKaptorMainForm::MenuItemCursor, "MenuItemCursor", "カーソルを含める", true, false,
+         &TKaptorMainForm::MenuItemCursorClick},
+        {&TKaptorMainForm::N6, "N6", nullptr, false, false, nullptr},
+        {&TKaptorMainForm::MenuItemOpenFolder, "MenuItemOpenFolder", "保存先フォルダを開く", false,
+         false, &TKaptorMainForm::MenuItemOpenFolderClick},
+        {&TKaptorMainForm::MenuItemConfig, "MenuItemConfig", "設定(&C)", false, false,
+         &TKaptorMainForm::MenuItemConfigClick},
+        {&TKaptorMainForm::MenuItemHelp, "MenuItemHelp", "ヘルプの表示(&H)", false, false,
+         &TKaptorMainForm::MenuItemHelpClick},
+        {&TKaptorMainForm::MenuItemVersion, "MenuItemVersion", "バージョン情報(&A)", false, false,
+         &TKaptorMainForm::MenuItemVersionClick},
+        {&TKaptorMainForm::N1, "N1", nullptr, false, false, nullptr},
+        {&TKaptorMainForm::MenuItemExit, "MenuItemExit", "終了(&X)", false, false,
+         &TKaptorMainForm::MenuItemExitClick},
+    };
+    for (const TItem& item : items) {
+        QAction* action = item.Caption != nullptr
+                              ? LBPopupMenu->addAction(QString::fromUtf8(item.Caption))
+                              : LBPopupMenu->addSeparator();
+        action->setObjectName(QString::fromLatin1(item.Name));
+        action->setCheckable(item.Checkable);
+        action->setChecked(item.Checked);
+        this->*item.Field = action;
+        if (item.Handler == nullptr) {
+            continue;
+        }
+        const auto handler = item.Handler;
+        connect(action, &QAction::triggered, this, [this, action, handler](bool checked) {
+            // Qt flips a checkable item's mark before it reports the choice. The handlers set
+            // the marks themselves (a toggle inverts its own mark, then the setting follows
+            // it), so the mark goes back to where the user saw it first.
+            if (action->isCheckable()) {
+                action->setChecked(!checked);
+            }
+            Guard([this, handler] { (this->*handler)(); });
+        });
+    }
+}
+
+void TKaptorMainForm::ReportLater(const std::string& message)
+{
+    QTimer::singleShot(0, this, [this, message] { FErrors.Report(message); });
+}
+
+// -- Create and destroy -----------------------------------------------------------------------
+
+void TKaptorMainForm::FormCreate()
+{
+    // X11 has no viewer chain to join: the clipboard port reports every change, and the form
+    // takes them from here on. FNextViewer stays 0, there is nobody to pass anything on to.
+    FNextViewer = 0;
+    FInClipboardNotifications = true;
+
+    // On Linux desktops the desktop itself often holds Print Screen. Without the key the tool
+    // is still useful (clipboard-linked mode keeps what the desktop's own screenshot puts on
+    // the clipboard), so the failure is reported once and start-up goes on.
+    try {
+        FHotKey.Register([this] { HotKeyPressed(); });
+        FHotKeyRegistered = true;
+    } catch (const std::exception& error) {
+        ReportLater(error.what());
+    }
+
+    FSaveCount = 0;
+    LoadSettings();
+    FSettingsLoaded = true;
+    SetClipBoardMarks();
+    UpdateTrayStateIcon();
+    SetPicSaveMark();
+    SetTextSaveMark();
+    SetAreaMarks();
+    SetFormatMarks();
+    SetCursorMark();
+    EnsureSaveFolder();
+    CountSavedFiles();
+}
+
+void TKaptorMainForm::FormDestroy()
+{
+    if (FDestroyDone) {
+        return;
+    }
+    FDestroyDone = true;
+    FInClipboardNotifications = false;
+    if (FHotKeyRegistered) {
+        FHotKeyRegistered = false;
+        // A key that cannot be given back is reported, but the settings are still written:
+        // the user's changes would be lost otherwise, and the key goes with the process.
+        Guard([this] { FHotKey.Unregister(); });
+    }
+    // Settings that were never loaded (start-up failed before) must not overwrite the file
+    // with the empty state.
+    if (FSettingsLoaded) {
+        Guard([this] { SaveSettings(); });
+    }
+}
+
+void TKaptorMainForm::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    // The main window is never shown, so closing it cannot end the tool by Qt's own rule of
+    // the last window closed; its closing is what ends the loop.
+    QCoreApplication::exit(0);
+}
+
+// -- Tray picture and menu marks --------------------------------------------------------------
+
+void TKaptorMainForm::UpdateTrayStateIcon()
+{
+    IconList->GetIcon(FSettings.ClipbrdAssociated ? 1 : 0, TrayIcon->Icon());
+}
+
+void TKaptorMainForm::SetClipBoardMarks()
+{
+    MenuItemClipBoard->setChecked(FSettings.ClipbrdAssociated);
+    MenuItemPicSave->setEnabled(FSettings.ClipbrdAssociated);
+    MenuItemTextSave->setEnabled(FSettings.ClipbrdAssociated);
+}
+
+void TKaptorMainForm::SetPicSaveMark()
+{
+    MenuItemPicSave->setChecked(FSettings.PictureSave);
+}
+
+void TKaptorMainForm::SetTextSaveMark()
+{
+    MenuItemTextSave->setChecked(FSettings.TextFileSave);
+}
+
+void TKaptorMainForm::SetAreaMarks()
+{
+    const std::int32_t area = FSettings.CaptureAreaIndex;
+    if (area < 0 || area > 2) {
+        return;
+    }
+    MenuItemFS->setChecked(area == 0);
+    MenuItemAW->setChecked(area == 1);
+    MenuItemCA->setChecked(area == 2);
+}
+
+void TKaptorMainForm::SetFormatMarks()
+{
+    const std::int32_t type = FSettings.SaveFileType;
+    if (type < 0 || type > 1) {
+        return;
+    }
+    MenuItemJpeg->setChecked(type == 0);
+    MenuItemBmp->setChecked(type == 1);
+}
+
+void TKaptorMainForm::SetCursorMark()
+{
+    MenuItemCursor->setChecked(FSettings.IncludeCursor);
+}
+
+// -- Routing ----------------------------------------------------------------------------------
+
+void TKaptorMainForm::HotKeyPressed()
+{
+    Guard([this] { CaptureScreen(); });
+}
+
+void TKaptorMainForm::ClipboardChanged()
+{
+    if (FInClipboardNotifications) {
+        Guard([this] { WMDrawClipboard(); });
+    }
+}
+
+// -- Menu commands ----------------------------------------------------------------------------
+
+void TKaptorMainForm::MenuItemClipBoardClick()
+{
+    MenuItemClipBoard->setChecked(!MenuItemClipBoard->isChecked());
+    FSettings.ClipbrdAssociated = MenuItemClipBoard->isChecked();
+    MenuItemPicSave->setEnabled(FSettings.ClipbrdAssociated);
+    MenuItemTextSave->setEnabled(FSettings.ClipbrdAssociated);
+    UpdateTrayStateIcon();
+}
+
+void TKaptorMainForm::MenuItemPicSaveClick()
+{
+    MenuItemPicSave->setChecked(!MenuItemPicSave->isChecked());
+    FSettings.PictureSave = MenuItemPicSave->isChecked();
+}
+
+void TKaptorMainForm::MenuItemTextSaveClick()
+{
+    MenuItemTextSave->setChecked(!MenuItemTextSave->isChecked());
+    FSettings.TextFileSave = MenuItemTextSave->isChecked();
+}
+
+void TKaptorMainForm::MenuItemCursorClick()
+{
+    MenuItemCursor->setChecked(!MenuItemCursor->isChecked());
+    FSettings.IncludeCursor = MenuItemCursor->isChecked();
+}
+
+void TKaptorMainForm::MenuItemFSClick()
+{
+    MenuItemFS->setChecked(true);
+    MenuItemAW->setChecked(false);
+    MenuItemCA->setChecked(false);
+    FSettings.CaptureAreaIndex = 0;
+}
+
+void TKaptorMainForm::MenuItemAWClick()
+{
+    MenuItemFS->setChecked(false);
+    MenuItemAW->setChecked(true);
+    MenuItemCA->setChecked(false);
+    FSettings.CaptureAreaIndex = 1;
+}
+
+void TKaptorMainForm::MenuItemCAClick()
+{
+    MenuItemFS->setChecked(false);
+    MenuItemAW->setChecked(false);
+    MenuItemCA->setChecked(true);
+    FSettings.CaptureAreaIndex = 2;
+}
+
+void TKaptorMainForm::MenuItemJpegClick()
+{
+    MenuItemJpeg->setChecked(true);
+    MenuItemBmp->setChecked(false);
+    FSettings.SaveFileType = 0;
+}
+
+void TKaptorMainForm::MenuItemBmpClick()
+{
+    MenuItemJpeg->setChecked(false);
+    MenuItemBmp->setChecked(true);
+    FSettings.SaveFileType = 1;
+}
+
+void TKaptorMainForm::MenuItemOpenFolderClick()
+{
+    // The folder text exactly as stored, handed to the desktop's file manager as a file URL;
+    // no shell ever sees it. Whether the desktop manages to open it is its own business.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(FSettings.SaveFileDir)));
+}
+
+void TKaptorMainForm::MenuItemConfigClick()
+{
+    TKaptorConfigSequence::Run(*this);
+}
+
+void TKaptorMainForm::MenuItemHelpClick()
+{
+    if (!FHelpWindow) {
+        FHelpWindow = std::make_unique<THelpWindow>();
+        FHelpWindow->setWindowIcon(windowIcon());
+    }
+    FHelpWindow->ShowContents(QString::fromStdString(HelpFilePath()));
+}
+
+void TKaptorMainForm::MenuItemVersionClick()
+{
+    TKaptorVersionSequence::Run();
+}
+
+void TKaptorMainForm::ShowHelpContents()
+{
+    Guard([this] { MenuItemHelpClick(); });
+}
+
+void TKaptorMainForm::MenuItemExitClick()
+{
+    close();
+}
+
+std::string TKaptorMainForm::HelpFilePath()
+{
+    // The executable's folder with its separator, then the name, whatever the current folder.
+    const std::string executable = FPorts.Executable.ExecutablePath();
+    return executable.substr(0, executable.rfind('/') + 1) + "Kaptor.hlp";
+}

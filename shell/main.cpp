@@ -1,0 +1,157 @@
+// Kaptor's entry: the command line, the single-instance guard, the application object, the
+// hidden main window and the event loop.
+#include "TCommandLine.h"
+#include "TErrorReport.h"
+#include "TKaptorApplication.h"
+#include "TKaptorMainForm.h"
+#include "TLinuxPorts.h"
+#include "TQtNotifyIconHost.h"
+#include "TSignalWatcher.h"
+#include "TSingleInstance.h"
+#include "TXcbConnection.h"
+
+#include <QIcon>
+#include <QMessageBox>
+#include <QSessionManager>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+void PrintError(const std::string& text)
+{
+    std::fprintf(stderr, "kaptor: %s\n", text.c_str());
+}
+
+// Qt has to run on X11: the Print Screen grab, the screen grab and the cursor are X11's. Where
+// nothing is asked for, X11 is what is asked for (a Wayland session has XWayland).
+bool ChooseX11Platform()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return true;
+    }
+    if (platform == "xcb" || platform.startsWith("xcb:")) {
+        return true;
+    }
+    PrintError("Kaptor needs an X11 display, but QT_QPA_PLATFORM asks for \"" +
+               platform.toStdString() + "\"; unset it or set it to xcb");
+    return false;
+}
+
+// The last resort for an error that keeps the tool from coming up at all.
+int StartUpFailed(const std::string& message)
+{
+    PrintError(message);
+    QMessageBox::critical(nullptr, QStringLiteral("アプリケーション エラー"),
+                          QString::fromStdString(message));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const TCommandLine commandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (commandLine.Action()) {
+    case TCommandLine::TAction::Help:
+        std::fputs(TCommandLine::HelpText().c_str(), stdout);
+        return 0;
+    case TCommandLine::TAction::Version:
+        std::fputs(TCommandLine::VersionText().c_str(), stdout);
+        return 0;
+    case TCommandLine::TAction::Error:
+        PrintError(commandLine.Problem());
+        std::fprintf(stderr, "%s\n", TCommandLine::UsageLine().c_str());
+        return 2;
+    case TCommandLine::TAction::Run:
+        break;
+    }
+
+    // A save past the file-size limit must fail with EFBIG and be reported, and a reader of
+    // our clipboard that goes away must not end the tool either.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    // Held until the main window has gone and the settings are written, so that a tool
+    // started right after an exit reads the settings this one leaves.
+    const TSingleInstance instance(TSingleInstance::DefaultPath());
+    if (instance.State() == TSingleInstance::TState::AnotherRuns) {
+        return 0;
+    }
+    if (instance.State() == TSingleInstance::TState::Unguarded) {
+        PrintError("running without the single-instance guard (" + instance.Problem() + ")");
+    }
+
+    if (!ChooseX11Platform()) {
+        return 1;
+    }
+    // Opened before Qt, which would abort without a word when there is no display.
+    std::unique_ptr<TXcbConnection> connection;
+    try {
+        connection = std::make_unique<TXcbConnection>();
+    } catch (const std::exception& error) {
+        PrintError(error.what());
+        PrintError("Kaptor needs an X11 display: start it in an X session (DISPLAY must be set)");
+        return 1;
+    }
+
+    TErrorReport report;
+    TKaptorApplication application(argc, argv, report);
+    QApplication::setApplicationName(QStringLiteral("Kaptor"));
+    QApplication::setApplicationVersion(QStringLiteral(KAPTOR_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kaptor"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kaptor/kaptor32.png")));
+    // No window of the tool ends it by closing: only the exit command, a signal or the end of
+    // the session do.
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        PrintError("Kaptor needs the X11 (xcb) platform of Qt, not \"" +
+                   QGuiApplication::platformName().toStdString() + "\"");
+        return 1;
+    }
+    // The session starts Kaptor through its autostart entry; a restart by the session manager
+    // would come with arguments the tool does not take.
+    const auto noRestart = [](QSessionManager& manager) {
+        manager.setRestartHint(QSessionManager::RestartNever);
+    };
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, noRestart);
+    QObject::connect(&application, &QGuiApplication::saveStateRequest, noRestart);
+
+    std::unique_ptr<TSignalWatcher> signalWatcher;
+    std::unique_ptr<TLinuxPorts> ports;
+    std::unique_ptr<TKaptorMainForm> form;
+    try {
+        signalWatcher = std::make_unique<TSignalWatcher>();
+        QObject::connect(signalWatcher.get(), &TSignalWatcher::Terminate, &application,
+                         [] { QCoreApplication::exit(0); });
+        ports = std::make_unique<TLinuxPorts>(*connection);
+        form = std::make_unique<TKaptorMainForm>(ports->EnginePorts(), ports->HotKey(), report,
+                                                 std::make_shared<TQtNotifyIconHost>());
+        TKaptorMainForm* mainForm = form.get();
+        // Outside clipboard-linked mode nothing of a change is fetched, and in it only the
+        // kinds that are saved.
+        ports->WatchClipboard(
+            [mainForm] {
+                const TCaptureSettings& settings = mainForm->Settings();
+                return TClipboardWants{settings.ClipbrdAssociated && settings.PictureSave,
+                                       settings.ClipbrdAssociated && settings.TextFileSave};
+            },
+            [mainForm] { mainForm->ClipboardChanged(); });
+    } catch (const std::exception& error) {
+        return StartUpFailed(error.what());
+    }
+
+    QApplication::exec();
+
+    // The destroy handler: out of the clipboard notifications, the key given back, the
+    // settings written.
+    form.reset();
+    ports.reset();
+    return 0;
+}

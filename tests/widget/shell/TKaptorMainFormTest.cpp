@@ -1,0 +1,491 @@
+// The hidden main window over recording fakes: the menu as the form holds it, the marks that
+// follow the settings, the menu commands as a user's choice triggers them, the create and
+// destroy handlers (also without the Print Screen key), the routing, and the error report.
+#include "TKaptorMainForm.h"
+
+#include "TAcceptingNotifyIconHost.h"
+#include "TFakeHotKey.h"
+#include "TFakePorts.h"
+#include "THelpWindow.h"
+#include "TImageList.h"
+#include "TRecordingErrorReport.h"
+#include "TTempFolder.h"
+#include "TTrayIcon.h"
+#include "TUrlCatcher.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QImage>
+#include <QMenu>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+QImage AsImage(const QPixmap& pixmap)
+{
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+class TMainFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FWorkingFolder = std::filesystem::current_path();
+        FPorts.FExecutable.FPath = FFolder / "kaptor";
+    }
+    void TearDown() override
+    {
+        FForm.reset();
+        // The create handler makes the save folder the current directory.
+        std::filesystem::current_path(FWorkingFolder);
+    }
+
+    // The form as the start-up makes it, with the reports of start-up delivered.
+    TKaptorMainForm& Create(const std::string& settings = {})
+    {
+        if (!settings.empty()) {
+            WriteFile(FFolder / "kaptor.ini", settings);
+        }
+        FForm = std::make_unique<TKaptorMainForm>(FPorts.Ports(), FHotKey, FErrors, FHost);
+        QCoreApplication::processEvents();
+        return *FForm;
+    }
+    // Runs the destroy handler as the shutdown does, by destroying the form.
+    void Destroy() { FForm.reset(); }
+
+    std::string Settings() { return ReadFile(FFolder / "kaptor.ini"); }
+    std::string Backup() { return FFolder / "Backup"; }
+
+    // Which picture of the image list the tray shows: 0, 1, or -1 for neither.
+    int TrayImage()
+    {
+        const QImage shown = AsImage(FForm->TrayIcon->Icon().Handle().pixmap(QSize(16, 16)));
+        for (int i = 0; i < FForm->IconList->Count(); ++i) {
+            if (shown == AsImage(FForm->IconList->Image(i))) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    std::filesystem::path FWorkingFolder;
+    TTempFolder FFolder;
+    TFakePorts FPorts;
+    TFakeHotKey FHotKey;
+    TRecordingErrorReport FErrors;
+    std::shared_ptr<TAcceptingNotifyIconHost> FHost = std::make_shared<TAcceptingNotifyIconHost>();
+    std::unique_ptr<TKaptorMainForm> FForm;
+};
+
+// -- The form as stored -------------------------------------------------------------------------
+
+TEST_F(TMainFormTest, MenuHoldsEveryItemInOrderWithItsCaption)
+{
+    TKaptorMainForm& form = Create();
+    struct TExpected
+    {
+        const char* Name;
+        const char* Caption; // nullptr: separator
+        bool Checkable;
+    };
+    const std::vector<TExpected> expected = {
+        {"MenuItemClipBoard", "ClipBoard連携", true},
+        {"N5", nullptr, false},
+        {"MenuItemPicSave", "画像を保存する", true},
+        {"MenuItemTextSave", "テキストを保存する", true},
+        {"N4", nullptr, false},
+        {"MenuItemFS", "フルスクリーン", true},
+        {"MenuItemAW", "アクティブウィンドウ", true},
+        {"MenuItemCA", "クライアント領域", true},
+        {"N3", nullptr, false},
+        {"MenuItemJpeg", "Jpegで保存", true},
+        {"MenuItemBmp", "Bmpで保存", true},
+        {"N2", nullptr, false},
+        {"MenuItemCursor", "カーソルを含める", true},
+        {"N6", nullptr, false},
+        {"MenuItemOpenFolder", "保存先フォルダを開く", false},
+        {"MenuItemConfig", "設定(&C)", false},
+        {"MenuItemHelp", "ヘルプの表示(&H)", false},
+        {"MenuItemVersion", "バージョン情報(&A)", false},
+        {"N1", nullptr, false},
+        {"MenuItemExit", "終了(&X)", false},
+    };
+    const QList<QAction*> actions = form.LBPopupMenu->actions();
+    ASSERT_EQ(actions.size(), static_cast<qsizetype>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].Name);
+        const QAction* action = actions[static_cast<qsizetype>(i)];
+        EXPECT_EQ(action->objectName().toStdString(), expected[i].Name);
+        EXPECT_EQ(action->isSeparator(), expected[i].Caption == nullptr);
+        if (expected[i].Caption != nullptr) {
+            EXPECT_EQ(action->text().toStdString(), expected[i].Caption);
+        }
+        EXPECT_EQ(action->isCheckable(), expected[i].Checkable);
+        EXPECT_TRUE(action->shortcut().isEmpty());
+    }
+    // Either mouse button opens the one menu; the tip names the tool; the icon is in the tray.
+    EXPECT_EQ(form.TrayIcon->LBPopupMenu(), form.LBPopupMenu);
+    EXPECT_EQ(form.TrayIcon->RBPopupMenu(), form.LBPopupMenu);
+    EXPECT_EQ(form.TrayIcon->TipHelp(), "Kaptor");
+    EXPECT_TRUE(form.TrayIcon->Visible());
+    EXPECT_TRUE(FHost->FShown);
+    EXPECT_FALSE(form.isVisible());
+}
+
+// -- Marks that follow the settings ---------------------------------------------------------------
+
+struct TMarksCase
+{
+    const char* Name;
+    const char* Settings;
+    bool ClipBoard;   // MenuItemClipBoard checked, and the two save items enabled
+    bool PicSave;     // checked
+    bool TextSave;    // checked
+    const char* Area; // the checked area items, "FS", "AW", "CA" in order
+    const char* Type; // the checked format items, "J", "B"
+    bool Cursor;
+    int TrayImage;
+};
+
+class TMarksTest : public TMainFormTest, public ::testing::WithParamInterface<TMarksCase>
+{
+};
+
+TEST_P(TMarksTest, CreateHandlerSetsEveryMarkFromTheSettings)
+{
+    const TMarksCase& c = GetParam();
+    TKaptorMainForm& form = Create(c.Settings);
+    EXPECT_EQ(form.MenuItemClipBoard->isChecked(), c.ClipBoard);
+    EXPECT_EQ(form.MenuItemPicSave->isEnabled(), c.ClipBoard);
+    EXPECT_EQ(form.MenuItemTextSave->isEnabled(), c.ClipBoard);
+    EXPECT_EQ(form.MenuItemPicSave->isChecked(), c.PicSave);
+    EXPECT_EQ(form.MenuItemTextSave->isChecked(), c.TextSave);
+    std::string area;
+    area += form.MenuItemFS->isChecked() ? "FS" : "";
+    area += form.MenuItemAW->isChecked() ? "AW" : "";
+    area += form.MenuItemCA->isChecked() ? "CA" : "";
+    EXPECT_EQ(area, c.Area);
+    std::string type;
+    type += form.MenuItemJpeg->isChecked() ? "J" : "";
+    type += form.MenuItemBmp->isChecked() ? "B" : "";
+    EXPECT_EQ(type, c.Type);
+    EXPECT_EQ(form.MenuItemCursor->isChecked(), c.Cursor);
+    EXPECT_EQ(TrayImage(), c.TrayImage);
+    EXPECT_TRUE(FErrors.FMessages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, TMarksTest,
+    ::testing::Values(
+        TMarksCase{"NoFile", "", false, true, true, "FS", "J", false, 0},
+        TMarksCase{"Linked",
+                   "[Capture]\nClipbrdAssociated=1\nCaptureAreaIndex=2\nIncludeCursor=1\n"
+                   "[Directory]\nSaveFileType=1\n[Etc]\nPictureSave=0\n",
+                   true, false, true, "CA", "B", true, 1},
+        // Greyed out in direct mode, the save items still show their own marks.
+        TMarksCase{"DirectKeepsSaveMarks", "[Etc]\nPictureSave=0\nTextFileSave=0\n", false, false,
+                   false, "FS", "J", false, 0},
+        TMarksCase{"ActiveWindow", "[Capture]\nCaptureAreaIndex=1\n", false, true, true, "AW", "J",
+                   false, 0},
+        // Values outside their sets leave the marks the form stores.
+        TMarksCase{"OddValues", "[Capture]\nCaptureAreaIndex=5\n[Directory]\nSaveFileType=7\n",
+                   false, true, true, "FS", "J", false, 0},
+        TMarksCase{"NegativeValues",
+                   "[Capture]\nCaptureAreaIndex=-1\n[Directory]\nSaveFileType=-3\n", false, true,
+                   true, "FS", "J", false, 0}),
+    [](const ::testing::TestParamInfo<TMarksCase>& param) {
+        return std::string(param.param.Name);
+    });
+
+// -- Menu commands, chosen as a user chooses them -------------------------------------------------
+
+TEST_F(TMainFormTest, ClipBoardToggleFlipsModeEnablingAndPictureAndTwiceRestores)
+{
+    TKaptorMainForm& form = Create("[Etc]\nPictureSave=0\n");
+    form.MenuItemClipBoard->trigger();
+    EXPECT_TRUE(form.MenuItemClipBoard->isChecked());
+    EXPECT_TRUE(form.Settings().ClipbrdAssociated);
+    EXPECT_TRUE(form.MenuItemPicSave->isEnabled());
+    EXPECT_TRUE(form.MenuItemTextSave->isEnabled());
+    EXPECT_EQ(TrayImage(), 1);
+
+    form.MenuItemClipBoard->trigger();
+    EXPECT_FALSE(form.MenuItemClipBoard->isChecked());
+    EXPECT_FALSE(form.Settings().ClipbrdAssociated);
+    EXPECT_FALSE(form.MenuItemPicSave->isEnabled());
+    EXPECT_FALSE(form.MenuItemTextSave->isEnabled());
+    EXPECT_EQ(TrayImage(), 0);
+    // The save items kept their marks and values all along.
+    EXPECT_FALSE(form.MenuItemPicSave->isChecked());
+    EXPECT_TRUE(form.MenuItemTextSave->isChecked());
+    EXPECT_FALSE(form.Settings().PictureSave);
+    EXPECT_TRUE(form.Settings().TextFileSave);
+}
+
+TEST_F(TMainFormTest, TogglesInvertTheirMarkAndTheSettingFollows)
+{
+    TKaptorMainForm& form = Create("[Capture]\nClipbrdAssociated=1\n");
+    struct TToggle
+    {
+        QAction* Item;
+        bool TCaptureSettings::*Setting;
+    };
+    for (const TToggle toggle : {TToggle{form.MenuItemPicSave, &TCaptureSettings::PictureSave},
+                                 TToggle{form.MenuItemTextSave, &TCaptureSettings::TextFileSave},
+                                 TToggle{form.MenuItemCursor, &TCaptureSettings::IncludeCursor}}) {
+        SCOPED_TRACE(toggle.Item->objectName().toStdString());
+        const bool before = form.Settings().*toggle.Setting;
+        toggle.Item->trigger();
+        EXPECT_EQ(toggle.Item->isChecked(), !before);
+        EXPECT_EQ(form.Settings().*toggle.Setting, !before);
+        toggle.Item->trigger();
+        EXPECT_EQ(toggle.Item->isChecked(), before);
+        EXPECT_EQ(form.Settings().*toggle.Setting, before);
+    }
+}
+
+TEST_F(TMainFormTest, GreyedSaveItemsCannotBeChosen)
+{
+    TKaptorMainForm& form = Create();
+    form.MenuItemPicSave->trigger();
+    form.MenuItemTextSave->trigger();
+    EXPECT_TRUE(form.Settings().PictureSave);
+    EXPECT_TRUE(form.Settings().TextFileSave);
+    EXPECT_TRUE(form.MenuItemPicSave->isChecked());
+}
+
+TEST_F(TMainFormTest, AreaAndFormatItemsCheckExactlyOneAndSetTheirValue)
+{
+    // Starting from values outside their sets, so each choice has to set every mark.
+    TKaptorMainForm& form = Create("[Capture]\nCaptureAreaIndex=5\n[Directory]\nSaveFileType=7\n");
+    struct TChoice
+    {
+        QAction* Item;
+        std::int32_t TCaptureSettings::*Setting;
+        std::int32_t Value;
+        std::vector<QAction*> Group;
+    };
+    const std::vector<QAction*> areas{form.MenuItemFS, form.MenuItemAW, form.MenuItemCA};
+    const std::vector<QAction*> types{form.MenuItemJpeg, form.MenuItemBmp};
+    const std::vector<TChoice> choices{
+        {form.MenuItemAW, &TCaptureSettings::CaptureAreaIndex, 1, areas},
+        {form.MenuItemCA, &TCaptureSettings::CaptureAreaIndex, 2, areas},
+        {form.MenuItemCA, &TCaptureSettings::CaptureAreaIndex, 2, areas}, // again: stays
+        {form.MenuItemFS, &TCaptureSettings::CaptureAreaIndex, 0, areas},
+        {form.MenuItemBmp, &TCaptureSettings::SaveFileType, 1, types},
+        {form.MenuItemBmp, &TCaptureSettings::SaveFileType, 1, types},
+        {form.MenuItemJpeg, &TCaptureSettings::SaveFileType, 0, types},
+    };
+    for (const TChoice& choice : choices) {
+        SCOPED_TRACE(choice.Item->objectName().toStdString());
+        choice.Item->trigger();
+        EXPECT_EQ(form.Settings().*choice.Setting, choice.Value);
+        for (QAction* item : choice.Group) {
+            EXPECT_EQ(item->isChecked(), item == choice.Item) << item->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(TMainFormTest, OpenFolderHandsTheStoredTextToTheDesktopAsAFileUrl)
+{
+    TUrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+    // A trailing separator and a blank stay as stored.
+    const std::string folder = FFolder / "my saves/";
+    std::filesystem::create_directory(folder);
+    TKaptorMainForm& form = Create("[Directory]\nSaveFileDir=" + folder + "\n");
+    form.MenuItemOpenFolder->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(catcher.FUrls.size(), 1U);
+    EXPECT_TRUE(catcher.FUrls[0].isLocalFile());
+    EXPECT_EQ(catcher.FUrls[0].toLocalFile().toStdString(), folder);
+    EXPECT_TRUE(FErrors.FMessages.empty());
+}
+
+TEST_F(TMainFormTest, HelpShowsTheFileBesideTheExecutableWhereverTheCurrentFolderIs)
+{
+    WriteFile(FFolder / "Kaptor.hlp",
+              "<!DOCTYPE html><html><head><title>t</title></head><body><h1>Kaptor help "
+              "text</h1></body></html>");
+    TKaptorMainForm& form = Create();
+    // The create handler has moved into the save folder; the help is one folder up.
+    ASSERT_EQ(std::filesystem::current_path(), std::filesystem::path(Backup()));
+    EXPECT_EQ(form.HelpFilePath(), FFolder / "Kaptor.hlp");
+    form.MenuItemHelp->trigger();
+    ASSERT_NE(form.HelpWindow(), nullptr);
+    EXPECT_TRUE(form.HelpWindow()->isVisible());
+    EXPECT_TRUE(form.HelpWindow()->Browser()->toPlainText().contains("Kaptor help text"));
+    EXPECT_TRUE(FErrors.FMessages.empty());
+}
+
+TEST_F(TMainFormTest, MissingHelpFileIsAClearErrorAndTheToolGoesOn)
+{
+    TKaptorMainForm& form = Create();
+    form.MenuItemHelp->trigger();
+    ASSERT_EQ(FErrors.FMessages.size(), 1U);
+    EXPECT_EQ(FErrors.FMessages[0], "ヘルプファイル " + (FFolder / "Kaptor.hlp") + " を開けません");
+    // The settings dialog's help button goes the same way, and returns.
+    form.ShowHelpContents();
+    EXPECT_EQ(FErrors.FMessages.size(), 2U);
+}
+
+TEST_F(TMainFormTest, ExitCommandEndsTheEventLoop)
+{
+    TKaptorMainForm& form = Create();
+    QTimer::singleShot(0, &form, [&form] { form.MenuItemExit->trigger(); });
+    // Should the loop not end, this ends it with a code the test refuses.
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+// -- Create and destroy handlers
+// ---------------------------------------------------------------------
+
+TEST_F(TMainFormTest, CreateAndDestroyTakeAndGiveBackTheKeyAndWriteTheSettingsLast)
+{
+    TKaptorMainForm& form = Create();
+    EXPECT_EQ(FHotKey.FRegisterCalls, 1);
+    EXPECT_TRUE(form.HotKeyRegistered());
+    EXPECT_TRUE(std::filesystem::is_directory(Backup()));
+    EXPECT_EQ(form.Settings().SaveFileDir, Backup());
+    bool settingsThereAtUnregister = true;
+    FHotKey.FOnUnregister = [&] {
+        settingsThereAtUnregister = std::filesystem::exists(FFolder / "kaptor.ini");
+    };
+    Destroy();
+    EXPECT_EQ(FHotKey.FUnregisterCalls, 1);
+    EXPECT_FALSE(settingsThereAtUnregister);
+    EXPECT_EQ(Settings(), "[Directory]\nSaveFileDir=" + Backup() +
+                              "\nSaveFileType=0\nJpegQuality=75\nSaveFileNameType=0\nPrefix=\n"
+                              "[Capture]\nClipbrdAssociated=0\nCaptureAreaIndex=0\nColorMode=1\n"
+                              "WavEnabled=1\nWavFile=C:\\WINDOWS\\MEDIA\\Chord.wav\n"
+                              "IncludeCursor=0\n[Etc]\nTextFileSave=1\nPictureSave=1\n");
+    EXPECT_TRUE(FErrors.FMessages.empty());
+}
+
+TEST_F(TMainFormTest, KeyHeldElsewhereIsReportedOnceAndTheToolStillLoadsAndWritesItsSettings)
+{
+    FHotKey.FRegisterError = "X11 Error.  Code: 10.\nBadAccess";
+    TKaptorMainForm& form = Create("[Directory]\nJpegQuality=42\n[Capture]\nClipbrdAssociated=1\n");
+    ASSERT_EQ(FErrors.FMessages.size(), 1U);
+    EXPECT_EQ(FErrors.FMessages[0], "X11 Error.  Code: 10.\nBadAccess");
+    EXPECT_FALSE(form.HotKeyRegistered());
+    // Steps after the key still ran: settings loaded, marks set, folder made and counted.
+    EXPECT_EQ(form.Settings().JpegQuality, 42);
+    EXPECT_TRUE(form.MenuItemClipBoard->isChecked());
+    EXPECT_EQ(TrayImage(), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(Backup()));
+    // Clipboard-linked saving works without the key.
+    FPorts.FClipboard.FText = "abc";
+    form.ClipboardChanged();
+    EXPECT_EQ(FilesIn(Backup()).size(), 1U);
+
+    form.MenuItemCursor->trigger();
+    Destroy();
+    EXPECT_EQ(FHotKey.FUnregisterCalls, 0);
+    EXPECT_EQ(FErrors.FMessages.size(), 1U);
+    const std::string written = Settings();
+    EXPECT_NE(written.find("JpegQuality=42\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("IncludeCursor=1\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("ClipbrdAssociated=1\n"), std::string::npos) << written;
+}
+
+TEST_F(TMainFormTest, KeyThatCannotBeGivenBackIsReportedAndTheSettingsAreStillWritten)
+{
+    Create();
+    FHotKey.FUnregisterError = "X11 Error.  Code: 2.\nBadValue";
+    Destroy();
+    ASSERT_EQ(FErrors.FMessages.size(), 1U);
+    EXPECT_EQ(FErrors.FMessages[0], "X11 Error.  Code: 2.\nBadValue");
+    EXPECT_TRUE(std::filesystem::exists(FFolder / "kaptor.ini"));
+}
+
+TEST_F(TMainFormTest, SettingsFileThatCannotBeWrittenIsReportedAtExit)
+{
+    Create();
+    // A folder where the file should be: the write cannot succeed.
+    std::filesystem::create_directory(FFolder / "kaptor.ini");
+    Destroy();
+    ASSERT_EQ(FErrors.FMessages.size(), 1U);
+    EXPECT_EQ(FErrors.FMessages[0], (FFolder / "kaptor.ini") + " に書き込めません");
+}
+
+// -- Routing
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(TMainFormTest, PrintScreenRunsTheCaptureAndADirectModeSaveFollows)
+{
+    TKaptorMainForm& form = Create();
+    ASSERT_TRUE(FHotKey.Press());
+    EXPECT_EQ(FPorts.FScreen.FGrabbed.size(), 1U);
+    const std::vector<std::string> files = FilesIn(Backup());
+    ASSERT_EQ(files.size(), 1U);
+    EXPECT_NE(files[0].find(".Jpg"), std::string::npos) << files[0];
+    EXPECT_EQ(form.SaveCount(), 1);
+    EXPECT_TRUE(FErrors.FMessages.empty());
+}
+
+TEST_F(TMainFormTest, ErrorsOfHandlersAreReportedAndTheNextEventIsHandledAsUsual)
+{
+    TKaptorMainForm& form = Create("[Capture]\nClipbrdAssociated=1\n");
+    FPorts.FClipboard.FReadTextError = "クリップボードを開くことができません";
+    form.ClipboardChanged();
+    ASSERT_EQ(FErrors.FMessages.size(), 1U);
+    EXPECT_EQ(FErrors.FMessages[0], "クリップボードを開くことができません");
+    EXPECT_TRUE(FilesIn(Backup()).empty());
+
+    FPorts.FClipboard.FReadTextError.reset();
+    FPorts.FClipboard.FText = "next";
+    form.ClipboardChanged();
+    EXPECT_EQ(FErrors.FMessages.size(), 1U);
+    EXPECT_EQ(FilesIn(Backup()).size(), 1U);
+
+    FPorts.FClipboard.FWritePictureError = "クリップボードを開くことができません";
+    ASSERT_TRUE(FHotKey.Press());
+    EXPECT_EQ(FErrors.FMessages.size(), 2U);
+}
+
+TEST_F(TMainFormTest, ClipboardChangesAfterTheDestroyHandlerAreNotHandled)
+{
+    TKaptorMainForm& form = Create("[Capture]\nClipbrdAssociated=1\n");
+    FPorts.FClipboard.FText = "late";
+    form.FormDestroy();
+    form.ClipboardChanged();
+    EXPECT_EQ(FPorts.FClipboard.FTextReads, 0);
+    EXPECT_TRUE(FilesIn(Backup()).empty());
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+// The start-up's own parts: the error report's text rule, the command line, the single-instance
+// guard and the termination signals.
+#include "TCommandLine.h"
+#include "TErrorReport.h"
+#include "TSignalWatcher.h"
+#include "TSingleInstance.h"
+#include "TTempFolder.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+TEST(TErrorReportTest, FullStopIsAddedWhenTheLastCharacterSortsAfterIt)
+{
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"", ""},
+        {"abc", "abc."},
+        {"abc.", "abc."},
+        {"a(1)", "a(1)"}, // ')' sorts before '.'
+        {"100%", "100%"}, // '%' too
+        {"a-", "a-"},     // '-' is the character just before '.'
+        {"a/", "a/."},    // '/' the one just after
+        {"X11 Error.  Code: 10.\nBadAccess", "X11 Error.  Code: 10.\nBadAccess."},
+        {"ファイル /x を作成できません", "ファイル /x を作成できません."},
+        {"タスクトレイにアイコンを登録できません。", "タスクトレイにアイコンを登録できません。."},
+        {"camera \xF0\x9F\x93\xB7", "camera \xF0\x9F\x93\xB7."}, // beyond the BMP
+    };
+    for (const auto& [message, shown] : cases) {
+        EXPECT_EQ(TErrorReport::MessageText(message).toStdString(), shown) << message;
+    }
+}
+
+TEST(TCommandLineTest, OnlyHelpAndVersionAreTaken)
+{
+    using TAction = TCommandLine::TAction;
+    const std::vector<std::pair<std::vector<std::string>, TAction>> cases{
+        {{}, TAction::Run},
+        {{"--help"}, TAction::Help},
+        {{"-h"}, TAction::Help},
+        {{"--version"}, TAction::Version},
+        {{"--versions"}, TAction::Error},
+        {{"-platform"}, TAction::Error},
+        {{"--help", "--version"}, TAction::Error},
+        {{""}, TAction::Error},
+    };
+    for (const auto& [arguments, action] : cases) {
+        const TCommandLine line(arguments);
+        EXPECT_EQ(line.Action(), action) << testing::PrintToString(arguments);
+        EXPECT_EQ(line.Problem().empty(), action != TAction::Error);
+    }
+    EXPECT_EQ(TCommandLine(std::vector<std::string>{"-x"}).Problem(), "unknown argument '-x'");
+    EXPECT_EQ(TCommandLine::VersionText(), "Kaptor 1.04\n");
+    EXPECT_EQ(TCommandLine::HelpText().rfind(TCommandLine::UsageLine(), 0), 0U);
+}
+
+TEST(TSingleInstanceTest, OneHolderAtATimeAndTheLockGoesWithIt)
+{
+    TTempFolder folder;
+    const std::string path = folder / "KaptorMutex";
+    std::optional<TSingleInstance> first(std::in_place, path);
+    EXPECT_EQ(first->State(), TSingleInstance::TState::First);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    {
+        const TSingleInstance second(path);
+        EXPECT_EQ(second.State(), TSingleInstance::TState::AnotherRuns);
+    }
+    // The second one leaves the first's lock alone.
+    EXPECT_EQ(TSingleInstance(path).State(), TSingleInstance::TState::AnotherRuns);
+    first.reset();
+    // The file stays behind; a lock file left by an ended instance is no obstacle.
+    EXPECT_EQ(TSingleInstance(path).State(), TSingleInstance::TState::First);
+}
+
+TEST(TSingleInstanceTest, NoUsableLockFileMeansRunningWithoutTheGuard)
+{
+    TTempFolder folder;
+    EXPECT_EQ(TSingleInstance(folder / "missing/KaptorMutex").State(),
+              TSingleInstance::TState::Unguarded);
+    // A link planted where the lock file goes is not followed.
+    const std::string target = folder / "target";
+    std::ofstream(target) << "keep";
+    std::filesystem::create_symlink(target, folder / "link");
+    const TSingleInstance linked(folder / "link");
+    EXPECT_EQ(linked.State(), TSingleInstance::TState::Unguarded);
+    EXPECT_FALSE(linked.Problem().empty());
+    if (::geteuid() == 0) {
+        // A file someone else made (in the shared /tmp) cannot keep us from starting.
+        const std::string foreign = folder / "foreign";
+        std::ofstream(foreign) << "";
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(TSingleInstance(foreign).State(), TSingleInstance::TState::Unguarded);
+    }
+}
+
+TEST(TSingleInstanceTest, DefaultPathIsInTheRuntimeFolderElsePerUserInTmp)
+{
+    TTempFolder folder;
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedValue = saved != nullptr ? saved : "";
+    ::setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
+    EXPECT_EQ(TSingleInstance::DefaultPath(), folder / "KaptorMutex");
+    ::setenv("XDG_RUNTIME_DIR", (folder / "gone").c_str(), 1);
+    EXPECT_EQ(TSingleInstance::DefaultPath(), "/tmp/KaptorMutex-" + std::to_string(::getuid()));
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(TSingleInstance::DefaultPath(), "/tmp/KaptorMutex-" + std::to_string(::getuid()));
+    if (saved != nullptr) {
+        ::setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
+    }
+}
+
+TEST(TSignalWatcherTest, TerminationSignalsArriveOnTheEventLoop)
+{
+    TSignalWatcher watcher;
+    QSignalSpy spy(&watcher, &TSignalWatcher::Terminate);
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        const auto before = spy.count();
+        ASSERT_EQ(std::raise(number), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() > before; }, 5000)) << number;
+        EXPECT_EQ(spy.takeLast().at(0).toInt(), number);
+    }
+}
+
+} // namespace
