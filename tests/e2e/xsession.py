@@ -46,6 +46,7 @@ class XSession:
         self.dir = None
         self.env = None
         self.display = None
+        self.logs = []
 
     # -- life ------------------------------------------------------------------------------
     def __enter__(self):
@@ -92,6 +93,9 @@ class XSession:
     def stop(self):
         for name in list(self.procs)[::-1]:
             self._end(name)
+        for log in self.logs:
+            log.close()
+        self.logs = []
         if self.dir and not self.keep_dir:
             shutil.rmtree(self.dir, ignore_errors=True)
 
@@ -99,6 +103,7 @@ class XSession:
     def _start_xvfb(self):
         read_fd, write_fd = os.pipe()
         log = open(os.path.join(self.dir, "xvfb.log"), "wb")
+        self.logs.append(log)
         proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
              "%sx%d" % (self.size, self.depth), "-nolisten", "tcp", "-noreset",
@@ -122,6 +127,7 @@ class XSession:
 
     def _spawn(self, name, argv):
         log = open(os.path.join(self.dir, name + ".log"), "wb")
+        self.logs.append(log)
         proc = subprocess.Popen(argv, env=self.env, stdout=log, stderr=log,
                                 stdin=subprocess.DEVNULL)
         self.procs[name] = proc
