@@ -103,31 +103,31 @@ TClipboardSnapshot TClipboardReader::Read(TClipboardWants wants)
         if (targets.Status != TConversionStatus::Ok)
             return CannotOpen(wants);
         const std::vector<std::string> offered = FConnection.AtomNames(AtomsOf(targets));
-
-        TClipboardSnapshot snapshot;
-        if (Contains(offered, KSecretHint)) {
-            const TConversion hint = converter.Convert(FConnection.Atom(KSecretHint));
-            if (hint.Status == TConversionStatus::Timeout ||
-                hint.Status == TConversionStatus::Broken)
-                return CannotOpen(wants);
-            if (hint.Status == TConversionStatus::Ok && hint.Data.trimmed() == "secret") {
-                // Nothing more is fetched: a password never reaches our memory, let alone a file.
-                snapshot.IsSecret = true;
-                return snapshot;
-            }
-        }
-
         const std::vector<std::string> images = ImageTargets(offered, FDecodable);
         const std::vector<std::string> texts = TextTargets(offered);
+        TClipboardSnapshot snapshot;
         snapshot.HasPicture = wants.Picture && !images.empty();
         // With a picture to read, the text is never asked for: a picture always wins.
         snapshot.HasText = wants.Text && !texts.empty() && !snapshot.HasPicture;
+        if (Contains(offered, KSecretHint)) {
+            const TConversion hint = converter.Convert(FConnection.Atom(KSecretHint));
+            if (hint.Status == TConversionStatus::Ok && hint.Data.trimmed() == "secret") {
+                // Nothing more is fetched: a password never reaches our memory, let alone a file.
+                TClipboardSnapshot secret;
+                secret.IsSecret = true;
+                return secret;
+            }
+            if (hint.Status != TConversionStatus::Ok && hint.Status != TConversionStatus::Refused) {
+                // Whether it is a secret is not known: nothing is read, and nothing is saved.
+                snapshot.PictureState = TClipboardReadState::CannotOpen;
+                snapshot.TextState = TClipboardReadState::CannotOpen;
+                return snapshot;
+            }
+        }
         if (snapshot.HasPicture)
             ReadPicture(converter, images, snapshot);
-        if (snapshot.PictureState == TClipboardReadState::CannotOpen)
-            return CannotOpen(wants);
         if (snapshot.HasText && !ReadText(converter, texts, snapshot))
-            return CannotOpen(wants);
+            snapshot.TextState = TClipboardReadState::CannotOpen;
         return snapshot;
     } catch (const TKaptorError&) {
         // The connection to the server failed under us.

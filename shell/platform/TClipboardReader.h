@@ -29,6 +29,7 @@ public:
     static std::vector<std::string> TextTargets(const std::vector<std::string>& offered);
 
 private:
+    // What the owner offers is not known: the wanted kinds count as offered and unreadable.
     static TClipboardSnapshot CannotOpen(const TClipboardWants& wants);
     void ReadPicture(TSelectionConverter& converter, const std::vector<std::string>& targets,
                      TClipboardSnapshot& snapshot);

@@ -33,8 +33,8 @@ std::uint32_t Channel16To8(std::uint16_t value)
 
 } // namespace
 
-TXcbScreen::TXcbScreen(TXcbConnection& connection)
-    : FConnection(connection), FShmUsable(connection.HasShm())
+TXcbScreen::TXcbScreen(TXcbConnection& connection, bool useShm)
+    : FConnection(connection), FShmUsable(useShm && connection.HasShm())
 {
     const std::uint8_t depth = connection.RootDepth();
     const std::optional<xcb_format_t> pixmap = connection.PixmapFormat(depth);

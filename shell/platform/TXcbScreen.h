@@ -17,7 +17,8 @@ class TXcbScreen : public IScreen
 {
 public:
     // Looks at the root visual once; an unusual one (15 or 30 bits, say) is reported by Grab.
-    explicit TXcbScreen(TXcbConnection& connection);
+    // useShm false keeps to plain GetImage (as on a display without MIT-SHM).
+    explicit TXcbScreen(TXcbConnection& connection, bool useShm = true);
 
     // The root window's rectangle as it is now; throws the X11 system error when it cannot be
     // had.

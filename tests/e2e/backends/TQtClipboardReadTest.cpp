@@ -1,0 +1,269 @@
+#include "TClipboardFixture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <random>
+
+namespace {
+
+using ClipboardRead = TClipboardFixture;
+
+TEST_F(ClipboardRead, TextCopiedByAnotherProgram)
+{
+    const char* const texts[] = {"plain text", "日本語のテキスト", "two\nlines\n", ""};
+    int changes = 0;
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        auto xclip = CopyWithXclip(text);
+        ASSERT_TRUE(WaitChanges(++changes));
+        EXPECT_TRUE(FClipboard.HasText());
+        EXPECT_FALSE(FClipboard.HasPicture());
+        EXPECT_FALSE(FClipboard.IsSecret());
+        EXPECT_EQ(FClipboard.ReadText(), text);
+    }
+}
+
+TEST_F(ClipboardRead, TextStopsAtTheFirstNulAndLatin1BecomesUtf8)
+{
+    QFile withNul(File("nul"));
+    withNul.open(QIODevice::WriteOnly);
+    withNul.write(QByteArray("before\0after", 12));
+    withNul.close();
+    auto nul = Owner({"--offer-file", "UTF8_STRING=" + File("nul"), "--offer", "text/plain=other"});
+    ASSERT_TRUE(WaitChanges(1));
+    EXPECT_EQ(FClipboard.ReadText(), "before");
+    nul.reset();
+
+    QFile latin1(File("latin1"));
+    latin1.open(QIODevice::WriteOnly);
+    latin1.write("caf\xe9");
+    latin1.close();
+    auto owner = Owner({"--offer-file", "STRING=" + File("latin1")});
+    ASSERT_TRUE(WaitChanges(2));
+    EXPECT_EQ(FClipboard.ReadText(), "café");
+}
+
+TEST_F(ClipboardRead, PngsCopiedWithXclip)
+{
+    struct TCase
+    {
+        const char* Name;
+        QImage Image;
+        int Step;
+    };
+    // A 16-bit PNG: every channel differs in its low byte, which must not spill over.
+    QImage deep(37, 21, QImage::Format_RGBX64);
+    for (int y = 0; y < deep.height(); ++y)
+        for (int x = 0; x < deep.width(); ++x)
+            deep.setPixelColor(x, y,
+                               QColor::fromRgba64(static_cast<quint16>(x * 1700 + 0x34),
+                                                  static_cast<quint16>(y * 3000 + 0xff), 0x8001));
+    // A 4K screen of noise: several MiB of PNG, which xclip hands over in INCR pieces.
+    QImage large(3840, 2160, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    for (int y = 0; y < large.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(large.scanLine(y));
+        for (int x = 0; x < large.width(); ++x)
+            row[x] = 0xff000000u | (random() & 0xffffffu);
+    }
+    const TCase cases[] = {
+        {"8-bit", Pattern(64, 48), 1},
+        {"16-bit", deep, 1},
+        {"4K", large, 7},
+    };
+    int changes = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray png = Encode(c.Image, "png", c.Image.width() > 1000 ? 80 : -1);
+        if (c.Image.format() == QImage::Format_RGBX64) {
+            ASSERT_EQ(png.at(24), 16) << "the fixture is not a 16-bit PNG";
+        }
+        if (c.Image.width() > 1000) {
+            ASSERT_GT(png.size(), 4 << 20);
+        }
+        auto xclip = CopyWithXclip(png, "image/png");
+        ASSERT_TRUE(WaitChanges(++changes, std::chrono::seconds(30)));
+        ASSERT_TRUE(FClipboard.HasPicture());
+        const TPicture picture = FClipboard.ReadPicture();
+        EXPECT_EQ(picture.Format(), Format().Format);
+        // 16 bits per channel are rounded to 8 on the way: one step at most.
+        const int tolerance = std::max(Tolerance(), c.Image.depth() == 64 ? 1 : 0);
+        EXPECT_EQ(TPixelCompare::Mismatch(picture, c.Image.convertToFormat(QImage::Format_RGB32),
+                                          tolerance, c.Step),
+                  "");
+    }
+}
+
+TEST_F(ClipboardRead, ImageTypesAreTriedBestFirst)
+{
+    const QImage image = Pattern(31, 17);
+    QFile bmp(File("picture.bmp"));
+    bmp.open(QIODevice::WriteOnly);
+    bmp.write(Encode(image, "bmp"));
+    bmp.close();
+    QFile jpeg(File("picture.jpg"));
+    jpeg.open(QIODevice::WriteOnly);
+    jpeg.write(Encode(image, "jpeg", 100));
+    jpeg.close();
+    struct TCase
+    {
+        const char* Name;
+        QStringList Offers;
+        bool Readable;
+        int Tolerance; // JPEG is lossy
+    };
+    const TCase cases[] = {
+        {"bmp only", {"--offer-file", "image/bmp=" + File("picture.bmp")}, true, 0},
+        {"jpeg only", {"--offer-file", "image/jpeg=" + File("picture.jpg")}, true, 40},
+        {"broken png, good bmp",
+         {"--offer", "image/png=not a png", "--offer-file", "image/bmp=" + File("picture.bmp")},
+         true,
+         0},
+        {"broken png only", {"--offer", "image/png=not a png"}, false, 0},
+        {"empty png", {"--offer", "image/png=", "--offer", "UTF8_STRING=text too"}, false, 0},
+    };
+    int changes = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto owner = Owner(c.Offers);
+        ASSERT_TRUE(WaitChanges(++changes));
+        ASSERT_TRUE(FClipboard.HasPicture());
+        if (c.Readable) {
+            EXPECT_EQ(TPixelCompare::Mismatch(FClipboard.ReadPicture(), image,
+                                              std::max(Tolerance(), c.Tolerance)),
+                      "");
+        } else {
+            try {
+                FClipboard.ReadPicture();
+                ADD_FAILURE() << "ReadPicture gave a picture";
+            } catch (const TKaptorError& error) {
+                EXPECT_STREQ(error.what(), "未対応のクリップボード データです");
+            }
+        }
+    }
+}
+
+TEST_F(ClipboardRead, OwnerThatNeverAnswersIsReportedInTimeWhileTheGuiRuns)
+{
+    const QStringList cases[] = {
+        {"--silent", "--offer", "image/png=x", "--offer", "UTF8_STRING=y"},
+        {"--ignore", "image/png", "--offer", "image/png=x"},
+        {"--ignore", "UTF8_STRING", "--offer", "UTF8_STRING=y"},
+    };
+    int changes = 0;
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(20);
+        auto owner = Owner(arguments);
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(WaitChanges(++changes));
+        const qint64 elapsed = clock.elapsed();
+        EXPECT_LT(elapsed, 3000);
+        // The GUI thread went on all the while: about one tick in 20 ms.
+        EXPECT_GT(ticks, static_cast<int>(elapsed / 20 / 3));
+        const bool picture = arguments.contains("image/png=x");
+        EXPECT_EQ(FClipboard.HasPicture(), picture);
+        const auto read = [&] {
+            if (picture)
+                FClipboard.ReadPicture();
+            else
+                FClipboard.ReadText();
+        };
+        try {
+            read();
+            ADD_FAILURE() << "the read succeeded";
+        } catch (const TKaptorError& error) {
+            EXPECT_STREQ(error.what(), "クリップボードを開くことができません");
+        }
+    }
+}
+
+TEST_F(ClipboardRead, SecretContentIsNeverFetched)
+{
+    auto owner = Owner({"--offer", "UTF8_STRING=hunter2", "--offer", "image/png=x", "--offer",
+                        "x-kde-passwordManagerHint=secret"});
+    ASSERT_TRUE(WaitChanges(1));
+    EXPECT_TRUE(FClipboard.IsSecret());
+    EXPECT_FALSE(FClipboard.HasText());
+    EXPECT_FALSE(FClipboard.HasPicture());
+    owner->Terminate();
+    const QByteArray requests = owner->Output();
+    EXPECT_TRUE(requests.contains("request x-kde-passwordManagerHint"));
+    EXPECT_FALSE(requests.contains("request UTF8_STRING")) << requests.toStdString();
+    EXPECT_FALSE(requests.contains("request image/png")) << requests.toStdString();
+
+    // A hint that never comes: whether it is a secret is unknown, so nothing is read.
+    auto unknown = Owner({"--ignore", "x-kde-passwordManagerHint", "--offer", "UTF8_STRING=hunter2",
+                          "--offer", "x-kde-passwordManagerHint=secret"});
+    ASSERT_TRUE(WaitChanges(2));
+    EXPECT_FALSE(FClipboard.IsSecret());
+    EXPECT_THROW(FClipboard.ReadText(), TKaptorError);
+    unknown->Terminate();
+    EXPECT_FALSE(unknown->Output().contains("request UTF8_STRING"));
+
+    // Any other value of the hint is no secret.
+    auto open =
+        Owner({"--offer", "UTF8_STRING=shown", "--offer", "x-kde-passwordManagerHint=other"});
+    ASSERT_TRUE(WaitChanges(3));
+    EXPECT_FALSE(FClipboard.IsSecret());
+    EXPECT_EQ(FClipboard.ReadText(), "shown");
+}
+
+TEST_F(ClipboardRead, OwnerGoingAwayIsNoChange)
+{
+    auto first = CopyWithXclip("first");
+    ASSERT_TRUE(WaitChanges(1));
+    first->Terminate();
+    // Wait until the server has no owner any more.
+    ASSERT_TRUE(TEventWait::Until([&] {
+        TXcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+            FX.Get(), xcb_get_selection_owner(FX.Get(), FX.Atom("CLIPBOARD")), nullptr));
+        return owner && owner->owner == XCB_NONE;
+    }));
+    // The notices reach us in order: had the owner's going been a change, it would be the
+    // second one, with nothing in it.
+    auto second = CopyWithXclip("second");
+    ASSERT_TRUE(WaitChanges(2));
+    EXPECT_EQ(FClipboard.ReadText(), "second");
+    EXPECT_EQ(FChanges, 2);
+}
+
+TEST_F(ClipboardRead, OnlyWantedKindsAreFetched)
+{
+    TClipboardWants wants{false, false};
+    FClipboard.SetWanted([&] { return wants; });
+    const QStringList offers{"--offer", "UTF8_STRING=words", "--offer-file",
+                             "image/png=" + File("picture.png")};
+    QFile png(File("picture.png"));
+    png.open(QIODevice::WriteOnly);
+    png.write(Encode(Pattern(8, 8), "png"));
+    png.close();
+
+    auto nothing = Owner(offers);
+    ASSERT_TRUE(WaitChanges(1));
+    EXPECT_FALSE(FClipboard.HasPicture());
+    EXPECT_FALSE(FClipboard.HasText());
+    nothing->Terminate();
+    EXPECT_FALSE(nothing->Output().contains("request")) << nothing->Output().toStdString();
+
+    wants = {false, true};
+    auto text = Owner(offers);
+    ASSERT_TRUE(WaitChanges(2));
+    EXPECT_FALSE(FClipboard.HasPicture());
+    EXPECT_EQ(FClipboard.ReadText(), "words");
+    text->Terminate();
+    EXPECT_FALSE(text->Output().contains("request image/png"));
+
+    wants = {true, true};
+    auto both = Owner(offers);
+    ASSERT_TRUE(WaitChanges(3));
+    EXPECT_TRUE(FClipboard.HasPicture());
+    EXPECT_EQ(FClipboard.ReadPicture().Width(), 8);
+}
+
+} // namespace
