@@ -238,8 +238,8 @@ class AppTest(unittest.TestCase):
         line; a non-X11 platform or no display is a clear error."""
         app = self.app()
         cases = [
-            (["--help"], 0, r"usage: kaptor \[--help \| --version\]", ""),
-            (["--version"], 0, r"^Kaptor 1\.04\n$", ""),
+            (["--help"], 0, r"usage: kaptor \[--help \| --version\]", r"^$"),
+            (["--version"], 0, r"^Kaptor 1\.04\n$", r"^$"),
             (["--bogus"], 2, r"^$", r"unknown argument '--bogus'\nusage: kaptor"),
             (["--version", "x"], 2, r"^$", r"usage: kaptor"),
         ]

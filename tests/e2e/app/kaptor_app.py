@@ -113,6 +113,7 @@ class KaptorApp:
         self.ini = os.path.join(self.dir, name + ".ini")
         self.backup = os.path.join(self.dir, "Backup")
         self.proc = None
+        self._press_side = 1
         self._stdout = os.path.join(self.dir, "stdout.txt")
         self._stderr = os.path.join(self.dir, "stderr.txt")
         if settings is not None:
@@ -265,10 +266,15 @@ class KaptorApp:
         out = self.run("xprop", "-id", str(window), "_NET_WM_WINDOW_TYPE", check=False)
         return re.findall(r"_NET_WM_WINDOW_TYPE_[A-Z_]+", out)
 
+    def override_redirect(self, window):
+        out = self.run("xwininfo", "-id", str(window), check=False)
+        return "Override Redirect State: yes" in out
+
     def menus(self):
-        """The program's visible pop-up menus (tips and boxes left out)."""
+        """The program's visible pop-up menus: override-redirect windows that are no tips."""
         return [w for w in self.popup_windows()
-                if "_NET_WM_WINDOW_TYPE_POPUP_MENU" in self.window_type(w)]
+                if self.override_redirect(w) and
+                "_NET_WM_WINDOW_TYPE_TOOLTIP" not in self.window_type(w)]
 
     # -- the tray menu -----------------------------------------------------------------------
     def open_menu(self, button=3, timeout=10):
@@ -276,8 +282,13 @@ class KaptorApp:
         window. Either button opens the menu; the right one is the default because the test
         session's openbox swallows left presses on trayer's icons."""
         _, x, y, w, h = self.tray_icon()
-        self.run("xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2))
-        self.run("xdotool", "click", str(button))
+        # Two presses close together in time and place are a double click, which opens no
+        # menu; pressing left and right of the middle by turns keeps them apart in place.
+        self._press_side = -self._press_side
+        px = x + w // 2 + self._press_side * max(1, min(6, w // 2 - 2))
+        # One xdotool call: the move is done before the click. (--sync would wait for a move
+        # that never comes when the pointer is already there.)
+        self.run("xdotool", "mousemove", str(px), str(y + h // 2), "click", str(button))
         return wait_until(self.menus, timeout, "the tray menu")[0]
 
     def choose(self, item, linked=False, button=3):
@@ -299,12 +310,14 @@ class KaptorApp:
 
     # -- message boxes -----------------------------------------------------------------------
     def boxes(self, title="Kaptor"):
-        """Visible windows of the program titled exactly title (message boxes, the error
-        report)."""
+        """Visible dialogs of the program titled exactly title: message boxes (the error
+        report among them), the help window, the settings and about dialogs. (Qt gives its
+        menus and tips the title "Kaptor" too; they are no dialogs.)"""
         out = self.run("xdotool", "search", "--onlyvisible", "--name",
                        "^%s$" % re.escape(title), check=False)
         ours = set(self.windows(visible=True))
-        return [int(w) for w in out.split() if int(w) in ours]
+        return [int(w) for w in out.split() if int(w) in ours and
+                "_NET_WM_WINDOW_TYPE_DIALOG" in self.window_type(int(w))]
 
     def wait_box(self, title="Kaptor", timeout=20):
         return wait_until(lambda: self.boxes(title), timeout, "a box titled " + title)[0]
@@ -349,12 +362,17 @@ class KaptorApp:
                         return v
         return None
 
-    def saved_files(self, folder=None):
-        """Names of the files in the save folder, sorted (temporary files included)."""
+    def all_files(self, folder=None):
+        """Names of everything in the save folder, sorted, a save's temporary file included."""
         folder = folder or self.backup
         if not os.path.isdir(folder):
             return []
         return sorted(os.listdir(folder))
+
+    def saved_files(self, folder=None):
+        """Names of the saved files in the save folder, sorted; hidden names (a save's
+        temporary file, ".kaptor-*.part") are left out."""
+        return [name for name in self.all_files(folder) if not name.startswith(".")]
 
     def wait_for_files(self, count, timeout=20, folder=None):
         """Waits until the save folder holds at least count files; returns their names."""
@@ -362,18 +380,18 @@ class KaptorApp:
                           self.saved_files(folder), timeout, "%d saved file(s)" % count)
 
     def wait_settled(self, folder=None, quiet=1.0, timeout=20):
-        """Waits until the save folder has not changed for quiet seconds; returns its files
-        (to tell that no further file follows)."""
-        last = self.saved_files(folder)
+        """Waits until the save folder, temporary files included, has not changed for quiet
+        seconds; returns the saved files (to tell that no further file follows)."""
+        last = self.all_files(folder)
         since = time.monotonic()
         deadline = since + timeout
         while time.monotonic() < deadline:
             time.sleep(0.1)
-            now = self.saved_files(folder)
+            now = self.all_files(folder)
             if now != last:
                 last, since = now, time.monotonic()
             elif time.monotonic() - since >= quiet:
-                return now
+                return self.saved_files(folder)
         raise WaitTimeout("the save folder kept changing")
 
     def path(self, name):
