@@ -2,22 +2,59 @@
 // guard and the termination signals.
 #include "TCommandLine.h"
 #include "TErrorReport.h"
+#include "TKaptorError.h"
+#include "TRecordingErrorReport.h"
+#include "TShellTestMain.h"
 #include "TSignalWatcher.h"
 #include "TSingleInstance.h"
 #include "TTempFolder.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <QSignalSpy>
 #include <QTest>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+// An object whose handling of user events fails.
+class TFailingReceiver : public QObject
+{
+public:
+    int FHandled = 0;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::User) {
+            ++FHandled;
+            throw TKaptorError("ファイル /x を作成できません");
+        }
+        return QObject::event(event);
+    }
+};
+
+TEST(TKaptorApplicationTest, ErrorLeavingAnEventHandlerIsReportedAndTheNextEventIsHandled)
+{
+    TRecordingErrorReport& report = ApplicationErrorReport();
+    report.FMessages.clear();
+    TFailingReceiver receiver;
+    QCoreApplication::postEvent(&receiver, std::make_unique<QEvent>(QEvent::User).release());
+    QCoreApplication::postEvent(&receiver, std::make_unique<QEvent>(QEvent::User).release());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver.FHandled, 2);
+    EXPECT_EQ(report.FMessages, (std::vector<std::string>(2, "ファイル /x を作成できません")));
+    report.FMessages.clear();
+}
 
 TEST(TErrorReportTest, FullStopIsAddedWhenTheLastCharacterSortsAfterIt)
 {

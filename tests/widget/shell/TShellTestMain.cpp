@@ -1,14 +1,35 @@
+#include "TShellTestMain.h"
+
+#include "TKaptorApplication.h"
+#include "TRecordingErrorReport.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
-// The shell's widget tests need a QApplication; they run on the offscreen platform.
+namespace {
+
+TRecordingErrorReport* Report = nullptr;
+
+} // namespace
+
+TRecordingErrorReport& ApplicationErrorReport()
+{
+    return *Report;
+}
+
+// The shell's widget tests run under the tool's own application object, on the offscreen
+// platform, with its error report recorded.
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication app(argc, argv);
+    TRecordingErrorReport report;
+    Report = &report;
+    TKaptorApplication app(argc, argv, report);
     QApplication::setQuitOnLastWindowClosed(false);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    Report = nullptr;
+    return result;
 }
