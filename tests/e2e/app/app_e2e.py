@@ -52,7 +52,8 @@ class AppTest(unittest.TestCase):
         app.start()
         self.assertTrue(os.path.isdir(app.backup), "the save folder Backup was not made")
         self.assertOnlyTrayIconMapped(app)
-        app.open_menu()
+        # Either button opens the one menu (the exit below comes by the left one).
+        app.open_menu(button=3)
         app.key("Escape")
         wait_until(lambda: not app.menus(), 10, "the menu to close")
         self.assertOnlyTrayIconMapped(app)

@@ -277,10 +277,9 @@ class KaptorApp:
                 "_NET_WM_WINDOW_TYPE_TOOLTIP" not in self.window_type(w)]
 
     # -- the tray menu -----------------------------------------------------------------------
-    def open_menu(self, button=3, timeout=10):
-        """Presses on the tray icon with a mouse button and waits for the menu; returns its
-        window. Either button opens the menu; the right one is the default because the test
-        session's openbox swallows left presses on trayer's icons."""
+    def open_menu(self, button=1, timeout=10):
+        """Presses on the tray icon with a mouse button (1 left, 3 right: either opens the
+        menu) and waits for the menu; returns its window."""
         _, x, y, w, h = self.tray_icon()
         # Two presses close together in time and place are a double click, which opens no
         # menu; pressing left and right of the middle by turns keeps them apart in place.
@@ -291,7 +290,7 @@ class KaptorApp:
         self.run("xdotool", "mousemove", str(px), str(y + h // 2), "click", str(button))
         return wait_until(self.menus, timeout, "the tray menu")[0]
 
-    def choose(self, item, linked=False, button=3):
+    def choose(self, item, linked=False, button=1):
         """Opens the tray menu and picks an item (an objectName of MENU_ITEMS) with the
         keyboard: Down as often as needed, then Return. linked says whether the clipboard link
         is on now (it decides which items are enabled). Waits until the menu has closed."""
