@@ -40,9 +40,12 @@ class AppTest(unittest.TestCase):
         return app
 
     def assertOnlyTrayIconMapped(self, app):
+        """Nothing of kaptor is mapped but its tray icon (and the icon's tip, should the
+        pointer rest on the icon)."""
         icon = app.tray_icon()[0]
-        self.assertEqual(app.windows(visible=True), [icon],
-                         "a window of kaptor other than its tray icon is mapped")
+        mapped = [w for w in app.windows(visible=True)
+                  if "_NET_WM_WINDOW_TYPE_TOOLTIP" not in app.window_type(w)]
+        self.assertEqual(mapped, [icon], "a window of kaptor other than its tray icon is mapped")
 
     # -- start, exit, settings -------------------------------------------------------------
     def test_start_and_exit_by_menu(self):
