@@ -24,32 +24,41 @@ QByteArray EncodeBmp(const TPicture& picture)
 TPictureEncodings::TPictureEncodings(std::shared_ptr<const TPicture> picture)
     : FPicture(std::move(picture))
 {
+}
+
+void TPictureEncodings::Start() const
+{
+    if (FPng.valid())
+        return;
     const TPicture* source = FPicture.get();
     FPng = std::async(std::launch::async, [this, source] {
                return TPngEncoder::Encode(*source, FCancel);
            }).share();
-    FBmp = std::async(std::launch::async, [source] { return EncodeBmp(*source); }).share();
 }
 
 TPictureEncodings::~TPictureEncodings()
 {
     FCancel = true;
-    // The threads of std::async are joined here, when the last futures go.
-    FPng.wait();
-    FBmp.wait();
+    // The thread of std::async is joined when the last future goes; cancelled, that is within
+    // one strip.
+    if (FPng.valid())
+        FPng.wait();
 }
 
 QByteArray TPictureEncodings::Png() const
 {
+    Start();
     return FPng.get();
 }
 
 QByteArray TPictureEncodings::Bmp() const
 {
-    return FBmp.get();
+    if (!FBmp)
+        FBmp = EncodeBmp(*FPicture);
+    return *FBmp;
 }
 
 bool TPictureEncodings::PngReady() const
 {
-    return FPng.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    return FPng.valid() && FPng.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }

@@ -6,23 +6,28 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <optional>
 
-// The files we serve a picture as, made on threads of their own the moment the picture is set,
-// so that a program that asks for the picture finds it ready (or nearly) instead of the GUI
-// thread encoding a 4K screen while it waits.
+// The files we serve a picture as. The PNG is made on threads of its own as soon as Start is
+// called (when the capture that set the picture is over, so that the two do not compete for
+// the machine), and a program that asks for it finds it ready, or nearly, instead of the GUI
+// thread encoding a 4K screen while it waits. The BMP is little more than a copy of the rows
+// and is made when first asked for.
 class TPictureEncodings
 {
 public:
-    // Starts both encodings at once.
     explicit TPictureEncodings(std::shared_ptr<const TPicture> picture);
     // Stops what is still running and waits for it (a strip of the PNG at most).
     ~TPictureEncodings();
     TPictureEncodings(const TPictureEncodings&) = delete;
     TPictureEncodings& operator=(const TPictureEncodings&) = delete;
 
-    // The PNG file, waiting for it if it is not ready yet; empty when it could not be made.
+    // Starts the PNG encoding, once.
+    void Start() const;
+    // The PNG file, starting it or waiting for it if it is not ready yet; empty when it could
+    // not be made.
     QByteArray Png() const;
-    // The BMP file, likewise.
+    // The BMP file, made now if it has not been asked for before; empty when it cannot be made.
     QByteArray Bmp() const;
     // True once the PNG file is ready.
     bool PngReady() const;
@@ -30,6 +35,6 @@ public:
 private:
     std::shared_ptr<const TPicture> FPicture;
     std::atomic<bool> FCancel{false};
-    std::shared_future<QByteArray> FPng;
-    std::shared_future<QByteArray> FBmp;
+    mutable std::shared_future<QByteArray> FPng;
+    mutable std::optional<QByteArray> FBmp;
 };

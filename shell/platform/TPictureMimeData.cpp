@@ -16,6 +16,10 @@ const QString KQtImage = QStringLiteral("application/x-qt-image");
 TPictureMimeData::TPictureMimeData(std::shared_ptr<const TPicture> picture)
     : FPicture(picture), FEncodings(std::move(picture))
 {
+    // The PNG is made once the capture that set the picture is over and the event loop runs
+    // again: made during it, it would slow the capture's own JPEG down.
+    QMetaObject::invokeMethod(
+        this, [this] { FEncodings.Start(); }, Qt::QueuedConnection);
 }
 
 TPictureMimeData::~TPictureMimeData() = default;

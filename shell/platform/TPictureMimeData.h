@@ -5,11 +5,12 @@
 #include <QMimeData>
 #include <memory>
 
-// A picture of ours on the clipboard, served to other programs as image/png and image/bmp from
-// encodings made ahead of time, off the GUI thread. Qt programs in this process get a QImage
-// through application/x-qt-image. That type is not listed in formats(): Qt would then offer
-// every image type it can write and encode the asked one on the GUI thread (an XPM of a 4K
-// screen takes seconds); other Qt programs read image/png, which Qt looks for first anyway.
+// A picture of ours on the clipboard, served to other programs as image/png and image/bmp, the
+// PNG made ahead of time off the GUI thread, from the first turn of the event loop on. Qt programs
+// in this process get a QImage through application/x-qt-image. That type is not listed in
+// formats(): Qt would then offer every image type it can write and encode the asked one on the GUI
+// thread (an XPM of a 4K screen takes seconds); other Qt programs read image/png, which Qt looks
+// for first anyway.
 class TPictureMimeData : public QMimeData
 {
     Q_OBJECT

@@ -20,6 +20,9 @@ struct TStrip
     std::vector<std::uint8_t> Deflated;
     uLong Adler = 1;
     std::size_t RawBytes = 0;
+    // The chunk's CRC so far: its type, the zlib header in front of the first strip and the
+    // deflated bytes (the checksum after the last strip is added when it is known).
+    uLong Crc = 0;
     bool Failed = false;
 };
 
@@ -35,22 +38,24 @@ void PutBigEndian(QByteArray& out, std::uint32_t value)
     out.append(bytes, 4);
 }
 
-void PutChunk(QByteArray& out, const char type[4], const std::uint8_t* data, std::size_t size,
-              const std::uint8_t* prefix = nullptr, std::size_t prefixSize = 0,
-              const std::uint8_t* suffix = nullptr, std::size_t suffixSize = 0)
+// The zlib stream's header: deflate, 32 KiB window, fastest level.
+constexpr std::uint8_t KZlibHeader[2] = {0x78, 0x01};
+
+uLong Crc(uLong crc, const void* data, std::size_t size)
 {
-    PutBigEndian(out, static_cast<std::uint32_t>(prefixSize + size + suffixSize));
-    const qsizetype start = out.size();
+    // zlib takes a null buffer as the question for the initial value, not as no bytes.
+    if (size == 0)
+        return crc;
+    return crc32(crc, static_cast<const Bytef*>(data), static_cast<uInt>(size));
+}
+
+void PutChunk(QByteArray& out, const char type[4], const std::uint8_t* data, std::size_t size)
+{
+    PutBigEndian(out, static_cast<std::uint32_t>(size));
     out.append(type, 4);
-    if (prefixSize > 0)
-        out.append(reinterpret_cast<const char*>(prefix), static_cast<qsizetype>(prefixSize));
-    if (size > 0)
-        out.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    if (suffixSize > 0)
-        out.append(reinterpret_cast<const char*>(suffix), static_cast<qsizetype>(suffixSize));
-    const auto* chunk = reinterpret_cast<const Bytef*>(out.constData() + start);
-    const uLong crc = crc32(crc32(0, nullptr, 0), chunk, static_cast<uInt>(out.size() - start));
-    PutBigEndian(out, static_cast<std::uint32_t>(crc));
+    out.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    PutBigEndian(out,
+                 static_cast<std::uint32_t>(Crc(Crc(crc32(0, nullptr, 0), type, 4), data, size)));
 }
 
 // One row as R G B bytes.
@@ -71,7 +76,7 @@ void RowToRgb(const TPicture& picture, std::int32_t y, std::uint8_t* out)
         std::swap(out[0], out[2]);
 }
 
-void DeflateStrip(const TPicture& picture, TStrip& strip, bool last,
+void DeflateStrip(const TPicture& picture, TStrip& strip, bool first, bool last,
                   const std::atomic<bool>& cancel)
 {
     const std::size_t rowBytes = static_cast<std::size_t>(picture.Width()) * 3;
@@ -125,6 +130,10 @@ void DeflateStrip(const TPicture& picture, TStrip& strip, bool last,
         strip.Deflated.resize(strip.Deflated.size() * 2);
     }
     strip.Deflated.resize(produced);
+    strip.Crc = Crc(crc32(0, nullptr, 0), "IDAT", 4);
+    if (first)
+        strip.Crc = Crc(strip.Crc, KZlibHeader, sizeof KZlibHeader);
+    strip.Crc = Crc(strip.Crc, strip.Deflated.data(), strip.Deflated.size());
 }
 
 } // namespace
@@ -136,7 +145,8 @@ QByteArray TPngEncoder::Encode(const TPicture& picture, const std::atomic<bool>&
         return {};
     try {
         if (threads == 0)
-            threads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+            // One core is left to the GUI thread and the X server.
+            threads = std::clamp(std::thread::hardware_concurrency(), 2u, 17u) - 1;
         const std::int32_t height = picture.Height();
         const std::int32_t wanted = static_cast<std::int32_t>(threads) * 2;
         const std::int32_t stripRows = std::max(KMinStripRows, (height + wanted - 1) / wanted);
@@ -151,7 +161,7 @@ QByteArray TPngEncoder::Encode(const TPicture& picture, const std::atomic<bool>&
                 if (cancel.load() || failed.load())
                     return;
                 try {
-                    DeflateStrip(picture, strips[i], i + 1 == strips.size(), cancel);
+                    DeflateStrip(picture, strips[i], i == 0, i + 1 == strips.size(), cancel);
                 } catch (const std::exception&) {
                     strips[i].Failed = true;
                 }
@@ -190,16 +200,28 @@ QByteArray TPngEncoder::Encode(const TPicture& picture, const std::atomic<bool>&
         for (std::size_t i = 1; i < strips.size(); ++i)
             adler =
                 adler32_combine(adler, strips[i].Adler, static_cast<z_off_t>(strips[i].RawBytes));
-        const std::uint8_t zlibHeader[2] = {0x78, 0x01}; // deflate, 32 KiB window, fastest
         const std::uint8_t checksum[4] = {
             static_cast<std::uint8_t>(adler >> 24), static_cast<std::uint8_t>(adler >> 16),
             static_cast<std::uint8_t>(adler >> 8), static_cast<std::uint8_t>(adler)};
         for (std::size_t i = 0; i < strips.size(); ++i) {
+            // One IDAT chunk per strip, its CRC mostly made on the strip's thread.
             const bool first = i == 0;
             const bool last = i + 1 == strips.size();
-            PutChunk(png, "IDAT", strips[i].Deflated.data(), strips[i].Deflated.size(),
-                     first ? zlibHeader : nullptr, first ? sizeof zlibHeader : 0,
-                     last ? checksum : nullptr, last ? sizeof checksum : 0);
+            const TStrip& strip = strips[i];
+            const std::size_t size = (first ? sizeof KZlibHeader : 0) + strip.Deflated.size() +
+                                     (last ? sizeof checksum : 0);
+            PutBigEndian(png, static_cast<std::uint32_t>(size));
+            png.append("IDAT", 4);
+            if (first)
+                png.append(reinterpret_cast<const char*>(KZlibHeader), sizeof KZlibHeader);
+            png.append(reinterpret_cast<const char*>(strip.Deflated.data()),
+                       static_cast<qsizetype>(strip.Deflated.size()));
+            uLong crc = strip.Crc;
+            if (last) {
+                png.append(reinterpret_cast<const char*>(checksum), sizeof checksum);
+                crc = Crc(crc, checksum, sizeof checksum);
+            }
+            PutBigEndian(png, static_cast<std::uint32_t>(crc));
         }
         PutChunk(png, "IEND", nullptr, 0);
         return png;
