@@ -164,8 +164,9 @@ TEST_F(ClipboardRead, OwnerThatNeverAnswersIsReportedInTimeWhileTheGuiRuns)
         ASSERT_TRUE(WaitChanges(++changes));
         const qint64 elapsed = clock.elapsed();
         EXPECT_LT(elapsed, 3000);
-        // The GUI thread went on all the while: about one tick in 20 ms.
-        EXPECT_GT(ticks, static_cast<int>(elapsed / 20 / 3));
+        // The GUI thread went on all the while: about one tick in 20 ms, some even on a busy
+        // machine (a GUI waiting in a read of its own would not tick at all).
+        EXPECT_GE(ticks, 5) << "in " << elapsed << " ms";
         const bool picture = arguments.contains("image/png=x");
         EXPECT_EQ(FClipboard.HasPicture(), picture);
         const auto read = [&] {

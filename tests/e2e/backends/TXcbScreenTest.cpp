@@ -1,30 +1,22 @@
 #include "TXcbScreen.h"
 
+#include "TPixelCompare.h"
 #include "TTestWindow.h"
 #include "TXcbActiveWindow.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
 
-// Colours whose channels a 5-6-5 display holds only approximately are compared within the
-// precision the depth keeps; a 24-bit display gives them back exactly.
 bool Near(std::uint32_t a, std::uint32_t b, int tolerance)
 {
-    for (int shift : {0, 8, 16}) {
-        const int difference =
-            static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
-        if (std::abs(difference) > tolerance)
-            return false;
-    }
-    return true;
+    return TPixelCompare::Near(a, b, tolerance);
 }
 
 class XcbScreen : public ::testing::Test
 {
 protected:
-    int Tolerance() const { return FX.RootDepth() == 16 ? 8 : 0; }
+    int Tolerance() const { return TPixelCompare::Tolerance(FX.RootDepth()); }
 
     // The root window shows one solid colour; returns it as the display shows it.
     std::uint32_t PaintRoot(std::uint32_t rgb)
@@ -78,11 +70,18 @@ protected:
 TEST_F(XcbScreen, DisplayFormatFollowsTheDepth)
 {
     ASSERT_TRUE(FScreen.DisplayFormat().has_value()) << FScreen.UnsupportedReason();
-    if (FX.RootDepth() == 16) {
+    switch (FX.RootDepth()) {
+    case 8:
+        EXPECT_EQ(FScreen.DisplayFormat()->Format, TPixelFormat::Indexed);
+        EXPECT_EQ(FScreen.DisplayFormat()->Palette.size(), 256u);
+        break;
+    case 16:
         EXPECT_EQ(FScreen.DisplayFormat()->Format, TPixelFormat::Rgb565);
-    } else {
+        break;
+    default:
         EXPECT_EQ(FX.RootDepth(), 24);
         EXPECT_EQ(FScreen.DisplayFormat()->Format, TPixelFormat::Bgrx32);
+        break;
     }
     EXPECT_TRUE(FScreen.UsesShm());
 }
