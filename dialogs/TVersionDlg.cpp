@@ -3,6 +3,7 @@
 #include "TDialogFont.h"
 #include "TURLLabel.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -46,7 +47,21 @@ enum class TGrow
 };
 
 // The labels size themselves to their text: the places are those of the form data, and a
-// font wider than the one the form was drawn with widens a label rather than cutting its text.
+// font larger than the one the form was drawn with makes a label wider and taller rather than
+// cutting off its text (descenders, a link's underline).
+void FitToText(QLabel* label, TGrow grow)
+{
+    const QRect place = label->geometry();
+    const QFontMetrics metrics = label->fontMetrics();
+    const int width = std::max(place.width(), metrics.horizontalAdvance(label->text()) + 1);
+    const int height = std::max(place.height(), metrics.height());
+    const int left =
+        grow == TGrow::Around ? place.left() - (width - place.width() + 1) / 2 : place.left();
+    label->setGeometry(std::max(left, 0), place.top(), width, height);
+    label->setAlignment(grow == TGrow::Around ? Qt::AlignHCenter | Qt::AlignTop
+                                              : Qt::AlignLeft | Qt::AlignTop);
+}
+
 QLabel* MakeText(QWidget* parent, const char* name, int left, int top, int width, int height,
                  const QString& text, int pixelSize, TGrow grow)
 {
@@ -54,12 +69,7 @@ QLabel* MakeText(QWidget* parent, const char* name, int left, int top, int width
     label->setTextFormat(Qt::PlainText);
     label->setFont(TDialogFont::Make(pixelSize));
     MakeBlack(label);
-    const int needed = label->fontMetrics().horizontalAdvance(text) + 1;
-    if (needed > width) {
-        const int grownLeft = grow == TGrow::Around ? left - (needed - width + 1) / 2 : left;
-        label->setGeometry(std::max(grownLeft, 0), top, needed, height);
-    }
-    label->setAlignment(grow == TGrow::Around ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    FitToText(label, grow);
     return label;
 }
 
@@ -81,6 +91,7 @@ TURLLabel* MakeLink(QWidget* parent, const char* name, int left, int top, int wi
     link->setFont(font);
     link->SetFontColor(Qt::blue);
     link->SetExecutable(true);
+    FitToText(link, TGrow::Right);
     return link;
 }
 

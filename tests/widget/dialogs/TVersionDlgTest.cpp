@@ -54,9 +54,9 @@ TEST(VersionDlg, HoldsEveryControlOfTheFormData)
         {"Label4", "QLabel", {66, 90, 180, 13}, "Copyright (C) 2026 Kaptor developers", 13, Around},
         {"Panel1", "QFrame", {8, 116, 281, 2}, "", 0, Fixed},
         {"Label5", "QLabel", {20, 132, 65, 12}, "ホームページ", 12, Right},
-        {"URLLabel1", "TURLLabel", {96, 132, 179, 12}, "https://kaptor.example/", 12, Fixed},
+        {"URLLabel1", "TURLLabel", {96, 132, 179, 12}, "https://kaptor.example/", 12, Right},
         {"Label6", "QLabel", {20, 156, 49, 12}, "メール", 12, Right},
-        {"URLLabel2", "TURLLabel", {96, 156, 167, 12}, "mailto:kaptor@example.org", 12, Fixed},
+        {"URLLabel2", "TURLLabel", {96, 156, 167, 12}, "mailto:kaptor@example.org", 12, Right},
         {"OKBtn", "QPushButton", {112, 186, 74, 24}, "OK", 12, Fixed},
     };
     TVersionDlg dialog;
@@ -72,7 +72,13 @@ TEST(VersionDlg, HoldsEveryControlOfTheFormData)
         EXPECT_STREQ(control->metaObject()->className(), row.Kind);
         const QRect place = control->geometry();
         EXPECT_EQ(place.top(), row.Place.top());
-        EXPECT_EQ(place.height(), row.Place.height());
+        if (row.Grow == Fixed) {
+            EXPECT_EQ(place.height(), row.Place.height());
+        } else {
+            // Labels size themselves: never lower than the form's place or their text.
+            EXPECT_GE(place.height(), row.Place.height());
+            EXPECT_GE(place.height(), control->fontMetrics().height());
+        }
         switch (row.Grow) {
         case Fixed:
             EXPECT_EQ(place, row.Place);
