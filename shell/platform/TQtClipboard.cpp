@@ -3,6 +3,7 @@
 #include "TClipboardChangeFilter.h"
 #include "TClipboardWorker.h"
 #include "TKaptorError.h"
+#include "TParallelCopy.h"
 #include "TPictureMimeData.h"
 
 #include <QClipboard>
@@ -131,7 +132,11 @@ std::string TQtClipboard::ReadText()
 void TQtClipboard::WritePicture(const TPicture& picture)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    auto shared = std::make_shared<const TPicture>(picture);
+    auto copy = std::make_shared<TPicture>(TPicture::Uninitialised(
+        picture.Width(), picture.Height(), picture.Format(), picture.BitsPerPixel()));
+    copy->Palette() = picture.Palette();
+    TParallelCopy::Copy(copy->Data(), picture.Data(), picture.ByteSize());
+    std::shared_ptr<const TPicture> shared = std::move(copy);
     // Qt owns the data from here on and deletes it when another program takes the selection.
     clipboard->setMimeData(new TPictureMimeData(shared), QClipboard::Clipboard);
     if (!clipboard->ownsClipboard())

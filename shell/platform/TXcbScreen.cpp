@@ -1,5 +1,7 @@
 #include "TXcbScreen.h"
 
+#include "TParallelCopy.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -199,6 +201,12 @@ void TXcbScreen::CopyRows(const std::uint8_t* source, std::size_t sourceStride, 
     const std::size_t bytes = static_cast<std::size_t>(width) * pixelBytes;
     const std::size_t offset = static_cast<std::size_t>(left) * pixelBytes;
     const std::size_t rowEnd = static_cast<std::size_t>(picture.Width()) * pixelBytes;
+    if (offset == 0 && bytes == rowEnd && sourceStride == picture.Stride()) {
+        // Whole rows of the same layout, as in every grab of a whole screen: one copy.
+        TParallelCopy::Copy(picture.Row(top), source,
+                            sourceStride * static_cast<std::size_t>(rows));
+        return;
+    }
     for (std::int32_t y = 0; y < rows; ++y) {
         std::uint8_t* row = picture.Row(top + y);
         std::memcpy(row + offset, source + static_cast<std::size_t>(y) * sourceStride, bytes);

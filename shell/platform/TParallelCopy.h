@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+
+// memcpy for whole screens: a copy into fresh memory is bound by the page faults of the
+// target, and those go faster on a few threads at once. Small copies stay on the caller's
+// thread, where they are fastest.
+class TParallelCopy
+{
+public:
+    static void Copy(void* target, const void* source, std::size_t bytes);
+};
