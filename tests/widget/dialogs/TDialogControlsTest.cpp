@@ -1,3 +1,4 @@
+#include "TQuietSpinEdit.h"
 #include "TRadioGroup.h"
 #include "TSpinEdit.h"
 
@@ -90,17 +91,6 @@ TEST(RadioGroup, ItemsLieInsideTheBoxBelowItsCaption)
         lastTop = place.top();
     }
 }
-
-// A spin edit that counts its beeps instead of sounding them.
-class TQuietSpinEdit : public TSpinEdit
-{
-public:
-    using TSpinEdit::TSpinEdit;
-    int FBeeps = 0;
-
-protected:
-    void Beep() override { ++FBeeps; }
-};
 
 class SpinEdit : public testing::Test
 {

@@ -1,5 +1,8 @@
 #include "TURLLabel.h"
 
+#include "TCountingUrlLabel.h"
+#include "TRecordingUrlOpener.h"
+
 #include <QBitmap>
 #include <QEnterEvent>
 #include <QTest>
@@ -11,34 +14,12 @@ using testing::IsEmpty;
 
 namespace {
 
-class TRecordingOpener : public IUrlOpener
-{
-public:
-    void Open(const QString& text) override { FOpened.push_back(text); }
-    std::vector<QString> FOpened;
-};
-
-// A link counting its repaints.
-class TCountingLabel : public TURLLabel
-{
-public:
-    using TURLLabel::TURLLabel;
-    int FPaints = 0;
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        ++FPaints;
-        TURLLabel::paintEvent(event);
-    }
-};
-
 class UrlLabel : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        FLabel = new TCountingLabel(&FWindow);
+        FLabel = new TCountingUrlLabel(&FWindow);
         FLabel->setText(QStringLiteral("https://kaptor.example/"));
         FLabel->setGeometry(10, 10, 180, 12);
         FLabel->SetFontColor(Qt::blue);
@@ -59,8 +40,8 @@ protected:
     }
 
     QWidget FWindow;
-    TCountingLabel* FLabel = nullptr;
-    TRecordingOpener FOpener;
+    TCountingUrlLabel* FLabel = nullptr;
+    TRecordingUrlOpener FOpener;
 };
 
 TEST_F(UrlLabel, StartsAsALinkThatOpensNothing)

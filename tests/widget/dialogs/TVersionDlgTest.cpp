@@ -3,6 +3,7 @@
 #include "TDialogFont.h"
 #include "TKaptorVersionSequence.h"
 #include "TModalDriver.h"
+#include "TRecordingUrlOpener.h"
 #include "TURLLabel.h"
 
 #include <QFrame>
@@ -15,13 +16,6 @@
 using testing::ElementsAre;
 
 namespace {
-
-class TRecordingOpener : public IUrlOpener
-{
-public:
-    void Open(const QString& text) override { FOpened.push_back(text); }
-    std::vector<QString> FOpened;
-};
 
 TEST(VersionDlg, HoldsEveryControlOfTheFormData)
 {
@@ -148,7 +142,7 @@ TEST(VersionDlg, ShowsTwoDifferentIconsOf32By32)
 TEST(VersionDlg, LinksAreBlueUnderlinedAndOpenTheirAddress)
 {
     TVersionDlg dialog;
-    TRecordingOpener opener;
+    TRecordingUrlOpener opener;
     for (TURLLabel* link : {dialog.URLLabel1, dialog.URLLabel2}) {
         SCOPED_TRACE(link->objectName().toStdString());
         EXPECT_TRUE(link->Executable());
