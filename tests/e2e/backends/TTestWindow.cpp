@@ -1,6 +1,8 @@
 #include "TTestWindow.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 TTestWindow::TTestWindow(TXcbConnection& connection, std::uint32_t rgb, std::uint16_t width,
@@ -42,6 +44,8 @@ bool TTestWindow::WaitActive(std::chrono::milliseconds timeout)
     const xcb_atom_t active = FConnection.Atom("_NET_ACTIVE_WINDOW");
     const xcb_atom_t extents = FConnection.Atom("_NET_FRAME_EXTENTS");
     const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int asks = 0;
+    std::string last;
     while (std::chrono::steady_clock::now() < deadline) {
         TXcbReply<xcb_get_property_reply_t> activeReply(xcb_get_property_reply(
             c, xcb_get_property(c, 0, FConnection.Root(), active, XCB_ATOM_WINDOW, 0, 1), nullptr));
@@ -53,12 +57,30 @@ bool TTestWindow::WaitActive(std::chrono::milliseconds timeout)
         if (activeReply && xcb_get_property_value_length(activeReply.get()) >= 4)
             std::memcpy(&current, xcb_get_property_value(activeReply.get()), sizeof current);
         const bool framed = extentsReply && xcb_get_property_value_length(extentsReply.get()) >= 16;
-        if (current == FWindow && framed && attributes &&
-            attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        if (current == FWindow && framed && viewable)
             return true;
+        if (viewable && current != FWindow && ++asks % 25 == 1) {
+            // A window manager may keep the focus where it is (against focus stealing); ask it
+            // the way a pager does.
+            xcb_client_message_event_t message{};
+            message.response_type = XCB_CLIENT_MESSAGE;
+            message.format = 32;
+            message.window = FWindow;
+            message.type = active;
+            message.data.data32[0] = 2; // from a pager
+            xcb_send_event(c, 0, FConnection.Root(),
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT |
+                               XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&message));
+            xcb_flush(c);
+        }
+        last = std::string("active ") + (current == FWindow ? "yes" : "no") + ", framed " +
+               (framed ? "yes" : "no") + ", viewable " + (viewable ? "yes" : "no");
         // Polling the window manager's state: it tells nobody when it is done.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    std::fprintf(stderr, "test window not active in time: %s\n", last.c_str());
     return false;
 }
 
