@@ -139,7 +139,9 @@ void TQtClipboard::WritePicture(const TPicture& picture)
     std::shared_ptr<const TPicture> shared = std::move(copy);
     // Qt owns the data from here on and deletes it when another program takes the selection.
     clipboard->setMimeData(new TPictureMimeData(shared), QClipboard::Clipboard);
-    if (!clipboard->ownsClipboard())
+    // On X11 Qt knows whether the server made us the owner; other platforms (offscreen)
+    // never say they own anything.
+    if (WatchesChanges() && !clipboard->ownsClipboard())
         throw TKaptorError(KCannotOpen);
     TClipboardSnapshot snapshot;
     snapshot.HasPicture = true;
