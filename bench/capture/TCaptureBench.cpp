@@ -3,6 +3,8 @@
 //   Capture/<size>        CaptureScreen in direct mode (full screen, JPEG quality 75): the
 //                         grab, the clipboard copy and the saved file, as the tool does it
 //   CaptureColorMode/...  the same with the 24-bit conversion of the default settings
+//   CaptureNoClipboardCopy/...  the same with a clipboard that keeps nothing: what a capture
+//                         would cost if the clipboard took the picture over without a copy
 //   Floor/<size>          an MIT-SHM grab into a kept segment, libjpeg-turbo compression of
 //                         those pixels (JCS_EXT_BGRX, quality 75) into memory, one write
 //   ClipboardToFile/...   linked mode: from xclip offering a PNG to the JPEG file on disk
@@ -12,8 +14,10 @@
 //   kaptor_capture_bench [google benchmark flags]
 #include "TBenchDisplay.h"
 #include "TCaptureRig.h"
+#include "TNullClipboard.h"
 #include "TPictureMimeData.h"
 #include "TPngEncoder.h"
+#include "TQtClipboard.h"
 #include "TRatioReporter.h"
 #include "TXcbShmSegment.h"
 
@@ -59,12 +63,16 @@ std::unique_ptr<TBenchDisplay> GDisplay;
 std::unique_ptr<TQtClipboard> GClipboard;
 std::string GFolder;
 
-TCaptureRig& Rig(const TSize& size)
+// The rig of a size, with the real clipboard or with one that keeps nothing.
+TCaptureRig& Rig(const TSize& size, bool nullClipboard = false)
 {
-    static std::unique_ptr<TCaptureRig> rigs[2];
-    std::unique_ptr<TCaptureRig>& rig = rigs[size.Screen];
-    if (!rig)
-        rig = std::make_unique<TCaptureRig>(GDisplay->Screen(size.Screen), *GClipboard, GFolder);
+    static TNullClipboard none;
+    static std::unique_ptr<TCaptureRig> rigs[2][2];
+    std::unique_ptr<TCaptureRig>& rig = rigs[nullClipboard ? 1 : 0][size.Screen];
+    if (!rig) {
+        IClipboard& clipboard = nullClipboard ? static_cast<IClipboard&>(none) : *GClipboard;
+        rig = std::make_unique<TCaptureRig>(GDisplay->Screen(size.Screen), clipboard, GFolder);
+    }
     return *rig;
 }
 
@@ -80,9 +88,9 @@ void Settle(const std::string& file)
     QCoreApplication::processEvents();
 }
 
-void Capture(benchmark::State& state, TSize size, bool colorMode)
+void Capture(benchmark::State& state, TSize size, bool colorMode, bool nullClipboard)
 {
-    TCaptureRig& rig = Rig(size);
+    TCaptureRig& rig = Rig(size, nullClipboard);
     rig.Engine().Settings().ClipbrdAssociated = false;
     rig.Engine().Settings().ColorMode = colorMode;
     for (auto _ : state) {
@@ -338,8 +346,11 @@ int main(int argc, char** argv)
             ->ComputeStatistics("max", Max);
     };
     for (const TSize size : {KFullHd, KUhd}) {
-        add(std::string("Capture/") + size.Name, false, Capture, size, false)->MinTime(0.5);
-        add(std::string("CaptureColorMode/") + size.Name, false, Capture, size, true)->MinTime(0.5);
+        add(std::string("Capture/") + size.Name, false, Capture, size, false, false)->MinTime(0.5);
+        add(std::string("CaptureColorMode/") + size.Name, false, Capture, size, true, false)
+            ->MinTime(0.5);
+        add(std::string("CaptureNoClipboardCopy/") + size.Name, false, Capture, size, false, true)
+            ->MinTime(0.5);
         add(std::string("Floor/") + size.Name, false, Floor, size)->MinTime(0.5);
         add(std::string("PngEncode/") + size.Name, false, PngEncode, size)->MinTime(0.3);
         add(std::string("Grab/") + size.Name, false, Grab, size)->MinTime(0.3);
@@ -355,6 +366,10 @@ int main(int argc, char** argv)
         {std::string("CaptureColorMode/") + KFullHd.Name, std::string("Floor/") + KFullHd.Name,
          1.15},
         {std::string("CaptureColorMode/") + KUhd.Name, std::string("Floor/") + KUhd.Name, 1.15},
+        {std::string("CaptureNoClipboardCopy/") + KFullHd.Name,
+         std::string("Floor/") + KFullHd.Name, 1.15},
+        {std::string("CaptureNoClipboardCopy/") + KUhd.Name, std::string("Floor/") + KUhd.Name,
+         1.15},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const bool met = reporter.PrintRatios();

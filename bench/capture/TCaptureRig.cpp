@@ -1,6 +1,6 @@
 #include "TCaptureRig.h"
 
-TCaptureRig::TCaptureRig(const std::string& screen, TQtClipboard& clipboard,
+TCaptureRig::TCaptureRig(const std::string& screen, IClipboard& clipboard,
                          const std::string& folder)
     : FConnection(screen), FScreen(FConnection), FActiveWindow(FConnection), FCursor(FConnection),
       FEngine(TEnginePorts{FClock, FExecutable, clipboard, FViewerChain, FScreen, FActiveWindow,

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "IClipboard.h"
 #include "TCanberraSound.h"
 #include "TCountingMessageBox.h"
 #include "TKaptorEngine.h"
 #include "TLinuxExecutable.h"
 #include "TNullViewerChain.h"
-#include "TQtClipboard.h"
 #include "TSystemClock.h"
 #include "TXcbActiveWindow.h"
 #include "TXcbConnection.h"
@@ -19,7 +19,7 @@
 class TCaptureRig
 {
 public:
-    TCaptureRig(const std::string& screen, TQtClipboard& clipboard, const std::string& folder);
+    TCaptureRig(const std::string& screen, IClipboard& clipboard, const std::string& folder);
 
     TKaptorEngine& Engine() { return FEngine; }
     TXcbConnection& Connection() { return FConnection; }

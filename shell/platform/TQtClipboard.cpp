@@ -131,20 +131,24 @@ std::string TQtClipboard::ReadText()
 
 void TQtClipboard::WritePicture(const TPicture& picture)
 {
-    QClipboard* clipboard = QGuiApplication::clipboard();
     auto copy = std::make_shared<TPicture>(TPicture::Uninitialised(
         picture.Width(), picture.Height(), picture.Format(), picture.BitsPerPixel()));
     copy->Palette() = picture.Palette();
     TParallelCopy::Copy(copy->Data(), picture.Data(), picture.ByteSize());
-    std::shared_ptr<const TPicture> shared = std::move(copy);
+    WritePicture(std::shared_ptr<const TPicture>(std::move(copy)));
+}
+
+void TQtClipboard::WritePicture(std::shared_ptr<const TPicture> picture)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
     // Qt owns the data from here on and deletes it when another program takes the selection.
-    clipboard->setMimeData(new TPictureMimeData(shared), QClipboard::Clipboard);
+    clipboard->setMimeData(new TPictureMimeData(picture), QClipboard::Clipboard);
     // On X11 Qt knows whether the server made us the owner; other platforms (offscreen)
     // never say they own anything.
     if (WatchesChanges() && !clipboard->ownsClipboard())
         throw TKaptorError(KCannotOpen);
     TClipboardSnapshot snapshot;
     snapshot.HasPicture = true;
-    snapshot.Picture = std::move(shared);
+    snapshot.Picture = std::move(picture);
     Enqueue(std::move(snapshot));
 }

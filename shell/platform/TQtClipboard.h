@@ -58,6 +58,9 @@ public:
     // Changed() is emitted before this returns unless earlier changes are still on their way.
     // Throws "クリップボードを開くことができません" when the selection cannot be taken.
     void WritePicture(const TPicture& picture) override;
+    // The same for a picture nobody changes any more, taken over without a copy (a 4K copy
+    // costs about a fifth of a capture).
+    void WritePicture(std::shared_ptr<const TPicture> picture);
 
 signals:
     // A change's snapshot is ready: the IClipboard questions now answer from it.
