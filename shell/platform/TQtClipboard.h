@@ -37,9 +37,10 @@ public:
                           TSelectionConverter::TLimits limits = TSelectionConverter::TLimits{});
     ~TQtClipboard() override;
 
-    // Asked on the GUI thread at each change made by another program: which kinds to fetch.
-    // Nothing wanted: Changed() comes at once with an empty snapshot and nothing is fetched.
-    // Unset: everything is wanted.
+    // Asked on the GUI thread at each change made by another program: what to fetch. Without
+    // Content, Changed() comes at once with an empty snapshot and nothing is fetched; with it
+    // the offered types and the secret mark are always read, the picture and the text only
+    // when wanted. Unset: everything is wanted.
     void SetWanted(std::function<TClipboardWants()> wanted);
     // True when other programs' changes are seen (Qt runs on xcb with XFIXES).
     bool WatchesChanges() const;

@@ -236,35 +236,64 @@ TEST_F(ClipboardRead, OwnerGoingAwayIsNoChange)
 
 TEST_F(ClipboardRead, OnlyWantedKindsAreFetched)
 {
-    TClipboardWants wants{false, false};
-    FClipboard.SetWanted([&] { return wants; });
-    const QStringList offers{"--offer", "UTF8_STRING=words", "--offer-file",
-                             "image/png=" + File("picture.png")};
     QFile png(File("picture.png"));
     png.open(QIODevice::WriteOnly);
     png.write(Encode(Pattern(8, 8), "png"));
     png.close();
-
-    auto nothing = Owner(offers);
-    ASSERT_TRUE(WaitChanges(1));
-    EXPECT_FALSE(FClipboard.HasPicture());
-    EXPECT_FALSE(FClipboard.HasText());
-    nothing->Terminate();
-    EXPECT_FALSE(nothing->Output().contains("request")) << nothing->Output().toStdString();
-
-    wants = {false, true};
-    auto text = Owner(offers);
-    ASSERT_TRUE(WaitChanges(2));
-    EXPECT_FALSE(FClipboard.HasPicture());
-    EXPECT_EQ(FClipboard.ReadText(), "words");
-    text->Terminate();
-    EXPECT_FALSE(text->Output().contains("request image/png"));
-
-    wants = {true, true};
-    auto both = Owner(offers);
-    ASSERT_TRUE(WaitChanges(3));
-    EXPECT_TRUE(FClipboard.HasPicture());
-    EXPECT_EQ(FClipboard.ReadPicture().Width(), 8);
+    TClipboardWants wants;
+    FClipboard.SetWanted([&] { return wants; });
+    struct TCase
+    {
+        const char* Name;
+        TClipboardWants Wants;
+        bool Secret;
+        const char* Asked; // what the owner must be asked for, in this order
+        const char* NotAsked;
+    };
+    const TCase cases[] = {
+        {"not looked at", {false, true, true}, false, "", "request"},
+        {"neither kind", {true, false, false}, false, "request TARGETS\n", "request image/png"},
+        {"neither kind, secret",
+         {true, false, false},
+         true,
+         "request TARGETS\nrequest x-kde-passwordManagerHint\n",
+         "request UTF8_STRING"},
+        {"text only",
+         {true, false, true},
+         false,
+         "request TARGETS\nrequest UTF8_STRING\n",
+         "request image/png"},
+        {"both",
+         {true, true, true},
+         false,
+         "request TARGETS\nrequest image/png\n",
+         "request UTF8_STRING"},
+    };
+    int changes = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        wants = c.Wants;
+        QStringList offers{"--offer", "UTF8_STRING=words", "--offer-file",
+                           "image/png=" + File("picture.png")};
+        if (c.Secret)
+            offers << "--offer"
+                   << "x-kde-passwordManagerHint=secret";
+        auto owner = Owner(offers);
+        ASSERT_TRUE(WaitChanges(++changes));
+        EXPECT_EQ(FClipboard.IsSecret(), c.Secret);
+        EXPECT_EQ(FClipboard.HasPicture(), c.Wants.Content && c.Wants.Picture);
+        EXPECT_EQ(FClipboard.HasText(), c.Wants.Content && c.Wants.Text && !c.Wants.Picture);
+        if (FClipboard.HasPicture()) {
+            EXPECT_EQ(FClipboard.ReadPicture().Width(), 8);
+        }
+        if (FClipboard.HasText()) {
+            EXPECT_EQ(FClipboard.ReadText(), "words");
+        }
+        owner->Terminate();
+        const QByteArray asked = owner->Output();
+        EXPECT_EQ(asked.mid(asked.indexOf('\n') + 1), c.Asked) << asked.toStdString();
+        EXPECT_FALSE(asked.contains(c.NotAsked)) << asked.toStdString();
+    }
 }
 
 } // namespace
