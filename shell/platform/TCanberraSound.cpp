@@ -2,18 +2,28 @@
 
 #include <algorithm>
 #include <canberra.h>
-#include <memory>
 
 namespace {
 
 // The one sound id of ours: a new sound cancels whatever still plays under it.
 constexpr std::uint32_t KSoundId = 1;
 
-struct TContextFree
+// The one context of the process, made on first use and never destroyed: libcanberra's ALSA
+// driver unloads its module when its context goes, while the thread of a sound just cancelled
+// may still be running its last instructions there (a crash at exit, seen in tests). A context
+// is safe to use from several threads.
+ca_context* ProcessContext()
 {
-    void operator()(ca_context* context) const noexcept { ca_context_destroy(context); }
-};
-using TContext = std::unique_ptr<ca_context, TContextFree>;
+    static ca_context* const context = [] {
+        ca_context* created = nullptr;
+        if (ca_context_create(&created) != CA_SUCCESS)
+            return static_cast<ca_context*>(nullptr);
+        ca_context_change_props(created, CA_PROP_APPLICATION_NAME, "Kaptor", CA_PROP_APPLICATION_ID,
+                                "kaptor", nullptr);
+        return created;
+    }();
+    return context;
+}
 
 // A theme event id is a plain name ("bell", "camera-shutter"); anything with a path separator
 // or a leading dot is a file name and never looked up inside the theme's folders.
@@ -67,8 +77,7 @@ TSoundOutcome TCanberraSound::LastOutcome()
 
 void TCanberraSound::Run()
 {
-    TContext context;
-    bool contextTried = false;
+    ca_context* context = nullptr;
     std::unique_lock lock(FMutex);
     for (;;) {
         FWake.wait(lock, [this] { return FStop || FPending; });
@@ -78,16 +87,9 @@ void TCanberraSound::Run()
         FPending.reset();
         FBusy = true;
         lock.unlock();
-        if (!contextTried) {
-            contextTried = true;
-            ca_context* created = nullptr;
-            if (ca_context_create(&created) == CA_SUCCESS) {
-                context.reset(created);
-                ca_context_change_props(context.get(), CA_PROP_APPLICATION_NAME, "Kaptor",
-                                        CA_PROP_APPLICATION_ID, "kaptor", nullptr);
-            }
-        }
-        const TSoundOutcome outcome = context ? Start(context.get(), name) : TSoundOutcome::Silent;
+        if (!context)
+            context = ProcessContext();
+        const TSoundOutcome outcome = context ? Start(context, name) : TSoundOutcome::Silent;
         lock.lock();
         FBusy = false;
         if (!FPending)
@@ -96,7 +98,7 @@ void TCanberraSound::Run()
     }
     lock.unlock();
     if (context)
-        ca_context_cancel(context.get(), KSoundId);
+        ca_context_cancel(context, KSoundId);
 }
 
 TSoundOutcome TCanberraSound::Start(ca_context* context, const std::string& name)

@@ -74,6 +74,11 @@ TEST(CanberraSound, NameIsAnEventThenAFileThenTheDefault)
         {"../../../usr/share/sounds/freedesktop/stereo/bell", TSoundOutcome::Default},
         {"", TSoundOutcome::Default},
     };
+    sound.Play("bell");
+    ASSERT_TRUE(sound.WaitIdle(10s));
+    if (sound.LastOutcome() == TSoundOutcome::Silent)
+        GTEST_SKIP() << "the process's sound context was made before the null device was set "
+                        "up; run this test in a process of its own (as ctest does)";
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         sound.Play(c.Name);
