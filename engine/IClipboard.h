@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "TPicture.h"
@@ -20,7 +21,8 @@ public:
     // The text's bytes up to the first NUL; empty when the owner gives no data; throws when the
     // clipboard cannot be read.
     virtual std::string ReadText() = 0;
-    // Takes ownership of the clipboard with a copy of the picture; the change may be reported
-    // (WMDrawClipboard) before this returns. Throws TKaptorError when it cannot.
-    virtual void WritePicture(const TPicture& picture) = 0;
+    // Takes ownership of the clipboard with the picture, which nobody changes any more (so it
+    // is shared, not copied); the change may be reported (WMDrawClipboard) before this returns.
+    // Throws TKaptorError when it cannot.
+    virtual void WritePicture(std::shared_ptr<const TPicture> picture) = 0;
 };

@@ -279,17 +279,20 @@ bool TKaptorEngine::DrawCursor(TPicture& picture, const TRect& rect)
 void TKaptorEngine::CaptureScreen()
 {
     const TRect rect = CaptureRect();
-    std::optional<TPicture> picture = FPorts.Screen.Grab(rect);
-    if (picture) {
-        if (FSettings.IncludeCursor && !DrawCursor(*picture, rect))
+    std::optional<TPicture> grabbed = FPorts.Screen.Grab(rect);
+    if (grabbed) {
+        if (FSettings.IncludeCursor && !DrawCursor(*grabbed, rect))
             return;
         if (FSettings.ColorMode)
-            *picture = picture->To24Bit();
+            *grabbed = grabbed->To24Bit();
+        // From here on the capture is only read: the clipboard shares it instead of copying
+        // a whole screen, and the direct save below writes the very same pixels.
+        const auto picture = std::make_shared<const TPicture>(std::move(*grabbed));
 
         // In linked mode the clipboard's notification may save the clipboard's copy right
         // here, nested; the capture keeps its own picture and, in that mode, leaves the
         // counter and the save name to that save.
-        FPorts.Clipboard.WritePicture(*picture);
+        FPorts.Clipboard.WritePicture(picture);
 
         if (!FSettings.ClipbrdAssociated) {
             NextSaveFileName(TSaveFileKind::Picture);

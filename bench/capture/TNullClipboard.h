@@ -12,5 +12,5 @@ public:
     bool IsSecret() override { return false; }
     TPicture ReadPicture() override { return {}; }
     std::string ReadText() override { return {}; }
-    void WritePicture(const TPicture&) override {}
+    void WritePicture(std::shared_ptr<const TPicture>) override {}
 };

@@ -58,10 +58,10 @@ public:
     // Takes the CLIPBOARD with a copy of the picture, served as image/png and image/bmp;
     // Changed() is emitted before this returns unless earlier changes are still on their way.
     // Throws "クリップボードを開くことができません" when the selection cannot be taken.
-    void WritePicture(const TPicture& picture) override;
+    void WritePicture(const TPicture& picture);
     // The same for a picture nobody changes any more, taken over without a copy (a 4K copy
     // costs about a fifth of a capture).
-    void WritePicture(std::shared_ptr<const TPicture> picture);
+    void WritePicture(std::shared_ptr<const TPicture> picture) override;
 
 signals:
     // A change's snapshot is ready: the IClipboard questions now answer from it.

@@ -47,13 +47,13 @@ public:
             throw TKaptorError(*FReadTextError);
         return FText.value();
     }
-    void WritePicture(const TPicture& picture) override
+    void WritePicture(std::shared_ptr<const TPicture> picture) override
     {
         Log("WritePicture");
         if (FWritePictureError)
             throw TKaptorError(*FWritePictureError);
-        FWritten.push_back(picture);
-        FPicture = picture;
+        FWritten.push_back(*picture);
+        FPicture = *picture;
         FText.reset();
         FSecret = false;
         if (FOnChange)
