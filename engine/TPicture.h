@@ -15,8 +15,11 @@ enum class TPixelFormat
     Bgr24    // 24 bits per pixel, bytes B G R
 };
 
-// A picture of Width x Height pixels. Rows are kept top row first, each row padded to a multiple
-// of 4 bytes (the BMP row layout), so a BMP writer can hand rows over as they are.
+// A picture of Width x Height pixels. Rows are kept in memory bottom row first, each row padded
+// to a multiple of 4 bytes: the layout of a BMP file's pixel block and of the device-independent
+// 24-bit form, so a BMP writer can hand the whole block over in one piece, in memory order.
+// Row(y) counts from the top all the same; only code that takes the memory as a whole (Data())
+// sees the order.
 // A size or bit depth that cannot be held throws std::invalid_argument (negative size, an
 // Indexed depth other than 1, 4 or 8) or std::length_error (more bytes than memory can address).
 class TPicture
@@ -46,14 +49,11 @@ public:
     std::size_t Stride() const { return FStride; }
     bool IsEmpty() const { return FWidth <= 0 || FHeight <= 0; }
 
-    std::uint8_t* Row(std::int32_t y)
-    {
-        return FPixels.get() + static_cast<std::size_t>(y) * FStride;
-    }
-    const std::uint8_t* Row(std::int32_t y) const
-    {
-        return FPixels.get() + static_cast<std::size_t>(y) * FStride;
-    }
+    // Row y counted from the top (0 is the top row), Stride() bytes.
+    std::uint8_t* Row(std::int32_t y) { return FPixels.get() + RowOffset(y); }
+    const std::uint8_t* Row(std::int32_t y) const { return FPixels.get() + RowOffset(y); }
+    // All ByteSize() bytes of pixels: the bottom row first, the top row last (Row(Height() - 1)
+    // is Data()). Null for a picture without pixels.
     std::uint8_t* Data() { return FPixels.get(); }
     const std::uint8_t* Data() const { return FPixels.get(); }
     std::size_t ByteSize() const { return FByteSize; }
@@ -87,6 +87,10 @@ private:
     TPicture(std::int32_t width, std::int32_t height, TPixelFormat format, int bitsPerPixel,
              TNoFill);
     std::size_t RowBytes() const;
+    std::size_t RowOffset(std::int32_t y) const
+    {
+        return static_cast<std::size_t>(FHeight - 1 - y) * FStride;
+    }
 
     std::int32_t FWidth = 0;
     std::int32_t FHeight = 0;

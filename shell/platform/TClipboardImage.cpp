@@ -61,35 +61,54 @@ std::optional<TPicture> TClipboardImage::ToPicture(const QImage& image,
     }
 }
 
-QImage TClipboardImage::View(const TPicture& picture)
+QImage TClipboardImage::ToImage(const TPicture& picture)
 {
     const int width = picture.Width();
     const int height = picture.Height();
-    const auto stride = static_cast<qsizetype>(picture.Stride());
+    if (picture.IsEmpty())
+        return {};
+    const QList<QRgb> table = ColourTable(picture.Palette());
+    if (picture.Format() == TPixelFormat::Indexed && picture.BitsPerPixel() == 4) {
+        // Qt has no 4-bit format: the indices are spread to one byte each.
+        QImage copy(width, height, QImage::Format_Indexed8);
+        if (copy.isNull())
+            return copy;
+        copy.setColorTable(table);
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* source = picture.Row(y);
+            uchar* target = copy.scanLine(y);
+            for (int x = 0; x < width; ++x)
+                target[x] =
+                    static_cast<uchar>(x % 2 == 0 ? source[x / 2] >> 4 : source[x / 2] & 0x0f);
+        }
+        return copy;
+    }
+    QImage::Format format = QImage::Format_RGB32;
     switch (picture.Format()) {
     case TPixelFormat::Bgrx32:
-        return QImage(picture.Data(), width, height, stride, QImage::Format_RGB32);
+        format = QImage::Format_RGB32;
+        break;
     case TPixelFormat::Rgb565:
-        return QImage(picture.Data(), width, height, stride, QImage::Format_RGB16);
+        format = QImage::Format_RGB16;
+        break;
     case TPixelFormat::Bgr24:
-        return QImage(picture.Data(), width, height, stride, QImage::Format_BGR888);
+        format = QImage::Format_BGR888;
+        break;
     case TPixelFormat::Indexed:
+        format = picture.BitsPerPixel() == 8 ? QImage::Format_Indexed8 : QImage::Format_Mono;
         break;
     }
-    const QList<QRgb> table = ColourTable(picture.Palette());
-    if (picture.BitsPerPixel() == 8 || picture.BitsPerPixel() == 1) {
-        QImage view(picture.Data(), width, height, stride,
-                    picture.BitsPerPixel() == 8 ? QImage::Format_Indexed8 : QImage::Format_Mono);
-        view.setColorTable(table);
-        return view;
-    }
-    QImage copy(width, height, QImage::Format_Indexed8);
-    copy.setColorTable(table);
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* source = picture.Row(y);
-        uchar* target = copy.scanLine(y);
-        for (int x = 0; x < width; ++x)
-            target[x] = static_cast<uchar>(x % 2 == 0 ? source[x / 2] >> 4 : source[x / 2] & 0x0f);
-    }
-    return copy;
+    // QImage keeps its rows top-down and the picture bottom-up, so the pixels cannot be shared:
+    // the rows are copied one by one into their upright places. Both pad rows to 4 bytes, so a
+    // row is the same bytes on both sides.
+    QImage image(width, height, format);
+    if (image.isNull())
+        return image;
+    if (picture.Format() == TPixelFormat::Indexed)
+        image.setColorTable(table);
+    const auto rowBytes =
+        std::min(picture.Stride(), static_cast<std::size_t>(image.bytesPerLine()));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.scanLine(y), picture.Row(y), rowBytes);
+    return image;
 }

@@ -14,7 +14,7 @@ public:
     // transparency is dropped the way Qt drops it, over black); nullopt for a null image or
     // one too large to hold.
     static std::optional<TPicture> ToPicture(const QImage& image, const TDisplayFormat& format);
-    // A QImage that shares the picture's pixels, valid while the picture lives and is not
-    // changed: RGB32, RGB16, BGR888, Indexed8 or Mono. A 4-bit picture gets a copy in Indexed8.
-    static QImage View(const TPicture& picture);
+    // The picture as a QImage with pixels of its own: RGB32, RGB16, BGR888, Indexed8 or Mono (a
+    // 4-bit picture in Indexed8). Null for an empty picture or when the memory is not there.
+    static QImage ToImage(const TPicture& picture);
 };

@@ -12,6 +12,22 @@ namespace {
 constexpr std::size_t KParallelFrom = std::size_t{16} << 20;
 constexpr unsigned KThreads = 4;
 
+unsigned Threads(std::size_t bytes)
+{
+    if (bytes < KParallelFrom)
+        return 1;
+    return std::min(KThreads, std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Target rows [first, end) of a reversed copy. The target is walked forward, so its fresh
+// pages fault in ascending order; the source is memory that is already there.
+void CopyReversedBand(unsigned char* to, const unsigned char* from, std::size_t rowBytes,
+                      std::size_t rows, std::size_t first, std::size_t end)
+{
+    for (std::size_t row = first; row < end; ++row)
+        std::memcpy(to + row * rowBytes, from + (rows - 1 - row) * rowBytes, rowBytes);
+}
+
 } // namespace
 
 void TParallelCopy::Copy(void* target, const void* source, std::size_t bytes)
@@ -20,8 +36,8 @@ void TParallelCopy::Copy(void* target, const void* source, std::size_t bytes)
         return; // an empty picture has no buffer at all
     auto* to = static_cast<unsigned char*>(target);
     const auto* from = static_cast<const unsigned char*>(source);
-    const unsigned threads = std::min(KThreads, std::max(1u, std::thread::hardware_concurrency()));
-    if (bytes < KParallelFrom || threads == 1) {
+    const unsigned threads = Threads(bytes);
+    if (threads == 1) {
         std::memcpy(to, from, bytes);
         return;
     }
@@ -34,6 +50,27 @@ void TParallelCopy::Copy(void* target, const void* source, std::size_t bytes)
             helpers.emplace_back([=] { std::memcpy(to + begin, from + begin, end - begin); });
     }
     std::memcpy(to, from, std::min(bytes, chunk));
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+void TParallelCopy::CopyRowsReversed(void* target, const void* source, std::size_t rowBytes,
+                                     std::size_t rows)
+{
+    if (rowBytes == 0 || rows == 0)
+        return;
+    auto* to = static_cast<unsigned char*>(target);
+    const auto* from = static_cast<const unsigned char*>(source);
+    const unsigned threads = Threads(rowBytes * rows);
+    const std::size_t chunk = (rows + threads - 1) / threads;
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < threads; ++i) {
+        const std::size_t begin = i * chunk;
+        const std::size_t end = std::min(rows, begin + chunk);
+        if (begin < end)
+            helpers.emplace_back([=] { CopyReversedBand(to, from, rowBytes, rows, begin, end); });
+    }
+    CopyReversedBand(to, from, rowBytes, rows, 0, std::min(rows, chunk));
     for (std::thread& helper : helpers)
         helper.join();
 }

@@ -9,4 +9,9 @@ class TParallelCopy
 {
 public:
     static void Copy(void* target, const void* source, std::size_t bytes);
+    // rows rows of rowBytes each, packed on both sides, in the opposite order: the source's
+    // first row becomes the target's last. For a top-down screen image going into a picture
+    // that keeps its rows bottom row first.
+    static void CopyRowsReversed(void* target, const void* source, std::size_t rowBytes,
+                                 std::size_t rows);
 };

@@ -14,7 +14,7 @@ QByteArray EncodeBmp(const TPicture& picture)
     QBuffer buffer(&bmp);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "bmp");
-    if (!writer.write(TClipboardImage::View(picture)))
+    if (!writer.write(TClipboardImage::ToImage(picture)))
         return {};
     return bmp;
 }

@@ -38,7 +38,7 @@ QVariant TPictureMimeData::retrieveData(const QString& mimeType, QMetaType type)
 {
     if (mimeType == KQtImage && type.id() == QMetaType::QImage) {
         // A copy of its own, opaque: Qt takes the fourth byte of RGB32 for alpha in places.
-        QImage image = TClipboardImage::View(*FPicture).copy();
+        QImage image = TClipboardImage::ToImage(*FPicture);
         if (image.format() == QImage::Format_RGB32) {
             for (int y = 0; y < image.height(); ++y) {
                 auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));

@@ -202,9 +202,11 @@ void TXcbScreen::CopyRows(const std::uint8_t* source, std::size_t sourceStride, 
     const std::size_t offset = static_cast<std::size_t>(left) * pixelBytes;
     const std::size_t rowEnd = static_cast<std::size_t>(picture.Width()) * pixelBytes;
     if (offset == 0 && bytes == rowEnd && sourceStride == picture.Stride()) {
-        // Whole rows of the same layout, as in every grab of a whole screen: one copy.
-        TParallelCopy::Copy(picture.Row(top), source,
-                            sourceStride * static_cast<std::size_t>(rows));
+        // Whole rows of the same layout, as in every grab of a whole screen: the image's rows
+        // are top-down and the picture's bottom-up, so the block goes over in one reversed
+        // copy, into the picture rows from the lowest one up (the lowest is first in memory).
+        TParallelCopy::CopyRowsReversed(picture.Row(top + rows - 1), source, sourceStride,
+                                        static_cast<std::size_t>(rows));
         return;
     }
     for (std::int32_t y = 0; y < rows; ++y) {

@@ -3,6 +3,7 @@
 #include "TTempFolder.h"
 #include "TWriterFiles.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -135,14 +136,16 @@ TEST_F(BmpWriter, SixteenBitFileHasFiveBitsPerColour)
 
 TEST_F(BmpWriter, ThirtyTwoAndPaletteRowsAreStoredAsTheyAre)
 {
-    TPicture full(2, 2, TPixelFormat::Bgrx32);
+    // The picture's memory is the file's pixel block, byte for byte (the fourth byte too).
+    TPicture full(2, 3, TPixelFormat::Bgrx32);
     for (std::size_t i = 0; i < full.ByteSize(); ++i)
         full.Data()[i] = static_cast<std::uint8_t>(i + 1);
     const auto file = Save(full, "full.Bmp");
     const std::vector<std::uint8_t> rows(file.begin() + 54, file.end());
-    const std::vector<std::uint8_t> wanted = {9, 10, 11, 12, 13, 14, 15, 16,
-                                              1, 2,  3,  4,  5,  6,  7,  8};
-    EXPECT_EQ(rows, wanted);
+    const std::vector<std::uint8_t> memory(full.Data(), full.Data() + full.ByteSize());
+    EXPECT_EQ(rows, memory);
+    // And the file's first row is the picture's bottom row.
+    EXPECT_TRUE(std::equal(rows.begin(), rows.begin() + 8, full.Row(2)));
 
     TPicture indexed(5, 2, TPixelFormat::Indexed, 4);
     indexed.Palette().resize(16);

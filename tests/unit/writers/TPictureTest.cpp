@@ -1,6 +1,7 @@
 #include "TPicture.h"
 
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace {
@@ -157,6 +158,24 @@ TEST(Picture, CopiesAreDeepAndMovedFromPicturesAreEmpty)
     EXPECT_EQ(picture.Data(), nullptr);
     copy = std::move(moved);
     EXPECT_EQ(copy.PixelRgb(3, 3), 0xABCDEFu);
+}
+
+// Rows lie in memory bottom row first, as in a BMP pixel block, while Row(y) counts from the
+// top; a copy and the 24-bit conversion keep that layout.
+TEST(Picture, RowsAreStoredBottomRowFirst)
+{
+    TPicture picture(3, 4, TPixelFormat::Bgrx32);
+    for (std::int32_t y = 0; y < 4; ++y)
+        picture.SetPixelRgb(0, y, static_cast<std::uint32_t>(y + 1));
+    const TPicture copy = picture;
+    const TPicture wider = picture.To24Bit();
+    for (const TPicture* p : std::initializer_list<const TPicture*>{&picture, &copy, &wider}) {
+        for (std::int32_t y = 0; y < 4; ++y) {
+            const std::size_t place = static_cast<std::size_t>(3 - y) * p->Stride();
+            EXPECT_EQ(p->Row(y), p->Data() + place) << p->BitsPerPixel() << " row " << y;
+            EXPECT_EQ(p->Data()[place], y + 1) << p->BitsPerPixel() << " row " << y;
+        }
+    }
 }
 
 TEST(Picture, UninitialisedHasTheSameLayout)
