@@ -293,7 +293,8 @@ TPicture TPicture::To24Bit() const
         return *this;
     TPicture copy = Uninitialised(FWidth, FHeight, TPixelFormat::Bgr24);
     const std::size_t used = static_cast<std::size_t>(FWidth) * 3;
-    for (std::int32_t y = 0; y < FHeight; ++y) {
+    // Bottom row first: both pictures are walked forward through memory.
+    for (std::int32_t y = FHeight - 1; y >= 0; --y) {
         std::uint8_t* row = copy.Row(y);
         RowToBgr24(y, row);
         std::memset(row + used, 0, copy.FStride - used);
