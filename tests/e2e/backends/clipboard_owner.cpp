@@ -62,18 +62,18 @@ int main(int argc, char** argv)
         } else if (arg == "--ignore" && i + 1 < argc) {
             ignored.emplace_back(argv[++i]);
         } else if ((arg == "--offer" || arg == "--offer-file") && i + 1 < argc) {
-            const std::string spec = argv[++i];
-            const std::size_t equals = spec.find('=');
+            const std::string offer = argv[++i];
+            const std::size_t equals = offer.find('=');
             if (equals == std::string::npos)
                 return Fail("an offer is TARGET=VALUE");
-            std::string value = spec.substr(equals + 1);
+            std::string value = offer.substr(equals + 1);
             if (arg == "--offer-file") {
                 std::ifstream file(value, std::ios::binary);
                 if (!file)
                     return Fail("cannot read an offered file");
                 value.assign(std::istreambuf_iterator<char>(file), {});
             }
-            offers.emplace_back(spec.substr(0, equals), value);
+            offers.emplace_back(offer.substr(0, equals), value);
         } else {
             return Fail("usage: clipboard_owner [--silent] [--ignore T] [--offer T=TEXT] "
                         "[--offer-file T=PATH]");
