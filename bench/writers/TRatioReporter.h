@@ -20,6 +20,10 @@ public:
 
     explicit TRatioReporter(std::vector<TPair> pairs) : FPairs(std::move(pairs)) {}
 
+    // Google Benchmark's start-up with repetitions in random order, so a load that comes and
+    // goes on the machine falls on ours and on the floor alike. False on an unknown argument.
+    static bool Initialize(int argc, char** argv);
+
     void ReportRuns(const std::vector<Run>& reports) override;
     // Prints one line per pair; returns true when every median ratio meets its target.
     bool PrintRatios();

@@ -293,14 +293,7 @@ bool PrintPeakMemory()
 
 int main(int argc, char** argv)
 {
-    // Repetitions in random order, so a load that comes and goes on the machine falls on ours
-    // and on the floor alike; "min" is the fastest repetition.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (!TRatioReporter::Initialize(argc, argv))
         return 1;
 
     auto add = [](const std::string& name, void (*function)(benchmark::State&, TSize), TSize size,
