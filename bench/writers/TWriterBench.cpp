@@ -1,12 +1,13 @@
-// Our JPEG and BMP saves of screen-sized 32-bit pictures against their floor: a plain
-// libjpeg-turbo compression of the same buffer with the same parameters into memory plus one
-// write of the result, and one write of as many bytes as the BMP file. Also measures the peak
+// Our JPEG and BMP saves of screen-sized 32-bit pictures against their floor, timed in pairs: a
+// plain libjpeg-turbo compression of the same buffer with the same parameters into memory plus
+// one write of the result, and one write of as many bytes as the BMP file. Also measures the peak
 // memory one 4K JPEG save needs on top of the picture, in a child process of its own.
 //
 //   kaptor_writer_bench [google benchmark flags]
+#include "TBenchStart.h"
+#include "TPairedRatios.h"
 #include "TPicture.h"
 #include "TPictureWriter.h"
-#include "TRatioReporter.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -147,57 +148,55 @@ void FloorJpeg(const TPicture& picture, const std::string& path)
     std::free(buffer);
 }
 
-void Remove(benchmark::State& state, const std::string& path)
+TPairedRatios& Ratios()
 {
-    state.PauseTiming();
+    static TPairedRatios ratios;
+    return ratios;
+}
+
+void Unlink(const std::string& path)
+{
     unlink(path.c_str());
-    state.ResumeTiming();
 }
 
-void JpegSave(benchmark::State& state, TSize size)
+// Each iteration saves one picture our way and one the floor's way, each under a name of its
+// own; the files go untimed.
+void Jpeg(benchmark::State& state, TSize size, const std::string& name)
 {
     const TPicture& picture = PictureOf(size);
-    for (auto _ : state) {
-        const std::string path = NextPath(".Jpg");
-        TPictureWriter::Write(picture, path, 0, Quality);
-        Remove(state, path);
-    }
+    std::string path;
+    Ratios().Run(
+        state, name,
+        [&] {
+            path = NextPath(".Jpg");
+            TPictureWriter::Write(picture, path, 0, Quality);
+        },
+        [&] {
+            path = NextPath(".Jpg");
+            FloorJpeg(picture, path);
+        },
+        [&] { Unlink(path); });
 }
 
-void JpegFloor(benchmark::State& state, TSize size)
+void Bmp(benchmark::State& state, TSize size, const std::string& name)
 {
     const TPicture& picture = PictureOf(size);
-    for (auto _ : state) {
-        const std::string path = NextPath(".Jpg");
-        FloorJpeg(picture, path);
-        Remove(state, path);
-    }
-}
-
-void BmpSave(benchmark::State& state, TSize size)
-{
-    const TPicture& picture = PictureOf(size);
-    for (auto _ : state) {
-        const std::string path = NextPath(".Bmp");
-        TPictureWriter::Write(picture, path, 1, Quality);
-        Remove(state, path);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(54 + picture.ByteSize()));
-}
-
-void BmpFloor(benchmark::State& state, TSize size)
-{
-    const TPicture& picture = PictureOf(size);
-    // The same number of bytes as the BMP file, from one contiguous buffer.
+    // The floor writes the same number of bytes as the BMP file, from one contiguous buffer.
     const std::size_t bytes = 54 + picture.ByteSize();
     const auto buffer = std::make_unique<std::uint8_t[]>(bytes);
     std::memcpy(buffer.get() + 54, picture.Data(), picture.ByteSize());
-    for (auto _ : state) {
-        const std::string path = NextPath(".Bmp");
-        WriteOnce(path, buffer.get(), bytes);
-        Remove(state, path);
-    }
+    std::string path;
+    Ratios().Run(
+        state, name,
+        [&] {
+            path = NextPath(".Bmp");
+            TPictureWriter::Write(picture, path, 1, Quality);
+        },
+        [&] {
+            path = NextPath(".Bmp");
+            WriteOnce(path, buffer.get(), bytes);
+        },
+        [&] { Unlink(path); });
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(bytes));
 }
@@ -293,39 +292,33 @@ bool PrintPeakMemory()
 
 int main(int argc, char** argv)
 {
-    if (!TRatioReporter::Initialize(argc, argv))
+    if (!TBenchStart::Initialize(argc, argv))
         return 1;
 
-    auto add = [](const std::string& name, void (*function)(benchmark::State&, TSize), TSize size,
-                  double minTime) {
-        benchmark::RegisterBenchmark(name.c_str(), function, size)
+    std::vector<TPairedRatios::TTarget> targets;
+    // Several repetitions of a fixed number of pairs each, in random order with the others.
+    auto add = [&](const std::string& label, void (*function)(benchmark::State&, TSize,
+                                                              const std::string&),
+                   TSize size, std::int64_t pairs, double target) {
+        const std::string name = label + "/" + size.Name;
+        benchmark::RegisterBenchmark(name.c_str(), function, size, name)
             ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->MinTime(minTime)
-            ->Repetitions(12)
-            ->ReportAggregatesOnly(true)
-            ->ComputeStatistics("min", [](const std::vector<double>& v) {
-                return *std::min_element(v.begin(), v.end());
-            });
+            ->UseManualTime()
+            ->Iterations(pairs)
+            ->Repetitions(10)
+            ->ReportAggregatesOnly(true);
+        targets.push_back({name, label + " " + size.Name, target});
     };
-    for (const TSize size : {FullHd, Uhd}) {
-        add(std::string("JpegSave/") + size.Name, JpegSave, size, 0.3);
-        add(std::string("JpegFloor/") + size.Name, JpegFloor, size, 0.3);
-    }
-    add(std::string("BmpSave/") + Uhd.Name, BmpSave, Uhd, 0.3);
-    add(std::string("BmpFloor/") + Uhd.Name, BmpFloor, Uhd, 0.3);
+    add("JpegSave", Jpeg, FullHd, 24, 1.05);
+    add("JpegSave", Jpeg, Uhd, 16, 1.05);
+    add("BmpSave", Bmp, Uhd, 8, 1.10);
 
     // Make the pictures before any timing starts.
     PictureOf(FullHd);
     PictureOf(Uhd);
 
-    TRatioReporter reporter({
-        {std::string("JpegSave/") + FullHd.Name, std::string("JpegFloor/") + FullHd.Name, 1.05},
-        {std::string("JpegSave/") + Uhd.Name, std::string("JpegFloor/") + Uhd.Name, 1.05},
-        {std::string("BmpSave/") + Uhd.Name, std::string("BmpFloor/") + Uhd.Name, 1.10},
-    });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const bool fast = reporter.PrintRatios();
+    benchmark::RunSpecifiedBenchmarks();
+    const bool fast = Ratios().Print(targets);
     const bool small = PrintPeakMemory();
     benchmark::Shutdown();
     std::error_code ignored;
