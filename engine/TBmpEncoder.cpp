@@ -137,17 +137,18 @@ void TBmpEncoder::Write(const TPicture& picture, TSaveFile& file)
         return;
     }
 
-    // The picture keeps its rows bottom row first, as the file does. Rows without padding are
-    // the file's pixel block byte for byte: one piece, which the kernel copies fastest. Padded
-    // rows go one by one with the padding written from zeros, since the picture's padding bytes
-    // may be anything; they are still in memory order.
-    if (used == stride) {
+    // A picture normally keeps its rows bottom row first, as the file does. Rows without
+    // padding are then the file's pixel block byte for byte: one piece, which the kernel copies
+    // fastest. Otherwise the rows go one by one, bottom row first, the padding written from
+    // zeros since the picture's padding bytes may be anything.
+    if (used == stride && !picture.IsTopDown()) {
         parts.push_back(iovec{const_cast<std::uint8_t*>(picture.Data()), picture.ByteSize()});
     } else {
         parts.reserve(1 + 2 * static_cast<std::size_t>(height));
         for (std::int32_t y = height - 1; y >= 0; --y) {
             parts.push_back(iovec{const_cast<std::uint8_t*>(picture.Row(y)), used});
-            parts.push_back(iovec{const_cast<std::uint8_t*>(Zeros.data()), stride - used});
+            if (stride > used)
+                parts.push_back(iovec{const_cast<std::uint8_t*>(Zeros.data()), stride - used});
         }
     }
     file.Write(parts.data(), static_cast<int>(parts.size()));

@@ -102,7 +102,7 @@ TPicture::TPicture(std::int32_t width, std::int32_t height, TPixelFormat format,
         throw std::length_error("TPicture: picture too large");
     FByteSize = FStride * rows;
     if (FByteSize > 0)
-        FPixels = std::make_unique_for_overwrite<std::uint8_t[]>(FByteSize);
+        FPixels = std::make_shared_for_overwrite<std::uint8_t[]>(FByteSize);
 }
 
 TPicture TPicture::Uninitialised(std::int32_t width, std::int32_t height, TPixelFormat format,
@@ -111,13 +111,36 @@ TPicture TPicture::Uninitialised(std::int32_t width, std::int32_t height, TPixel
     return TPicture(width, height, format, bitsPerPixel, TNoFill{});
 }
 
+TPicture TPicture::OverTopDownRows(std::int32_t width, std::int32_t height, TPixelFormat format,
+                                   int bitsPerPixel, std::shared_ptr<std::uint8_t[]> storage)
+{
+    TPicture picture;
+    picture.FWidth = width;
+    picture.FHeight = height;
+    picture.FFormat = format;
+    picture.FBitsPerPixel = BitsFor(format, bitsPerPixel);
+    if (width < 0 || height < 0)
+        throw std::invalid_argument("TPicture: negative size");
+    picture.FStride = StrideFor(width, picture.FBitsPerPixel);
+    const auto rows = static_cast<std::size_t>(height);
+    if (rows != 0 && picture.FStride > std::numeric_limits<std::size_t>::max() / rows)
+        throw std::length_error("TPicture: picture too large");
+    picture.FByteSize = picture.FStride * rows;
+    if (picture.FByteSize > 0 && !storage)
+        throw std::invalid_argument("TPicture: no memory for the rows");
+    picture.FTopDown = true;
+    if (picture.FByteSize > 0)
+        picture.FPixels = std::move(storage);
+    return picture;
+}
+
 TPicture::TPicture(const TPicture& other)
     : FWidth(other.FWidth), FHeight(other.FHeight), FFormat(other.FFormat),
       FBitsPerPixel(other.FBitsPerPixel), FStride(other.FStride), FByteSize(other.FByteSize),
-      FPalette(other.FPalette)
+      FTopDown(other.FTopDown), FPalette(other.FPalette)
 {
     if (FByteSize > 0) {
-        FPixels = std::make_unique_for_overwrite<std::uint8_t[]>(FByteSize);
+        FPixels = std::make_shared_for_overwrite<std::uint8_t[]>(FByteSize);
         std::memcpy(FPixels.get(), other.FPixels.get(), FByteSize);
     }
 }
@@ -135,7 +158,8 @@ TPicture::TPicture(TPicture&& other) noexcept
     : FWidth(std::exchange(other.FWidth, 0)), FHeight(std::exchange(other.FHeight, 0)),
       FFormat(other.FFormat), FBitsPerPixel(other.FBitsPerPixel),
       FStride(std::exchange(other.FStride, 0)), FByteSize(std::exchange(other.FByteSize, 0)),
-      FPixels(std::move(other.FPixels)), FPalette(std::move(other.FPalette))
+      FTopDown(std::exchange(other.FTopDown, false)), FPixels(std::move(other.FPixels)),
+      FPalette(std::move(other.FPalette))
 {
     other.FPalette.clear();
 }
@@ -149,6 +173,7 @@ TPicture& TPicture::operator=(TPicture&& other) noexcept
         FBitsPerPixel = other.FBitsPerPixel;
         FStride = std::exchange(other.FStride, 0);
         FByteSize = std::exchange(other.FByteSize, 0);
+        FTopDown = std::exchange(other.FTopDown, false);
         FPixels = std::move(other.FPixels);
         FPalette = std::move(other.FPalette);
         other.FPalette.clear();
@@ -293,7 +318,8 @@ TPicture TPicture::To24Bit() const
         return *this;
     TPicture copy = Uninitialised(FWidth, FHeight, TPixelFormat::Bgr24);
     const std::size_t used = static_cast<std::size_t>(FWidth) * 3;
-    // Bottom row first: both pictures are walked forward through memory.
+    // The copy is walked forward through memory, bottom row first; so is this picture unless
+    // its rows are top-down.
     for (std::int32_t y = FHeight - 1; y >= 0; --y) {
         std::uint8_t* row = copy.Row(y);
         RowToBgr24(y, row);

@@ -18,8 +18,10 @@ enum class TPixelFormat
 // A picture of Width x Height pixels. Rows are kept in memory bottom row first, each row padded
 // to a multiple of 4 bytes: the layout of a BMP file's pixel block and of the device-independent
 // 24-bit form, so a BMP writer can hand the whole block over in one piece, in memory order.
-// Row(y) counts from the top all the same; only code that takes the memory as a whole (Data())
-// sees the order.
+// The one exception is a picture made over memory it is handed (OverTopDownRows), such as the
+// shared memory a screen grab arrives in: its rows stay top row first, as the X server wrote
+// them. Row(y) counts from the top all the same; only code that takes the memory as a whole
+// (Data()) sees the order, and asks IsTopDown().
 // A size or bit depth that cannot be held throws std::invalid_argument (negative size, an
 // Indexed depth other than 1, 4 or 8) or std::length_error (more bytes than memory can address).
 class TPicture
@@ -34,6 +36,13 @@ public:
     // so a large picture is not written twice.
     static TPicture Uninitialised(std::int32_t width, std::int32_t height, TPixelFormat format,
                                   int bitsPerPixel = 0);
+
+    // A picture over rows that are already in memory, top row first, StrideFor(width, bits)
+    // bytes apart: Height() rows from the start of storage, which the picture and nobody else
+    // writes from now on, and which it keeps alive for as long as it lives. No pixel is copied.
+    // Copies of such a picture have memory of their own.
+    static TPicture OverTopDownRows(std::int32_t width, std::int32_t height, TPixelFormat format,
+                                    int bitsPerPixel, std::shared_ptr<std::uint8_t[]> storage);
 
     TPicture(const TPicture& other);
     TPicture& operator=(const TPicture& other);
@@ -52,11 +61,14 @@ public:
     // Row y counted from the top (0 is the top row), Stride() bytes.
     std::uint8_t* Row(std::int32_t y) { return FPixels.get() + RowOffset(y); }
     const std::uint8_t* Row(std::int32_t y) const { return FPixels.get() + RowOffset(y); }
-    // All ByteSize() bytes of pixels: the bottom row first, the top row last (Row(Height() - 1)
-    // is Data()). Null for a picture without pixels.
+    // All ByteSize() bytes of pixels in memory order: the bottom row first, the top row last
+    // (Row(Height() - 1) is Data()), or the other way round when IsTopDown(). Null for a
+    // picture without pixels.
     std::uint8_t* Data() { return FPixels.get(); }
     const std::uint8_t* Data() const { return FPixels.get(); }
     std::size_t ByteSize() const { return FByteSize; }
+    // True when the rows lie in memory top row first (see OverTopDownRows).
+    bool IsTopDown() const { return FTopDown; }
 
     // Palette entries as 0x00RRGGBB, only for Indexed pictures (at most 256).
     std::vector<std::uint32_t>& Palette() { return FPalette; }
@@ -89,7 +101,7 @@ private:
     std::size_t RowBytes() const;
     std::size_t RowOffset(std::int32_t y) const
     {
-        return static_cast<std::size_t>(FHeight - 1 - y) * FStride;
+        return static_cast<std::size_t>(FTopDown ? y : FHeight - 1 - y) * FStride;
     }
 
     std::int32_t FWidth = 0;
@@ -98,6 +110,8 @@ private:
     int FBitsPerPixel = 24;
     std::size_t FStride = 0;
     std::size_t FByteSize = 0;
-    std::unique_ptr<std::uint8_t[]> FPixels;
+    bool FTopDown = false;
+    std::shared_ptr<std::uint8_t[]> FPixels; // never shared between pictures but over memory
+                                             // that something else provides
     std::vector<std::uint32_t> FPalette;
 };

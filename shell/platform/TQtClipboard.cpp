@@ -3,7 +3,6 @@
 #include "TClipboardChangeFilter.h"
 #include "TClipboardWorker.h"
 #include "TKaptorError.h"
-#include "TParallelCopy.h"
 #include "TPictureMimeData.h"
 
 #include <QClipboard>
@@ -131,11 +130,7 @@ std::string TQtClipboard::ReadText()
 
 void TQtClipboard::WritePicture(const TPicture& picture)
 {
-    auto copy = std::make_shared<TPicture>(TPicture::Uninitialised(
-        picture.Width(), picture.Height(), picture.Format(), picture.BitsPerPixel()));
-    copy->Palette() = picture.Palette();
-    TParallelCopy::Copy(copy->Data(), picture.Data(), picture.ByteSize());
-    WritePicture(std::shared_ptr<const TPicture>(std::move(copy)));
+    WritePicture(std::make_shared<const TPicture>(picture));
 }
 
 void TQtClipboard::WritePicture(std::shared_ptr<const TPicture> picture)

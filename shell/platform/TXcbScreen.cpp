@@ -82,7 +82,8 @@ TRect TXcbScreen::DesktopRect()
         throw TXcbConnection::Error(*error);
     if (!geometry)
         throw FConnection.FailureError();
-    return TRect{0, 0, geometry->width, geometry->height};
+    FKnownDesktop = TRect{0, 0, geometry->width, geometry->height};
+    return *FKnownDesktop;
 }
 
 std::optional<TPicture> TXcbScreen::Grab(const TRect& rect)
@@ -91,18 +92,22 @@ std::optional<TPicture> TXcbScreen::Grab(const TRect& rect)
         return std::nullopt;
     if (!FFormat)
         throw TKaptorError(FUnsupported);
+    // The screen's size as read last is nearly always still right (the capture has just asked
+    // for it), and reading it again costs a round trip to the server: a rectangle within it is
+    // asked for at once. Should the screen have shrunk since, the server refuses the grab, and
+    // the size is read afresh below.
+    if (FKnownDesktop && Intersect(rect, *FKnownDesktop) == rect) {
+        if (std::optional<TPicture> picture = GrabOnScreen(rect))
+            return picture;
+    }
     const TRect area = Intersect(rect, DesktopRect());
     const bool whole = area == rect;
-    // A picture that the grab fills completely is not cleared first: for a 4K screen that
-    // would be 33 MB written for nothing. Off-screen parts start black (index 0 is fixed up
-    // below for a palette).
-    TPicture picture =
-        whole ? TPicture::Uninitialised(rect.Width(), rect.Height(), FFormat->Format,
-                                        FFormat->BitsPerPixel)
-              : TPicture(rect.Width(), rect.Height(), FFormat->Format, FFormat->BitsPerPixel);
-    if (FFormat->Format == TPixelFormat::Indexed)
+    if (whole)
+        return GrabOnScreen(rect);
+    // Off-screen parts start black (index 0 is fixed up below for a palette).
+    TPicture picture(rect.Width(), rect.Height(), FFormat->Format, FFormat->BitsPerPixel);
+    if (FFormat->Format == TPixelFormat::Indexed) {
         picture.Palette() = QueryPalette();
-    if (!whole && FFormat->Format == TPixelFormat::Indexed) {
         // Off the screen is black: the palette entry nearest to it.
         const std::vector<std::uint32_t>& palette = picture.Palette();
         std::size_t black = 0;
@@ -125,6 +130,76 @@ std::optional<TPicture> TXcbScreen::Grab(const TRect& rect)
     return picture;
 }
 
+std::optional<TPicture> TXcbScreen::GrabOnScreen(const TRect& rect)
+{
+    const std::size_t stride = ImageStride(rect.Width());
+    const std::size_t need = stride * static_cast<std::size_t>(rect.Height());
+    bool shmTried = false;
+    if (FShmUsable && stride == TPicture::StrideFor(rect.Width(), FFormat->BitsPerPixel)) {
+        // The image's rows are a picture's rows already (each padded to 4 bytes), top row
+        // first: the picture is made over the segment instead of copying it out.
+        if (TXcbShmSegment* segment = FreeSegment(need)) {
+            xcb_generic_error_t* rawError = nullptr;
+            TXcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+                FConnection.Get(),
+                xcb_shm_get_image(FConnection.Get(), FConnection.Root(),
+                                  static_cast<std::int16_t>(rect.Left),
+                                  static_cast<std::int16_t>(rect.Top),
+                                  static_cast<std::uint16_t>(rect.Width()),
+                                  static_cast<std::uint16_t>(rect.Height()), ~0u,
+                                  XCB_IMAGE_FORMAT_Z_PIXMAP, segment->Id(), 0),
+                &rawError));
+            TXcbReply<xcb_generic_error_t> error(rawError);
+            if (!error && reply && reply->size >= need) {
+                TPicture picture =
+                    TPicture::OverTopDownRows(rect.Width(), rect.Height(), FFormat->Format,
+                                              FFormat->BitsPerPixel, segment->Memory());
+                if (FFormat->Format == TPixelFormat::Indexed)
+                    picture.Palette() = QueryPalette();
+                return picture;
+            }
+            // Refused: the plain way below tells whether the server refuses that too.
+            shmTried = true;
+        }
+    }
+    // A picture that the grab fills completely is not cleared first: for a 4K screen that
+    // would be 33 MB written for nothing.
+    TPicture picture = TPicture::Uninitialised(rect.Width(), rect.Height(), FFormat->Format,
+                                               FFormat->BitsPerPixel);
+    if (FFormat->Format == TPixelFormat::Indexed)
+        picture.Palette() = QueryPalette();
+    bool done = false;
+    if (FShmUsable && !shmTried)
+        done = GrabShm(rect, picture, 0, 0);
+    if (!done && !GrabPlain(rect, picture, 0, 0))
+        return std::nullopt;
+    return picture;
+}
+
+TXcbShmSegment* TXcbScreen::FreeSegment(std::size_t bytes)
+{
+    TXcbShmSegment* best = nullptr;
+    for (const auto& segment : FSegments) {
+        if (segment->Size() >= bytes && !segment->InUse() &&
+            (best == nullptr || segment->Size() < best->Size()))
+            best = segment.get();
+    }
+    if (best != nullptr)
+        return best;
+    // The free ones are all too small: they make way for one that fits.
+    std::erase_if(FSegments, [](const auto& segment) { return !segment->InUse(); });
+    try {
+        FSegments.push_back(std::make_unique<TXcbShmSegment>(
+            FConnection, (bytes + KSegmentGrain - 1) / KSegmentGrain * KSegmentGrain));
+    } catch (const TKaptorError&) {
+        // No shared memory for us (a remote display, or a system without SysV segments):
+        // every later grab goes the plain way.
+        FShmUsable = false;
+        return nullptr;
+    }
+    return FSegments.back().get();
+}
+
 std::size_t TXcbScreen::ImageStride(std::int32_t width) const
 {
     const std::size_t bits = static_cast<std::size_t>(width) * FServerBitsPerPixel;
@@ -136,18 +211,9 @@ bool TXcbScreen::GrabShm(const TRect& area, TPicture& picture, std::int32_t left
 {
     const std::size_t stride = ImageStride(area.Width());
     const std::size_t need = stride * static_cast<std::size_t>(area.Height());
-    if (!FSegment || FSegment->Size() < need) {
-        FSegment.reset();
-        try {
-            FSegment = std::make_unique<TXcbShmSegment>(
-                FConnection, (need + KSegmentGrain - 1) / KSegmentGrain * KSegmentGrain);
-        } catch (const TKaptorError&) {
-            // No shared memory for us (a remote display, or a system without SysV segments):
-            // every later grab goes the plain way.
-            FShmUsable = false;
-            return false;
-        }
-    }
+    TXcbShmSegment* segment = FreeSegment(need);
+    if (segment == nullptr)
+        return false;
     xcb_generic_error_t* rawError = nullptr;
     TXcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
         FConnection.Get(),
@@ -155,12 +221,12 @@ bool TXcbScreen::GrabShm(const TRect& area, TPicture& picture, std::int32_t left
                           static_cast<std::int16_t>(area.Left), static_cast<std::int16_t>(area.Top),
                           static_cast<std::uint16_t>(area.Width()),
                           static_cast<std::uint16_t>(area.Height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                          FSegment->Id(), 0),
+                          segment->Id(), 0),
         &rawError));
     TXcbReply<xcb_generic_error_t> error(rawError);
     if (error || !reply || reply->size < need)
         return false;
-    CopyRows(FSegment->Data(), stride, area.Width(), area.Height(), picture, left, top);
+    CopyRows(segment->Data(), stride, area.Width(), area.Height(), picture, left, top);
     return true;
 }
 

@@ -8,11 +8,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The screen as the root window of the default screen shows it. Grabs go through MIT-SHM into
-// one shared segment that is kept between captures (a fresh segment costs more than the grab)
-// and grows only when a larger area is asked for; without MIT-SHM, or when it fails (a remote
-// display), through plain GetImage.
+// shared segments that are kept between captures (a fresh segment costs more than the grab);
+// without MIT-SHM, or when it fails (a remote display), through plain GetImage. A grab that lies
+// wholly on the screen becomes a picture over the segment itself, with no copy; the next grab
+// goes into another segment while that picture lives (on the clipboard, say), so two segments
+// take turns.
 class TXcbScreen : public IScreen
 {
 public:
@@ -35,6 +38,8 @@ public:
     bool UsesShm() const { return FShmUsable; }
 
 private:
+    std::optional<TPicture> GrabOnScreen(const TRect& rect);
+    TXcbShmSegment* FreeSegment(std::size_t bytes);
     bool GrabShm(const TRect& area, TPicture& picture, std::int32_t left, std::int32_t top);
     bool GrabPlain(const TRect& area, TPicture& picture, std::int32_t left, std::int32_t top);
     void CopyRows(const std::uint8_t* source, std::size_t sourceStride, std::int32_t width,
@@ -48,5 +53,8 @@ private:
     int FServerBitsPerPixel = 0;
     int FScanlinePad = 32;
     bool FShmUsable = false;
-    std::unique_ptr<TXcbShmSegment> FSegment;
+    // At most one more than the pictures that still hold one.
+    std::vector<std::unique_ptr<TXcbShmSegment>> FSegments;
+    // The root window's rectangle as last read.
+    std::optional<TRect> FKnownDesktop;
 };

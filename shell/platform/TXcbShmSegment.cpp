@@ -1,5 +1,6 @@
 #include "TXcbShmSegment.h"
 
+#include <atomic>
 #include <cerrno>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -16,13 +17,19 @@ TXcbShmSegment::TXcbShmSegment(TXcbConnection& connection, std::size_t size)
         shmctl(id, IPC_RMID, nullptr);
         throw TSystemError::FromErrno(error);
     }
-    FData = static_cast<std::uint8_t*>(address);
+    try {
+        FMemory = std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(address),
+                                                  [](std::uint8_t* memory) { shmdt(memory); });
+    } catch (...) {
+        shmdt(address);
+        shmctl(id, IPC_RMID, nullptr);
+        throw;
+    }
     FSegment = xcb_generate_id(connection.Get());
     try {
         connection.Check(
             xcb_shm_attach_checked(connection.Get(), FSegment, static_cast<std::uint32_t>(id), 0));
     } catch (...) {
-        shmdt(FData);
         shmctl(id, IPC_RMID, nullptr);
         throw;
     }
@@ -36,5 +43,14 @@ TXcbShmSegment::~TXcbShmSegment()
         xcb_shm_detach(FConnection.Get(), FSegment);
         xcb_flush(FConnection.Get());
     }
-    shmdt(FData);
+}
+
+bool TXcbShmSegment::InUse() const
+{
+    if (FMemory.use_count() > 1)
+        return true;
+    // The last other holder may have let go on another thread: what it read of the memory
+    // comes before anything the server writes into it next.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return false;
 }

@@ -196,4 +196,42 @@ TEST_F(XcbScreen, SharedMemoryAndPlainGrabsAgree)
     EXPECT_TRUE(FScreen.UsesShm());
 }
 
+// A grab of the whole screen is a picture over the shared segment itself. While it is held
+// (on the clipboard, say) the next grab must go elsewhere and leave its pixels alone; once it
+// is let go, its segment serves again; and it stays readable after the screen object and its
+// connection are gone.
+TEST_F(XcbScreen, HeldGrabKeepsItsPixels)
+{
+    const TRect desktop = FScreen.DesktopRect();
+    const std::uint32_t red = PaintRoot(0xff0000);
+    std::optional<TPicture> first = FScreen.Grab(desktop);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(AllOf(*first, desktop, red, Tolerance()));
+    const std::uint8_t* firstMemory = first->Data();
+
+    const std::uint32_t blue = PaintRoot(0x0000ff);
+    std::optional<TPicture> second = FScreen.Grab(desktop);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->Data(), firstMemory);
+    EXPECT_TRUE(AllOf(*second, desktop, blue, Tolerance()));
+    EXPECT_TRUE(AllOf(*first, desktop, red, Tolerance()));
+
+    first.reset();
+    const std::uint32_t green = PaintRoot(0x00ff00);
+    std::optional<TPicture> third = FScreen.Grab(desktop);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->Data(), firstMemory);
+    EXPECT_TRUE(AllOf(*third, desktop, green, Tolerance()));
+    EXPECT_TRUE(AllOf(*second, desktop, blue, Tolerance()));
+
+    std::optional<TPicture> outliving;
+    {
+        TXcbConnection connection;
+        TXcbScreen screen(connection);
+        outliving = screen.Grab(desktop);
+    }
+    ASSERT_TRUE(outliving);
+    EXPECT_TRUE(AllOf(*outliving, desktop, green, Tolerance()));
+}
+
 } // namespace

@@ -4,7 +4,9 @@
 #include "TWriterFiles.h"
 
 #include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -171,6 +173,46 @@ TEST_F(BmpWriter, LargePictureIsWrittenWhole)
         ASSERT_EQ(file[at] | (file[at + 1] << 8) | (file[at + 2] << 16), y);
     }
     EXPECT_EQ(Names(FFolder.Path()), std::set<std::string>{"a.Bmp"});
+}
+
+// A picture whose rows lie top row first (a screen grab taken without a copy) gives the very
+// file of the same picture kept bottom row first, for every depth and with or without row
+// padding; so does its JPEG.
+TEST_F(BmpWriter, TopDownRowsGiveTheSameFiles)
+{
+    struct TCase
+    {
+        TPixelFormat Format;
+        int Bits;
+        std::int32_t Width;
+    };
+    for (const TCase c :
+         {TCase{TPixelFormat::Bgrx32, 32, 7}, TCase{TPixelFormat::Bgr24, 24, 5},
+          TCase{TPixelFormat::Bgr24, 24, 4}, TCase{TPixelFormat::Rgb565, 16, 3},
+          TCase{TPixelFormat::Indexed, 8, 6}, TCase{TPixelFormat::Indexed, 4, 9},
+          TCase{TPixelFormat::Indexed, 1, 33}}) {
+        SCOPED_TRACE(std::to_string(c.Bits) + " bits, width " + std::to_string(c.Width));
+        constexpr std::int32_t Height = 4;
+        TPicture ordinary(c.Width, Height, c.Format, c.Bits);
+        ordinary.Palette() = {0x000000, 0xFFFFFF};
+        for (std::int32_t y = 0; y < Height; ++y)
+            for (std::int32_t x = 0; x < c.Width; ++x)
+                ordinary.SetPixelRgb(x, y, (x * 7 + y * 3) % 5 < 2 ? 0xFFFFFF : 0x000000);
+        const std::size_t stride = ordinary.Stride();
+        auto storage = std::make_shared_for_overwrite<std::uint8_t[]>(stride * Height);
+        for (std::int32_t y = 0; y < Height; ++y)
+            std::memcpy(storage.get() + static_cast<std::size_t>(y) * stride, ordinary.Row(y),
+                        stride);
+        TPicture over = TPicture::OverTopDownRows(c.Width, Height, c.Format, c.Bits, storage);
+        over.Palette() = ordinary.Palette();
+
+        EXPECT_EQ(Save(over, "over.Bmp"), Save(ordinary, "ordinary.Bmp"));
+        if (c.Format == TPixelFormat::Bgrx32) {
+            TPictureWriter::Write(over, FFolder / "over.Jpg", 0, 75);
+            TPictureWriter::Write(ordinary, FFolder / "ordinary.Jpg", 0, 75);
+            EXPECT_EQ(ReadBytes(FFolder / "over.Jpg"), ReadBytes(FFolder / "ordinary.Jpg"));
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "TPicture.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <initializer_list>
 #include <stdexcept>
 
@@ -184,6 +186,60 @@ TEST(Picture, UninitialisedHasTheSameLayout)
     EXPECT_EQ(picture.Stride(), 1920u * 4);
     EXPECT_EQ(picture.ByteSize(), 1920u * 4 * 1080);
     EXPECT_NE(picture.Data(), nullptr);
+}
+
+// A picture over memory it is handed (a screen grab's shared memory) reads and writes that
+// memory top row first, holds it exactly as long as it lives (its copies have their own), and
+// otherwise behaves as any picture of the same pixels.
+TEST(Picture, OverTopDownRowsUsesTheMemoryItIsGiven)
+{
+    struct TCase
+    {
+        TPixelFormat Format;
+        int Bits;
+    };
+    for (const TCase c : {TCase{TPixelFormat::Bgrx32, 32}, TCase{TPixelFormat::Bgr24, 24},
+                          TCase{TPixelFormat::Rgb565, 16}, TCase{TPixelFormat::Indexed, 8}}) {
+        SCOPED_TRACE(c.Bits);
+        constexpr std::int32_t Width = 5;
+        constexpr std::int32_t Height = 3;
+        TPicture ordinary(Width, Height, c.Format, c.Bits);
+        ordinary.Palette() = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+        for (std::int32_t y = 0; y < Height; ++y)
+            for (std::int32_t x = 0; x < Width; ++x)
+                ordinary.SetPixelRgb(x, y, ordinary.Palette()[static_cast<std::size_t>(x + y) % 4]);
+
+        const std::size_t stride = TPicture::StrideFor(Width, c.Bits);
+        auto storage = std::make_shared_for_overwrite<std::uint8_t[]>(stride * Height);
+        for (std::int32_t y = 0; y < Height; ++y)
+            std::memcpy(storage.get() + static_cast<std::size_t>(y) * stride, ordinary.Row(y),
+                        stride);
+        {
+            TPicture over = TPicture::OverTopDownRows(Width, Height, c.Format, c.Bits, storage);
+            over.Palette() = ordinary.Palette();
+            EXPECT_TRUE(over.IsTopDown());
+            EXPECT_EQ(over.Data(), storage.get());
+            EXPECT_EQ(over.Row(Height - 1), storage.get() + (Height - 1) * stride);
+            EXPECT_TRUE(over == ordinary);
+            EXPECT_TRUE(over.To24Bit() == ordinary.To24Bit());
+            EXPECT_EQ(storage.use_count(), 2);
+
+            TPicture copy = over;
+            EXPECT_EQ(storage.use_count(), 2);
+            EXPECT_TRUE(copy == over);
+            copy.SetPixelRgb(0, 0, 0x0000FF);
+            EXPECT_EQ(over.PixelRgb(0, 0), ordinary.PixelRgb(0, 0));
+
+            over.SetPixelRgb(4, 2, 0xFF0000);
+            ordinary.SetPixelRgb(4, 2, 0xFF0000);
+            EXPECT_EQ(0, std::memcmp(storage.get() + 2 * stride, ordinary.Row(2), stride));
+
+            const TPicture moved = std::move(over);
+            EXPECT_EQ(storage.use_count(), 2);
+            EXPECT_TRUE(moved == ordinary);
+        }
+        EXPECT_EQ(storage.use_count(), 1);
+    }
 }
 
 } // namespace
