@@ -3,22 +3,25 @@
 //   Capture/<size>        CaptureScreen in direct mode (full screen, JPEG quality 75): the
 //                         grab, the clipboard copy and the saved file, as the tool does it
 //   CaptureColorMode/...  the same with the 24-bit conversion of the default settings
-//   CaptureNoClipboardCopy/...  the same with a clipboard that keeps nothing: what a capture
-//                         would cost if the clipboard took the picture over without a copy
-//   Floor/<size>          an MIT-SHM grab into a kept segment, libjpeg-turbo compression of
-//                         those pixels (JCS_EXT_BGRX, quality 75) into memory, one write
+//   CaptureNoClipboardCopy/...  the same with a clipboard that keeps nothing: what the
+//                         clipboard's part of a capture costs
+//   the floor             an MIT-SHM grab into a kept segment, libjpeg-turbo compression of
+//                         those pixels (JCS_EXT_BGRX, quality 75) into memory, one write;
+//                         timed in pairs with each of the three above, the ratios printed
+//                         at the end
 //   ClipboardToFile/...   linked mode: from xclip offering a PNG to the JPEG file on disk
 //   ServeStall/...        the longest the GUI thread stood still while xclip read a fresh
 //                         capture from us as image/png
 //
 //   kaptor_capture_bench [google benchmark flags]
 #include "TBenchDisplay.h"
+#include "TBenchStart.h"
 #include "TCaptureRig.h"
 #include "TNullClipboard.h"
+#include "TPairedRatios.h"
 #include "TPictureMimeData.h"
 #include "TPngEncoder.h"
 #include "TQtClipboard.h"
-#include "TRatioReporter.h"
 #include "TXcbShmSegment.h"
 
 #include <QBuffer>
@@ -88,19 +91,6 @@ void Settle(const std::string& file)
     QCoreApplication::processEvents();
 }
 
-void Capture(benchmark::State& state, TSize size, bool colorMode, bool nullClipboard)
-{
-    TCaptureRig& rig = Rig(size, nullClipboard);
-    rig.Engine().Settings().ClipbrdAssociated = false;
-    rig.Engine().Settings().ColorMode = colorMode;
-    for (auto _ : state) {
-        rig.Engine().CaptureScreen();
-        state.PauseTiming();
-        Settle(rig.Engine().SaveFileName());
-        state.ResumeTiming();
-    }
-}
-
 // The parts of a capture on their own: the grab into a picture, and the clipboard's copy.
 void Grab(benchmark::State& state, TSize size)
 {
@@ -141,23 +131,29 @@ struct TFree
     void operator()(void* p) const noexcept { std::free(p); }
 };
 
-void Floor(benchmark::State& state, TSize size)
+// The floor of one size: a connection of its own with a kept segment, so each run is only the
+// grab, the compression and the write.
+class TFloor
 {
-    TXcbConnection x(GDisplay->Screen(size.Screen));
-    const std::size_t stride = static_cast<std::size_t>(size.Width) * 4;
-    TXcbShmSegment segment(x, stride * static_cast<std::size_t>(size.Height));
-    const std::string path = GFolder + "/floor.jpg";
-    for (auto _ : state) {
+public:
+    explicit TFloor(const TSize& size)
+        : FSize(size), FConnection(GDisplay->Screen(size.Screen)),
+          FSegment(FConnection, Stride() * static_cast<std::size_t>(size.Height)),
+          FPath(GFolder + "/floor.jpg")
+    {
+    }
+
+    void Run()
+    {
+        xcb_connection_t* x = FConnection.Get();
         TXcbReply<xcb_shm_get_image_reply_t> image(xcb_shm_get_image_reply(
-            x.Get(),
-            xcb_shm_get_image(x.Get(), x.Root(), 0, 0, static_cast<std::uint16_t>(size.Width),
-                              static_cast<std::uint16_t>(size.Height), ~0u,
-                              XCB_IMAGE_FORMAT_Z_PIXMAP, segment.Id(), 0),
+            x,
+            xcb_shm_get_image(x, FConnection.Root(), 0, 0, static_cast<std::uint16_t>(FSize.Width),
+                              static_cast<std::uint16_t>(FSize.Height), ~0u,
+                              XCB_IMAGE_FORMAT_Z_PIXMAP, FSegment.Id(), 0),
             nullptr));
-        if (!image) {
-            state.SkipWithError("shm grab failed");
-            break;
-        }
+        if (!image)
+            throw std::runtime_error("shm grab failed");
         jpeg_compress_struct cinfo{};
         jpeg_error_mgr error{};
         cinfo.err = jpeg_std_error(&error);
@@ -166,30 +162,62 @@ void Floor(benchmark::State& state, TSize size)
         unsigned char* buffer = nullptr;
         unsigned long bytes = 0;
         jpeg_mem_dest(&cinfo, &buffer, &bytes);
-        cinfo.image_width = static_cast<JDIMENSION>(size.Width);
-        cinfo.image_height = static_cast<JDIMENSION>(size.Height);
+        cinfo.image_width = static_cast<JDIMENSION>(FSize.Width);
+        cinfo.image_height = static_cast<JDIMENSION>(FSize.Height);
         cinfo.input_components = 4;
         cinfo.in_color_space = JCS_EXT_BGRX;
         jpeg_set_defaults(&cinfo);
         jpeg_set_quality(&cinfo, KQuality, TRUE);
         jpeg_start_compress(&cinfo, TRUE);
         while (cinfo.next_scanline < cinfo.image_height) {
-            JSAMPROW row = const_cast<JSAMPROW>(segment.Data() + stride * cinfo.next_scanline);
+            JSAMPROW row = const_cast<JSAMPROW>(FSegment.Data() + Stride() * cinfo.next_scanline);
             jpeg_write_scanlines(&cinfo, &row, 1);
         }
         jpeg_finish_compress(&cinfo);
         std::unique_ptr<unsigned char, TFree> jpeg(buffer);
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd = open(FPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const ssize_t written = write(fd, jpeg.get(), bytes);
         close(fd);
-        if (written != static_cast<ssize_t>(bytes)) {
-            state.SkipWithError("write failed");
-            break;
-        }
-        state.PauseTiming();
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-        state.ResumeTiming();
+        if (written != static_cast<ssize_t>(bytes))
+            throw std::runtime_error("write failed");
+    }
+
+    const std::string& Path() const { return FPath; }
+
+private:
+    std::size_t Stride() const { return static_cast<std::size_t>(FSize.Width) * 4; }
+
+    TSize FSize;
+    TXcbConnection FConnection;
+    TXcbShmSegment FSegment;
+    std::string FPath;
+};
+
+TPairedRatios GRatios;
+
+// CaptureScreen against the floor, in pairs. After each half the files go, and the PNG that
+// the capture's clipboard copy prepares in the background is finished, as it would be long
+// before the next press of Print Screen.
+void Capture(benchmark::State& state, TSize size, bool colorMode, bool nullClipboard,
+             const std::string& name)
+{
+    TCaptureRig& rig = Rig(size, nullClipboard);
+    rig.Engine().Settings().ClipbrdAssociated = false;
+    rig.Engine().Settings().ColorMode = colorMode;
+    static std::unique_ptr<TFloor> floors[2];
+    if (!floors[size.Screen])
+        floors[size.Screen] = std::make_unique<TFloor>(size);
+    TFloor& floor = *floors[size.Screen];
+    try {
+        GRatios.Run(
+            state, name, [&] { rig.Engine().CaptureScreen(); }, [&] { floor.Run(); },
+            [&] {
+                Settle(rig.Engine().SaveFileName());
+                std::error_code ignored;
+                std::filesystem::remove(floor.Path(), ignored);
+            });
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
     }
 }
 
@@ -305,7 +333,7 @@ double Max(const std::vector<double>& v)
 
 int main(int argc, char** argv)
 {
-    if (!TRatioReporter::Initialize(argc, argv))
+    if (!TBenchStart::Initialize(argc, argv))
         return 1;
 
     try {
@@ -340,13 +368,18 @@ int main(int argc, char** argv)
             ->ComputeStatistics("min", Min)
             ->ComputeStatistics("max", Max);
     };
+    std::vector<TPairedRatios::TTarget> targets;
+    const auto paired = [&](const std::string& label, TSize size, bool colorMode,
+                            bool nullClipboard, std::int64_t pairs) {
+        const std::string name = label + "/" + size.Name;
+        add(name, true, Capture, size, colorMode, nullClipboard, name)->Iterations(pairs);
+        targets.push_back({name, label + " " + size.Name, 1.15});
+    };
     for (const TSize size : {KFullHd, KUhd}) {
-        add(std::string("Capture/") + size.Name, false, Capture, size, false, false)->MinTime(0.5);
-        add(std::string("CaptureColorMode/") + size.Name, false, Capture, size, true, false)
-            ->MinTime(0.5);
-        add(std::string("CaptureNoClipboardCopy/") + size.Name, false, Capture, size, false, true)
-            ->MinTime(0.5);
-        add(std::string("Floor/") + size.Name, false, Floor, size)->MinTime(0.5);
+        const std::int64_t pairs = size.Width == KFullHd.Width ? 12 : 6;
+        paired("Capture", size, false, false, pairs);
+        paired("CaptureColorMode", size, true, false, pairs);
+        paired("CaptureNoClipboardCopy", size, false, true, pairs);
         add(std::string("PngEncode/") + size.Name, false, PngEncode, size)->MinTime(0.3);
         add(std::string("Grab/") + size.Name, false, Grab, size)->MinTime(0.3);
         add(std::string("ClipboardCopy/") + size.Name, false, ClipboardCopy, size)->MinTime(0.3);
@@ -355,19 +388,8 @@ int main(int argc, char** argv)
         ->Iterations(5);
     add(std::string("ServeStall/") + KUhd.Name, true, ServeStall, KUhd)->Iterations(3);
 
-    TRatioReporter reporter({
-        {std::string("Capture/") + KFullHd.Name, std::string("Floor/") + KFullHd.Name, 1.15},
-        {std::string("Capture/") + KUhd.Name, std::string("Floor/") + KUhd.Name, 1.15},
-        {std::string("CaptureColorMode/") + KFullHd.Name, std::string("Floor/") + KFullHd.Name,
-         1.15},
-        {std::string("CaptureColorMode/") + KUhd.Name, std::string("Floor/") + KUhd.Name, 1.15},
-        {std::string("CaptureNoClipboardCopy/") + KFullHd.Name,
-         std::string("Floor/") + KFullHd.Name, 1.15},
-        {std::string("CaptureNoClipboardCopy/") + KUhd.Name, std::string("Floor/") + KUhd.Name,
-         1.15},
-    });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const bool met = reporter.PrintRatios();
+    benchmark::RunSpecifiedBenchmarks();
+    const bool met = GRatios.Print(targets);
     benchmark::Shutdown();
     GClipboard.reset();
     std::error_code ignored;
