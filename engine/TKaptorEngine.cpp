@@ -284,7 +284,7 @@ void TKaptorEngine::CaptureScreen()
         if (FSettings.IncludeCursor && !DrawCursor(*grabbed, rect))
             return;
         if (FSettings.ColorMode)
-            *grabbed = grabbed->To24Bit();
+            *grabbed = std::move(*grabbed).Into24Bit();
         // From here on the capture is only read: the clipboard shares it instead of copying
         // a whole screen, and the direct save below writes the very same pixels.
         const auto picture = std::make_shared<const TPicture>(std::move(*grabbed));

@@ -81,6 +81,24 @@ void SetIndexAt(std::uint8_t* row, std::int32_t x, int bits, unsigned index)
     }
 }
 
+// width pixels of 4 bytes B G R x into 3 bytes B G R. Each pixel goes over as one 4-byte word,
+// whose last byte the next pixel overwrites; the last pixel goes byte by byte, so nothing is
+// written past 3 x width bytes. Every byte is read before anything is written over it, so out
+// may start at in or before it, in the same memory.
+void BgrxToBgr(const std::uint8_t* in, std::uint8_t* out, std::size_t width)
+{
+    if (width == 0)
+        return;
+    std::size_t x = 0;
+    for (; x + 1 < width; ++x) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, in + x * 4, 4);
+        std::memcpy(out + x * 3, &pixel, 4);
+    }
+    const std::uint8_t last[3] = {in[x * 4], in[x * 4 + 1], in[x * 4 + 2]};
+    std::memcpy(out + x * 3, last, 3);
+}
+
 } // namespace
 
 TPicture::TPicture(std::int32_t width, std::int32_t height, TPixelFormat format, int bitsPerPixel)
@@ -280,11 +298,7 @@ void TPicture::RowToBgr24(std::int32_t y, std::uint8_t* out) const
         std::memcpy(out, row, width * 3);
         break;
     case TPixelFormat::Bgrx32:
-        for (std::size_t x = 0; x < width; ++x) {
-            out[x * 3] = row[x * 4];
-            out[x * 3 + 1] = row[x * 4 + 1];
-            out[x * 3 + 2] = row[x * 4 + 2];
-        }
+        BgrxToBgr(row, out, width);
         break;
     case TPixelFormat::Rgb565:
         for (std::size_t x = 0; x < width; ++x) {
@@ -326,6 +340,36 @@ TPicture TPicture::To24Bit() const
         std::memset(row + used, 0, copy.FStride - used);
     }
     return copy;
+}
+
+TPicture TPicture::Into24Bit() &&
+{
+    if (FFormat == TPixelFormat::Bgr24)
+        return std::move(*this);
+    if (FFormat != TPixelFormat::Bgrx32 || FByteSize == 0) {
+        TPicture copy = To24Bit();
+        *this = TPicture();
+        return copy;
+    }
+    // Rows are taken in memory order. A 24-bit row is no longer than the 32-bit row it comes
+    // from and starts no later in memory, so each write lands on bytes already read: the
+    // pixels of a row ahead of the one written, or of rows before it.
+    const std::size_t stride = StrideFor(FWidth, 24);
+    const std::size_t used = static_cast<std::size_t>(FWidth) * 3;
+    const auto width = static_cast<std::size_t>(FWidth);
+    std::uint8_t* memory = FPixels.get();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(FHeight); ++i) {
+        const std::uint8_t* from = memory + i * FStride;
+        std::uint8_t* to = memory + i * stride;
+        BgrxToBgr(from, to, width);
+        std::memset(to + used, 0, stride - used);
+    }
+    TPicture converted(std::move(*this));
+    converted.FFormat = TPixelFormat::Bgr24;
+    converted.FBitsPerPixel = 24;
+    converted.FStride = stride;
+    converted.FByteSize = stride * static_cast<std::size_t>(converted.FHeight);
+    return converted;
 }
 
 bool TPicture::operator==(const TPicture& other) const

@@ -85,6 +85,10 @@ public:
     void RowToBgr24(std::int32_t y, std::uint8_t* out) const;
     // A Bgr24 copy of the same size and look; this picture is unchanged.
     TPicture To24Bit() const;
+    // The same for a picture that is not needed any more: a 32-bit picture becomes the Bgr24
+    // one where it lies, in its own memory (whose rows shrink in place), with no fresh memory
+    // to fault in; other formats are copied as by To24Bit. This picture is left empty.
+    TPicture Into24Bit() &&;
 
     // Same size, format, palette and pixels (the padding at the end of each row is not
     // compared).

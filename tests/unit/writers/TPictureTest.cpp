@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 #include <memory>
 #include <initializer_list>
 #include <stdexcept>
@@ -240,6 +241,49 @@ TEST(Picture, OverTopDownRowsUsesTheMemoryItIsGiven)
         }
         EXPECT_EQ(storage.use_count(), 1);
     }
+}
+
+// Converting a picture that is not needed any more gives what To24Bit gives; a 32-bit one
+// shrinks in its own memory, which must not spoil pixels not yet read (every width, padded or
+// not, either row order) and leaves the new rows' padding zero.
+TEST(Picture, Into24BitConvertsInPlaceAndMatchesTo24Bit)
+{
+    for (const std::int32_t width : {1, 2, 3, 4, 5, 7, 8, 33}) {
+        for (const bool topDown : {false, true}) {
+            SCOPED_TRACE("width " + std::to_string(width) + (topDown ? " top-down" : ""));
+            constexpr std::int32_t Height = 5;
+            TPicture source(width, Height, TPixelFormat::Bgrx32);
+            for (std::int32_t y = 0; y < Height; ++y)
+                for (std::size_t i = 0; i < source.Stride(); ++i)
+                    source.Row(y)[i] = static_cast<std::uint8_t>(y * 31 + static_cast<int>(i) * 7 + 1);
+            TPicture picture = source;
+            if (topDown) {
+                auto storage = std::make_shared_for_overwrite<std::uint8_t[]>(source.ByteSize());
+                for (std::int32_t y = 0; y < Height; ++y)
+                    std::memcpy(storage.get() + static_cast<std::size_t>(y) * source.Stride(),
+                                source.Row(y), source.Stride());
+                picture = TPicture::OverTopDownRows(width, Height, TPixelFormat::Bgrx32, 32,
+                                                    std::move(storage));
+            }
+            const std::uint8_t* memory = picture.Data();
+            const TPicture converted = std::move(picture).Into24Bit();
+            EXPECT_TRUE(picture.IsEmpty());
+            EXPECT_EQ(converted.Data(), memory);
+            EXPECT_EQ(converted.IsTopDown(), topDown);
+            EXPECT_EQ(converted.Stride(), TPicture::StrideFor(width, 24));
+            EXPECT_EQ(converted.ByteSize(), converted.Stride() * Height);
+            EXPECT_TRUE(converted == source.To24Bit());
+            const std::size_t used = static_cast<std::size_t>(width) * 3;
+            for (std::int32_t y = 0; y < Height; ++y)
+                for (std::size_t i = used; i < converted.Stride(); ++i)
+                    EXPECT_EQ(converted.Row(y)[i], 0) << "row " << y << " byte " << i;
+        }
+    }
+    // The other formats are copied as To24Bit copies them.
+    TPicture wide(6, 2, TPixelFormat::Rgb565);
+    wide.SetPixelRgb(5, 1, 0x10FF80);
+    const TPicture expected = wide.To24Bit();
+    EXPECT_TRUE(std::move(wide).Into24Bit() == expected);
 }
 
 } // namespace
