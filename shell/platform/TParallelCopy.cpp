@@ -30,30 +30,6 @@ void CopyReversedBand(unsigned char* to, const unsigned char* from, std::size_t 
 
 } // namespace
 
-void TParallelCopy::Copy(void* target, const void* source, std::size_t bytes)
-{
-    if (bytes == 0)
-        return; // an empty picture has no buffer at all
-    auto* to = static_cast<unsigned char*>(target);
-    const auto* from = static_cast<const unsigned char*>(source);
-    const unsigned threads = Threads(bytes);
-    if (threads == 1) {
-        std::memcpy(to, from, bytes);
-        return;
-    }
-    const std::size_t chunk = (bytes + threads - 1) / threads;
-    std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < threads; ++i) {
-        const std::size_t begin = i * chunk;
-        const std::size_t end = std::min(bytes, begin + chunk);
-        if (begin < end)
-            helpers.emplace_back([=] { std::memcpy(to + begin, from + begin, end - begin); });
-    }
-    std::memcpy(to, from, std::min(bytes, chunk));
-    for (std::thread& helper : helpers)
-        helper.join();
-}
-
 void TParallelCopy::CopyRowsReversed(void* target, const void* source, std::size_t rowBytes,
                                      std::size_t rows)
 {
