@@ -53,8 +53,8 @@ void TPairedRatios::Run(benchmark::State& state, const std::string& name,
 bool TPairedRatios::Print(const std::vector<TTarget>& targets) const
 {
     bool met = true;
-    std::printf("\n%-34s %6s %9s %9s %8s %15s %7s\n", "ours / floor, in pairs", "pairs",
-                "ours ms", "floor ms", "median", "middle half", "target");
+    std::printf("\n%-34s %6s %9s %9s %8s %15s %7s\n", "ours / floor, in pairs", "pairs", "ours ms",
+                "floor ms", "median", "middle half", "target");
     for (const TTarget& target : targets) {
         const auto found = FSamples.find(target.Name);
         if (found == FSamples.end() || found->second.empty()) {
@@ -75,10 +75,10 @@ bool TPairedRatios::Print(const std::vector<TTarget>& targets) const
         const double median = Quantile(ratios, 0.5);
         const bool ok = median <= target.Target;
         met = met && ok;
-        std::printf("%-34s %6zu %9.2f %9.2f %8.3f %7.3f..%-6.3f %6.2fx %s\n",
-                    target.Label.c_str(), ratios.size(), Quantile(ours, 0.5),
-                    Quantile(floor, 0.5), median, Quantile(ratios, 0.25), Quantile(ratios, 0.75),
-                    target.Target, ok ? "met" : "MISSED");
+        std::printf("%-34s %6zu %9.2f %9.2f %8.3f %7.3f..%-6.3f %6.2fx %s\n", target.Label.c_str(),
+                    ratios.size(), Quantile(ours, 0.5), Quantile(floor, 0.5), median,
+                    Quantile(ratios, 0.25), Quantile(ratios, 0.75), target.Target,
+                    ok ? "met" : "MISSED");
     }
     return met;
 }

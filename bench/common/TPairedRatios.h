@@ -19,7 +19,7 @@ class TPairedRatios
 public:
     struct TTarget
     {
-        std::string Name; // the benchmark's name as registered
+        std::string Name;  // the benchmark's name as registered
         std::string Label; // what the table calls it
         double Target;     // the largest median ratio that meets it
     };

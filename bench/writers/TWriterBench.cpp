@@ -297,9 +297,9 @@ int main(int argc, char** argv)
 
     std::vector<TPairedRatios::TTarget> targets;
     // Several repetitions of a fixed number of pairs each, in random order with the others.
-    auto add = [&](const std::string& label, void (*function)(benchmark::State&, TSize,
-                                                              const std::string&),
-                   TSize size, std::int64_t pairs, double target) {
+    auto add = [&](const std::string& label,
+                   void (*function)(benchmark::State&, TSize, const std::string&), TSize size,
+                   std::int64_t pairs, double target) {
         const std::string name = label + "/" + size.Name;
         benchmark::RegisterBenchmark(name.c_str(), function, size, name)
             ->Unit(benchmark::kMillisecond)

@@ -142,12 +142,11 @@ std::optional<TPicture> TXcbScreen::GrabOnScreen(const TRect& rect)
             xcb_generic_error_t* rawError = nullptr;
             TXcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
                 FConnection.Get(),
-                xcb_shm_get_image(FConnection.Get(), FConnection.Root(),
-                                  static_cast<std::int16_t>(rect.Left),
-                                  static_cast<std::int16_t>(rect.Top),
-                                  static_cast<std::uint16_t>(rect.Width()),
-                                  static_cast<std::uint16_t>(rect.Height()), ~0u,
-                                  XCB_IMAGE_FORMAT_Z_PIXMAP, segment->Id(), 0),
+                xcb_shm_get_image(
+                    FConnection.Get(), FConnection.Root(), static_cast<std::int16_t>(rect.Left),
+                    static_cast<std::int16_t>(rect.Top), static_cast<std::uint16_t>(rect.Width()),
+                    static_cast<std::uint16_t>(rect.Height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                    segment->Id(), 0),
                 &rawError));
             TXcbReply<xcb_generic_error_t> error(rawError);
             if (!error && reply && reply->size >= need) {

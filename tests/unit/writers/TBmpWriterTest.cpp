@@ -186,11 +186,10 @@ TEST_F(BmpWriter, TopDownRowsGiveTheSameFiles)
         int Bits;
         std::int32_t Width;
     };
-    for (const TCase c :
-         {TCase{TPixelFormat::Bgrx32, 32, 7}, TCase{TPixelFormat::Bgr24, 24, 5},
-          TCase{TPixelFormat::Bgr24, 24, 4}, TCase{TPixelFormat::Rgb565, 16, 3},
-          TCase{TPixelFormat::Indexed, 8, 6}, TCase{TPixelFormat::Indexed, 4, 9},
-          TCase{TPixelFormat::Indexed, 1, 33}}) {
+    for (const TCase c : {TCase{TPixelFormat::Bgrx32, 32, 7}, TCase{TPixelFormat::Bgr24, 24, 5},
+                          TCase{TPixelFormat::Bgr24, 24, 4}, TCase{TPixelFormat::Rgb565, 16, 3},
+                          TCase{TPixelFormat::Indexed, 8, 6}, TCase{TPixelFormat::Indexed, 4, 9},
+                          TCase{TPixelFormat::Indexed, 1, 33}}) {
         SCOPED_TRACE(std::to_string(c.Bits) + " bits, width " + std::to_string(c.Width));
         constexpr std::int32_t Height = 4;
         TPicture ordinary(c.Width, Height, c.Format, c.Bits);

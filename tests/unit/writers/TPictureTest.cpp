@@ -2,10 +2,10 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
-#include <string>
-#include <memory>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -255,7 +255,8 @@ TEST(Picture, Into24BitConvertsInPlaceAndMatchesTo24Bit)
             TPicture source(width, Height, TPixelFormat::Bgrx32);
             for (std::int32_t y = 0; y < Height; ++y)
                 for (std::size_t i = 0; i < source.Stride(); ++i)
-                    source.Row(y)[i] = static_cast<std::uint8_t>(y * 31 + static_cast<int>(i) * 7 + 1);
+                    source.Row(y)[i] =
+                        static_cast<std::uint8_t>(y * 31 + static_cast<int>(i) * 7 + 1);
             TPicture picture = source;
             if (topDown) {
                 auto storage = std::make_shared_for_overwrite<std::uint8_t[]>(source.ByteSize());
