@@ -1,5 +1,7 @@
 #include "TPicture.h"
 
+#include "TBgrxRow.h"
+
 #include <array>
 #include <cstring>
 #include <limits>
@@ -79,24 +81,6 @@ void SetIndexAt(std::uint8_t* row, std::int32_t x, int bits, unsigned index)
         break;
     }
     }
-}
-
-// width pixels of 4 bytes B G R x into 3 bytes B G R. Each pixel goes over as one 4-byte word,
-// whose last byte the next pixel overwrites; the last pixel goes byte by byte, so nothing is
-// written past 3 x width bytes. Every byte is read before anything is written over it, so out
-// may start at in or before it, in the same memory.
-void BgrxToBgr(const std::uint8_t* in, std::uint8_t* out, std::size_t width)
-{
-    if (width == 0)
-        return;
-    std::size_t x = 0;
-    for (; x + 1 < width; ++x) {
-        std::uint32_t pixel;
-        std::memcpy(&pixel, in + x * 4, 4);
-        std::memcpy(out + x * 3, &pixel, 4);
-    }
-    const std::uint8_t last[3] = {in[x * 4], in[x * 4 + 1], in[x * 4 + 2]};
-    std::memcpy(out + x * 3, last, 3);
 }
 
 } // namespace
@@ -298,7 +282,7 @@ void TPicture::RowToBgr24(std::int32_t y, std::uint8_t* out) const
         std::memcpy(out, row, width * 3);
         break;
     case TPixelFormat::Bgrx32:
-        BgrxToBgr(row, out, width);
+        TBgrxRow::ToBgr(row, out, width);
         break;
     case TPixelFormat::Rgb565:
         for (std::size_t x = 0; x < width; ++x) {
@@ -361,7 +345,7 @@ TPicture TPicture::Into24Bit() &&
     for (std::size_t i = 0; i < static_cast<std::size_t>(FHeight); ++i) {
         const std::uint8_t* from = memory + i * FStride;
         std::uint8_t* to = memory + i * stride;
-        BgrxToBgr(from, to, width);
+        TBgrxRow::ToBgr(from, to, width);
         std::memset(to + used, 0, stride - used);
     }
     TPicture converted(std::move(*this));

@@ -248,7 +248,7 @@ TEST(Picture, OverTopDownRowsUsesTheMemoryItIsGiven)
 // not, either row order) and leaves the new rows' padding zero.
 TEST(Picture, Into24BitConvertsInPlaceAndMatchesTo24Bit)
 {
-    for (const std::int32_t width : {1, 2, 3, 4, 5, 7, 8, 33}) {
+    for (const std::int32_t width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 33, 1921}) {
         for (const bool topDown : {false, true}) {
             SCOPED_TRACE("width " + std::to_string(width) + (topDown ? " top-down" : ""));
             constexpr std::int32_t Height = 5;
