@@ -153,6 +153,52 @@ class XSession:
         self._spawn("openbox", ["openbox", "--config-file", os.path.join(HERE, "openbox-rc.xml")])
         _wait_for(lambda: "window id" in self.xprop_root("_NET_SUPPORTING_WM_CHECK"), 20,
                   "openbox")
+        self._wait_managing()
+
+    def _wait_managing(self):
+        # WORKAROUND: openbox announces itself before it manages windows, and a window mapped
+        # in that moment can be lost for good: neither framed nor shown, so a test waiting for
+        # it failed after its timeout (in about one full test run in three under ctest -j15).
+        # A probe window, mapped again every 2 s until openbox frames it, shows that openbox is
+        # past that moment before any test maps a window of its own.
+        probe = subprocess.Popen(["xmessage", "-name", "kaptor-wm-probe", "-geometry", "+0+0",
+                                  "probe"], env=self.env, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def run(*argv):
+            return subprocess.run(argv, env=self.env, capture_output=True, text=True).stdout
+
+        def framed():
+            for window in run("xdotool", "search", "--classname", "kaptor-wm-probe").split():
+                if "=" in run("xprop", "-id", window, "_NET_FRAME_EXTENTS"):
+                    return True
+            return False
+
+        try:
+            deadline = time.monotonic() + 30
+            next_map = time.monotonic() + 2
+            while not framed():
+                if time.monotonic() > deadline:
+                    raise RuntimeError("timed out waiting for openbox to manage windows")
+                if time.monotonic() > next_map:
+                    sys.stderr.write("xsession: openbox has not framed its probe window yet; "
+                                     "mapping it again\n")
+                    for window in run("xdotool", "search", "--classname",
+                                      "kaptor-wm-probe").split():
+                        run("xdotool", "windowunmap", window)
+                        run("xdotool", "windowmap", window)
+                    next_map = time.monotonic() + 2
+                time.sleep(0.05)
+        finally:
+            probe.terminate()
+            try:
+                probe.wait(5)
+            except subprocess.TimeoutExpired:
+                probe.kill()
+                probe.wait()
+        # openbox leaves the gone probe named as the active window; a session starts with none,
+        # as it would without the probe.
+        run("xprop", "-root", "-remove", "_NET_ACTIVE_WINDOW")
 
     def tray_owner(self):
         # The tray host owns the selection _NET_SYSTEM_TRAY_S0.
