@@ -17,6 +17,7 @@
 #include "TBenchDisplay.h"
 #include "TBenchStart.h"
 #include "TCaptureRig.h"
+#include "TFloorJpeg.h"
 #include "TNullClipboard.h"
 #include "TPairedRatios.h"
 #include "TPictureMimeData.h"
@@ -39,9 +40,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
-#include <jpeglib.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -122,15 +121,6 @@ void PngEncode(benchmark::State& state, TSize size)
         benchmark::DoNotOptimize(TPngEncoder::Encode(*picture, go));
 }
 
-struct TJpegDestroy
-{
-    void operator()(jpeg_compress_struct* c) const noexcept { jpeg_destroy_compress(c); }
-};
-struct TFree
-{
-    void operator()(void* p) const noexcept { std::free(p); }
-};
-
 // The floor of one size: a connection of its own with a kept segment, so each run is only the
 // grab, the compression and the write.
 class TFloor
@@ -141,6 +131,8 @@ public:
           FSegment(FConnection, Stride() * static_cast<std::size_t>(size.Height)),
           FPath(GFolder + "/floor.jpg")
     {
+        for (int y = 0; y < size.Height; ++y)
+            FRows.push_back(FSegment.Data() + Stride() * static_cast<std::size_t>(y));
     }
 
     void Run()
@@ -154,31 +146,7 @@ public:
             nullptr));
         if (!image)
             throw std::runtime_error("shm grab failed");
-        jpeg_compress_struct cinfo{};
-        jpeg_error_mgr error{};
-        cinfo.err = jpeg_std_error(&error);
-        jpeg_create_compress(&cinfo);
-        std::unique_ptr<jpeg_compress_struct, TJpegDestroy> guard(&cinfo);
-        unsigned char* buffer = nullptr;
-        unsigned long bytes = 0;
-        jpeg_mem_dest(&cinfo, &buffer, &bytes);
-        cinfo.image_width = static_cast<JDIMENSION>(FSize.Width);
-        cinfo.image_height = static_cast<JDIMENSION>(FSize.Height);
-        cinfo.input_components = 4;
-        cinfo.in_color_space = JCS_EXT_BGRX;
-        jpeg_set_defaults(&cinfo);
-        jpeg_set_quality(&cinfo, KQuality, TRUE);
-        jpeg_start_compress(&cinfo, TRUE);
-        while (cinfo.next_scanline < cinfo.image_height) {
-            JSAMPROW row = const_cast<JSAMPROW>(FSegment.Data() + Stride() * cinfo.next_scanline);
-            jpeg_write_scanlines(&cinfo, &row, 1);
-        }
-        jpeg_finish_compress(&cinfo);
-        std::unique_ptr<unsigned char, TFree> jpeg(buffer);
-        const int fd = open(FPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const ssize_t written = write(fd, jpeg.get(), bytes);
-        close(fd);
-        if (written != static_cast<ssize_t>(bytes))
+        if (!TFloorJpeg::Save(FRows, FSize.Width, KQuality, FPath))
             throw std::runtime_error("write failed");
     }
 
@@ -191,6 +159,7 @@ private:
     TXcbConnection FConnection;
     TXcbShmSegment FSegment;
     std::string FPath;
+    std::vector<const std::uint8_t*> FRows; // the segment's rows, top row first
 };
 
 TPairedRatios GRatios;

@@ -5,6 +5,7 @@
 //
 //   kaptor_writer_bench [google benchmark flags]
 #include "TBenchStart.h"
+#include "TFloorJpeg.h"
 #include "TPairedRatios.h"
 #include "TPicture.h"
 #include "TPictureWriter.h"
@@ -19,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <jpeglib.h>
 #include <malloc.h>
 #include <memory>
 #include <string>
@@ -118,34 +118,16 @@ void WriteOnce(const std::string& path, const void* data, std::size_t size)
     }
 }
 
-// The floor: libjpeg-turbo's own memory destination, the same parameters as ours, every row
-// handed over in one call.
+// The floor, from the picture's own rows.
 void FloorJpeg(const TPicture& picture, const std::string& path)
 {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr error{};
-    cinfo.err = jpeg_std_error(&error);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(picture.Width());
-    cinfo.image_height = static_cast<JDIMENSION>(picture.Height());
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, Quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPROW> rows(static_cast<std::size_t>(picture.Height()));
+    std::vector<const std::uint8_t*> rows;
     for (std::int32_t y = 0; y < picture.Height(); ++y)
-        rows[static_cast<std::size_t>(y)] = const_cast<JSAMPROW>(picture.Row(y));
-    while (cinfo.next_scanline < cinfo.image_height)
-        jpeg_write_scanlines(&cinfo, rows.data() + cinfo.next_scanline,
-                             cinfo.image_height - cinfo.next_scanline);
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    WriteOnce(path, buffer, size);
-    std::free(buffer);
+        rows.push_back(picture.Row(y));
+    if (!TFloorJpeg::Save(rows, picture.Width(), Quality, path)) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
 }
 
 TPairedRatios& Ratios()
