@@ -1,6 +1,7 @@
 #include "TPicture.h"
 #include "TPictureWriter.h"
 #include "TTempFolder.h"
+#include "TTopDownRows.h"
 #include "TWriterFiles.h"
 
 #include <algorithm>
@@ -197,12 +198,8 @@ TEST_F(BmpWriter, TopDownRowsGiveTheSameFiles)
         for (std::int32_t y = 0; y < Height; ++y)
             for (std::int32_t x = 0; x < c.Width; ++x)
                 ordinary.SetPixelRgb(x, y, (x * 7 + y * 3) % 5 < 2 ? 0xFFFFFF : 0x000000);
-        const std::size_t stride = ordinary.Stride();
-        auto storage = std::make_shared_for_overwrite<std::uint8_t[]>(stride * Height);
-        for (std::int32_t y = 0; y < Height; ++y)
-            std::memcpy(storage.get() + static_cast<std::size_t>(y) * stride, ordinary.Row(y),
-                        stride);
-        TPicture over = TPicture::OverTopDownRows(c.Width, Height, c.Format, c.Bits, storage);
+        TPicture over = TPicture::OverTopDownRows(c.Width, Height, c.Format, c.Bits,
+                                                  TTopDownRows::Of(ordinary));
         over.Palette() = ordinary.Palette();
 
         EXPECT_EQ(Save(over, "over.Bmp"), Save(ordinary, "ordinary.Bmp"));

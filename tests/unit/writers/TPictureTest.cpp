@@ -1,5 +1,7 @@
 #include "TPicture.h"
 
+#include "TTopDownRows.h"
+
 #include <cstring>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -211,10 +213,7 @@ TEST(Picture, OverTopDownRowsUsesTheMemoryItIsGiven)
                 ordinary.SetPixelRgb(x, y, ordinary.Palette()[static_cast<std::size_t>(x + y) % 4]);
 
         const std::size_t stride = TPicture::StrideFor(Width, c.Bits);
-        auto storage = std::make_shared_for_overwrite<std::uint8_t[]>(stride * Height);
-        for (std::int32_t y = 0; y < Height; ++y)
-            std::memcpy(storage.get() + static_cast<std::size_t>(y) * stride, ordinary.Row(y),
-                        stride);
+        const auto storage = TTopDownRows::Of(ordinary);
         {
             TPicture over = TPicture::OverTopDownRows(Width, Height, c.Format, c.Bits, storage);
             over.Palette() = ordinary.Palette();
@@ -259,12 +258,8 @@ TEST(Picture, Into24BitConvertsInPlaceAndMatchesTo24Bit)
                         static_cast<std::uint8_t>(y * 31 + static_cast<int>(i) * 7 + 1);
             TPicture picture = source;
             if (topDown) {
-                auto storage = std::make_shared_for_overwrite<std::uint8_t[]>(source.ByteSize());
-                for (std::int32_t y = 0; y < Height; ++y)
-                    std::memcpy(storage.get() + static_cast<std::size_t>(y) * source.Stride(),
-                                source.Row(y), source.Stride());
                 picture = TPicture::OverTopDownRows(width, Height, TPixelFormat::Bgrx32, 32,
-                                                    std::move(storage));
+                                                    TTopDownRows::Of(source));
             }
             const std::uint8_t* memory = picture.Data();
             const TPicture converted = std::move(picture).Into24Bit();
