@@ -139,17 +139,7 @@ std::optional<TPicture> TXcbScreen::GrabOnScreen(const TRect& rect)
         // The image's rows are a picture's rows already (each padded to 4 bytes), top row
         // first: the picture is made over the segment instead of copying it out.
         if (TXcbShmSegment* segment = FreeSegment(need)) {
-            xcb_generic_error_t* rawError = nullptr;
-            TXcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-                FConnection.Get(),
-                xcb_shm_get_image(
-                    FConnection.Get(), FConnection.Root(), static_cast<std::int16_t>(rect.Left),
-                    static_cast<std::int16_t>(rect.Top), static_cast<std::uint16_t>(rect.Width()),
-                    static_cast<std::uint16_t>(rect.Height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                    segment->Id(), 0),
-                &rawError));
-            TXcbReply<xcb_generic_error_t> error(rawError);
-            if (!error && reply && reply->size >= need) {
+            if (ShmGetImage(rect, *segment)) {
                 TPicture picture =
                     TPicture::OverTopDownRows(rect.Width(), rect.Height(), FFormat->Format,
                                               FFormat->BitsPerPixel, segment->Memory());
@@ -209,10 +199,15 @@ std::size_t TXcbScreen::ImageStride(std::int32_t width) const
 bool TXcbScreen::GrabShm(const TRect& area, TPicture& picture, std::int32_t left, std::int32_t top)
 {
     const std::size_t stride = ImageStride(area.Width());
-    const std::size_t need = stride * static_cast<std::size_t>(area.Height());
-    TXcbShmSegment* segment = FreeSegment(need);
-    if (segment == nullptr)
+    TXcbShmSegment* segment = FreeSegment(stride * static_cast<std::size_t>(area.Height()));
+    if (segment == nullptr || !ShmGetImage(area, *segment))
         return false;
+    CopyRows(segment->Data(), stride, area.Width(), area.Height(), picture, left, top);
+    return true;
+}
+
+bool TXcbScreen::ShmGetImage(const TRect& area, const TXcbShmSegment& segment)
+{
     xcb_generic_error_t* rawError = nullptr;
     TXcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
         FConnection.Get(),
@@ -220,13 +215,11 @@ bool TXcbScreen::GrabShm(const TRect& area, TPicture& picture, std::int32_t left
                           static_cast<std::int16_t>(area.Left), static_cast<std::int16_t>(area.Top),
                           static_cast<std::uint16_t>(area.Width()),
                           static_cast<std::uint16_t>(area.Height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                          segment->Id(), 0),
+                          segment.Id(), 0),
         &rawError));
     TXcbReply<xcb_generic_error_t> error(rawError);
-    if (error || !reply || reply->size < need)
-        return false;
-    CopyRows(segment->Data(), stride, area.Width(), area.Height(), picture, left, top);
-    return true;
+    return !error && reply &&
+           reply->size >= ImageStride(area.Width()) * static_cast<std::size_t>(area.Height());
 }
 
 bool TXcbScreen::GrabPlain(const TRect& area, TPicture& picture, std::int32_t left,

@@ -40,6 +40,8 @@ public:
 private:
     std::optional<TPicture> GrabOnScreen(const TRect& rect);
     TXcbShmSegment* FreeSegment(std::size_t bytes);
+    // Has the server put the area's image into the segment; false when it refuses.
+    bool ShmGetImage(const TRect& area, const TXcbShmSegment& segment);
     bool GrabShm(const TRect& area, TPicture& picture, std::int32_t left, std::int32_t top);
     bool GrabPlain(const TRect& area, TPicture& picture, std::int32_t left, std::int32_t top);
     void CopyRows(const std::uint8_t* source, std::size_t sourceStride, std::int32_t width,
