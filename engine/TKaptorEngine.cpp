@@ -7,6 +7,7 @@
 #include "TPictureWriter.h"
 #include "TProfileFile.h"
 #include "TSaveNamePattern.h"
+#include "TSettingsTable.h"
 #include "TTextWriter.h"
 
 #include <cstdio>
@@ -19,10 +20,9 @@
 
 namespace {
 
-constexpr const char* KDirectory = "Directory";
-constexpr const char* KCapture = "Capture";
-constexpr const char* KEtc = "Etc";
-constexpr const char* KDefaultWavFile = "C:\\WINDOWS\\MEDIA\\Chord.wav";
+constexpr const char* KCannotOpen = "クリップボードを開くことができません";
+constexpr const char* KUnsupported = "未対応のクリップボード データです";
+constexpr const char* KTooLarge = "クリップボードのデータが大きすぎます";
 constexpr std::int32_t KLastCount = std::numeric_limits<std::int32_t>::max();
 
 // An entry under the name would be overwritten by a save. Only a real folder is no file: the
@@ -61,25 +61,7 @@ void TKaptorEngine::LoadSettings()
 {
     const std::string defaultFolder = DefaultSaveFolder();
     const TProfileFile file(SettingsFilePath());
-    TCaptureSettings& s = FSettings;
-    s.SaveFileDir = file.ReadString(KDirectory, "SaveFileDir", defaultFolder);
-    s.ClipbrdAssociated = file.ReadBool(KCapture, "ClipbrdAssociated", false);
-    s.TextFileSave = file.ReadBool(KEtc, "TextFileSave", true);
-    s.PictureSave = file.ReadBool(KEtc, "PictureSave", true);
-    s.CaptureAreaIndex = file.ReadInteger(KCapture, "CaptureAreaIndex", 0);
-    s.SaveFileType = file.ReadInteger(KDirectory, "SaveFileType", 0);
-    s.JpegQuality = file.ReadInteger(KDirectory, "JpegQuality", 75);
-    s.ColorMode = file.ReadBool(KCapture, "ColorMode", true);
-    s.SaveFileNameType = file.ReadInteger(KDirectory, "SaveFileNameType", 0);
-    s.Prefix = file.ReadString(KDirectory, "Prefix", "");
-    s.WavEnabled = file.ReadBool(KCapture, "WavEnabled", true);
-    s.WavFile = file.ReadString(KCapture, "WavFile", KDefaultWavFile);
-    s.IncludeCursor = file.ReadBool(KCapture, "IncludeCursor", false);
-
-    if (s.JpegQuality > 100)
-        s.JpegQuality = 100;
-    if (s.JpegQuality < 0)
-        s.JpegQuality = 0;
+    FSettings = TSettingsTable::Load(file, defaultFolder);
 }
 
 void TKaptorEngine::EnsureSaveFolder()
@@ -103,20 +85,7 @@ void TKaptorEngine::SaveSettings()
     // One profile file, written whole by Save(), so a failure leaves the previous file intact
     // instead of half of the keys written.
     TProfileFile file(SettingsFilePath());
-    const TCaptureSettings& s = FSettings;
-    file.WriteString(KDirectory, "SaveFileDir", s.SaveFileDir);
-    file.WriteBool(KCapture, "ClipbrdAssociated", s.ClipbrdAssociated);
-    file.WriteBool(KEtc, "TextFileSave", s.TextFileSave);
-    file.WriteBool(KEtc, "PictureSave", s.PictureSave);
-    file.WriteInteger(KCapture, "CaptureAreaIndex", s.CaptureAreaIndex);
-    file.WriteInteger(KDirectory, "SaveFileType", s.SaveFileType);
-    file.WriteInteger(KDirectory, "JpegQuality", s.JpegQuality);
-    file.WriteBool(KCapture, "ColorMode", s.ColorMode);
-    file.WriteInteger(KDirectory, "SaveFileNameType", s.SaveFileNameType);
-    file.WriteString(KDirectory, "Prefix", s.Prefix);
-    file.WriteBool(KCapture, "WavEnabled", s.WavEnabled);
-    file.WriteString(KCapture, "WavFile", s.WavFile);
-    file.WriteBool(KCapture, "IncludeCursor", s.IncludeCursor);
+    TSettingsTable::Store(file, FSettings);
     file.Save();
 }
 
@@ -142,9 +111,9 @@ void TKaptorEngine::MakeSaveFileName(std::int32_t number, TSaveFileKind kind)
     name += digits;
     if (kind == TSaveFileKind::Text)
         name += ".txt";
-    else if (FSettings.SaveFileType == 0)
+    else if (FSettings.PictureFileType() == TPictureFileType::Jpeg)
         name += ".Jpg";
-    else if (FSettings.SaveFileType == 1)
+    else if (FSettings.PictureFileType() == TPictureFileType::Bmp)
         name += ".Bmp";
     FSaveFileName = WithSeparator(FSettings.SaveFileDir) + name;
 }
@@ -177,7 +146,7 @@ void TKaptorEngine::CountSavedFiles()
 
 void TKaptorEngine::WritePictureFile(const TPicture& picture, const std::string& path)
 {
-    TPictureWriter::Write(picture, path, FSettings.SaveFileType, FSettings.JpegQuality);
+    TPictureWriter::Write(picture, path, FSettings.PictureFileType(), FSettings.JpegQuality);
 }
 
 void TKaptorEngine::WriteTextFile(const std::string& text, const std::string& path)
@@ -186,6 +155,27 @@ void TKaptorEngine::WriteTextFile(const std::string& text, const std::string& pa
 }
 
 // ---- Clipboard watching and saving ----
+
+TClipboardNeeds TKaptorEngine::ClipboardNeeds() const
+{
+    if (!FSettings.ClipbrdAssociated)
+        return {};
+    // The secret mark is read even when neither kind is saved: a secret makes no sound either.
+    return {.Offers = true, .Picture = FSettings.PictureSave, .Text = FSettings.TextFileSave};
+}
+
+void TKaptorEngine::ClipboardChanged(TClipboardSnapshot snapshot)
+{
+    struct TForget
+    {
+        TClipboardSnapshot& Snapshot;
+        // A large text or picture is not held until the next change.
+        ~TForget() { Snapshot = {}; }
+    };
+    FClipboard = std::move(snapshot);
+    const TForget forget{FClipboard};
+    WMDrawClipboard();
+}
 
 void TKaptorEngine::WMChangeCBChain(THandle removed, THandle next)
 {
@@ -205,20 +195,54 @@ void TKaptorEngine::WMDrawClipboard()
         SaveClipboard();
 }
 
+std::shared_ptr<const TPicture> TKaptorEngine::ClipboardPicture() const
+{
+    switch (FClipboard.PictureState) {
+    case TClipboardReadState::CannotOpen:
+        throw TKaptorError(KCannotOpen);
+    case TClipboardReadState::Unsupported:
+        throw TKaptorError(KUnsupported);
+    case TClipboardReadState::TooLarge:
+        throw TKaptorError(KTooLarge);
+    case TClipboardReadState::Ok:
+        break;
+    }
+    // A picture announced without any data is one the tool cannot use.
+    if (!FClipboard.Picture)
+        throw TKaptorError(KUnsupported);
+    return FClipboard.Picture;
+}
+
+const std::string& TKaptorEngine::ClipboardText() const
+{
+    switch (FClipboard.TextState) {
+    case TClipboardReadState::CannotOpen:
+        throw TKaptorError(KCannotOpen);
+    case TClipboardReadState::TooLarge:
+        // Never a part of it: a cut-off text saved as if whole would be a silent loss.
+        throw TKaptorError(KTooLarge);
+    case TClipboardReadState::Unsupported:
+    case TClipboardReadState::Ok:
+        break;
+    }
+    // A text announced without data is an empty text.
+    return FClipboard.Text;
+}
+
 void TKaptorEngine::SaveClipboard()
 {
     // A password manager's secret never reaches the disk, and no sound tells anyone that a
     // copy was taken: neither branch runs for it.
-    if (FPorts.Clipboard.IsSecret())
+    if (FClipboard.IsSecret)
         return;
 
     // The content is read before the name search, so a failed read uses up no number.
-    if (FPorts.Clipboard.HasPicture() && FSettings.PictureSave) {
-        const TPicture picture = FPorts.Clipboard.ReadPicture();
+    if (FClipboard.HasPicture && FSettings.PictureSave) {
+        const std::shared_ptr<const TPicture> picture = ClipboardPicture();
         NextSaveFileName(TSaveFileKind::Picture);
-        WritePictureFile(picture, FSaveFileName);
-    } else if (FPorts.Clipboard.HasText() && FSettings.TextFileSave) {
-        const std::string text = FPorts.Clipboard.ReadText();
+        WritePictureFile(*picture, FSaveFileName);
+    } else if (FClipboard.HasText && FSettings.TextFileSave) {
+        const std::string& text = ClipboardText();
         NextSaveFileName(TSaveFileKind::Text);
         WriteTextFile(text, FSaveFileName);
     }
@@ -236,9 +260,9 @@ void TKaptorEngine::PlayCaptureSound()
 TRect TKaptorEngine::CaptureRect()
 {
     std::optional<TRect> rect;
-    if (FSettings.CaptureAreaIndex == 1)
+    if (FSettings.CaptureArea() == TCaptureArea::ActiveWindow)
         rect = FPorts.ActiveWindow.ActiveWindowRect(false);
-    else if (FSettings.CaptureAreaIndex == 2)
+    else if (FSettings.CaptureArea() == TCaptureArea::ClientArea)
         rect = FPorts.ActiveWindow.ActiveWindowRect(true);
     return rect ? *rect : FPorts.Screen.DesktopRect();
 }
@@ -283,20 +307,25 @@ void TKaptorEngine::CaptureScreen()
     if (grabbed) {
         if (FSettings.IncludeCursor && !DrawCursor(*grabbed, rect))
             return;
-        if (FSettings.ColorMode)
-            *grabbed = std::move(*grabbed).Into24Bit();
-        // From here on the capture is only read: the clipboard shares it instead of copying
-        // a whole screen, and the direct save below writes the very same pixels.
+        // From here on the capture is only read: the clipboard shares it instead of copying a
+        // whole screen. Like every clipboard picture it stays in the display's format, and so
+        // does everything saved from the clipboard in linked mode; ColorMode governs the
+        // capture's own file.
         const auto picture = std::make_shared<const TPicture>(std::move(*grabbed));
 
         // In linked mode the clipboard's notification may save the clipboard's copy right
-        // here, nested; the capture keeps its own picture and, in that mode, leaves the
-        // counter and the save name to that save.
+        // here, nested; the capture leaves the counter and the save name to that save.
         FPorts.Clipboard.WritePicture(picture);
 
         if (!FSettings.ClipbrdAssociated) {
             NextSaveFileName(TSaveFileKind::Picture);
-            WritePictureFile(*picture, FSaveFileName);
+            // A JPEG file is the same whether the encoder reads the display's pixels or their
+            // 24-bit copy, so only a BMP file pays for the copy.
+            if (FSettings.ColorMode && picture->Format() != TPixelFormat::Bgr24 &&
+                FSettings.PictureFileType() == TPictureFileType::Bmp)
+                WritePictureFile(picture->To24Bit(), FSaveFileName);
+            else
+                WritePictureFile(*picture, FSaveFileName);
         }
     }
     PlayCaptureSound();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "TCaptureSettings.h"
+#include "TClipboardNeeds.h"
+#include "TClipboardSnapshot.h"
 #include "TEnginePorts.h"
 #include "TPicture.h"
 #include "TRect.h"
@@ -50,6 +52,13 @@ public:
     void WriteTextFile(const std::string& text, const std::string& path);
 
     // Clipboard watching and saving.
+    // What the back end has to read of a clipboard change under the current settings: nothing
+    // in direct mode; in linked mode the offered types and the secret mark, plus each kind that
+    // is saved.
+    TClipboardNeeds ClipboardNeeds() const;
+    // One change as the back end read it: handled as the change notification (WMDrawClipboard)
+    // with the snapshot as what the clipboard holds. Nothing of it is kept afterwards.
+    void ClipboardChanged(TClipboardSnapshot snapshot);
     void WMChangeCBChain(THandle removed, THandle next);
     void WMDrawClipboard();
     void SaveClipboard();
@@ -70,11 +79,16 @@ protected:
     std::int32_t FSaveCount = 0;
     std::string FSaveFileName;
     TCaptureSettings FSettings{};
+    // What the clipboard holds, while a change is being handled.
+    TClipboardSnapshot FClipboard;
 
 private:
     // The rectangle of the area CaptureAreaIndex names; the full screen where that area has
     // none (no active window, or an index outside 0..2).
     TRect CaptureRect();
+    // The snapshot's picture / text; throws the message of a read that failed.
+    std::shared_ptr<const TPicture> ClipboardPicture() const;
+    const std::string& ClipboardText() const;
     // Draws the cursor into the capture; false when the capture has to end with a message.
     bool DrawCursor(TPicture& picture, const TRect& rect);
     // The folder with a "/" after it unless it already ends in one.

@@ -7,19 +7,13 @@
 #include <vector>
 
 void TPictureWriter::Write(const TPicture& picture, const std::string& path,
-                           std::int32_t saveFileType, std::int32_t jpegQuality)
+                           std::optional<TPictureFileType> type, std::int32_t jpegQuality)
 {
-    switch (saveFileType) {
-    case 0:
+    // No type is no failure: nothing is written.
+    if (type == TPictureFileType::Jpeg)
         WriteJpeg(picture, path, jpegQuality);
-        break;
-    case 1:
+    else if (type == TPictureFileType::Bmp)
         WriteBmp(picture, path);
-        break;
-    default:
-        // Any other type is no failure: nothing is written.
-        break;
-    }
 }
 
 void TPictureWriter::WriteJpeg(const TPicture& picture, const std::string& path,

@@ -1,19 +1,22 @@
 #pragma once
 
 #include "TPicture.h"
+#include "TPictureFileType.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-// Writes a picture as a JPEG (saveFileType 0) or BMP (1) file; any other type writes nothing.
+// Writes a picture as a JPEG or BMP file; no type (a stored SaveFileType that names none)
+// writes nothing.
 // Throws TKaptorError with "ファイル %s を作成できません", "ストリームへの書き込みエラー" or
 // "JPEG エラー #%d". A failed write leaves no file under path. A picture without pixels gives
 // an empty file in either format.
 class TPictureWriter
 {
 public:
-    static void Write(const TPicture& picture, const std::string& path, std::int32_t saveFileType,
-                      std::int32_t jpegQuality);
+    static void Write(const TPicture& picture, const std::string& path,
+                      std::optional<TPictureFileType> type, std::int32_t jpegQuality);
     static void WriteJpeg(const TPicture& picture, const std::string& path,
                           std::int32_t jpegQuality);
     static void WriteBmp(const TPicture& picture, const std::string& path);

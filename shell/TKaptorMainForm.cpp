@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -246,23 +247,23 @@ void TKaptorMainForm::SetTextSaveMark()
 
 void TKaptorMainForm::SetAreaMarks()
 {
-    const std::int32_t area = FSettings.CaptureAreaIndex;
-    if (area < 0 || area > 2) {
+    const std::optional<TCaptureArea> area = FSettings.CaptureArea();
+    if (!area) {
         return;
     }
-    MenuItemFS->setChecked(area == 0);
-    MenuItemAW->setChecked(area == 1);
-    MenuItemCA->setChecked(area == 2);
+    MenuItemFS->setChecked(area == TCaptureArea::FullScreen);
+    MenuItemAW->setChecked(area == TCaptureArea::ActiveWindow);
+    MenuItemCA->setChecked(area == TCaptureArea::ClientArea);
 }
 
 void TKaptorMainForm::SetFormatMarks()
 {
-    const std::int32_t type = FSettings.SaveFileType;
-    if (type < 0 || type > 1) {
+    const std::optional<TPictureFileType> type = FSettings.PictureFileType();
+    if (!type) {
         return;
     }
-    MenuItemJpeg->setChecked(type == 0);
-    MenuItemBmp->setChecked(type == 1);
+    MenuItemJpeg->setChecked(type == TPictureFileType::Jpeg);
+    MenuItemBmp->setChecked(type == TPictureFileType::Bmp);
 }
 
 void TKaptorMainForm::SetCursorMark()
@@ -277,10 +278,18 @@ void TKaptorMainForm::HotKeyPressed()
     Guard([this] { CaptureScreen(); });
 }
 
-void TKaptorMainForm::ClipboardChanged()
+TClipboardNeeds TKaptorMainForm::NeedsOfChange()
+{
+    if (!FInClipboardNotifications) {
+        return {};
+    }
+    return ClipboardNeeds();
+}
+
+void TKaptorMainForm::ClipboardChanged(TClipboardSnapshot snapshot)
 {
     if (FInClipboardNotifications) {
-        Guard([this] { WMDrawClipboard(); });
+        Guard([this, &snapshot] { TKaptorEngine::ClipboardChanged(std::move(snapshot)); });
     }
 }
 
@@ -318,7 +327,7 @@ void TKaptorMainForm::MenuItemFSClick()
     MenuItemFS->setChecked(true);
     MenuItemAW->setChecked(false);
     MenuItemCA->setChecked(false);
-    FSettings.CaptureAreaIndex = 0;
+    FSettings.SetCaptureArea(TCaptureArea::FullScreen);
 }
 
 void TKaptorMainForm::MenuItemAWClick()
@@ -326,7 +335,7 @@ void TKaptorMainForm::MenuItemAWClick()
     MenuItemFS->setChecked(false);
     MenuItemAW->setChecked(true);
     MenuItemCA->setChecked(false);
-    FSettings.CaptureAreaIndex = 1;
+    FSettings.SetCaptureArea(TCaptureArea::ActiveWindow);
 }
 
 void TKaptorMainForm::MenuItemCAClick()
@@ -334,21 +343,21 @@ void TKaptorMainForm::MenuItemCAClick()
     MenuItemFS->setChecked(false);
     MenuItemAW->setChecked(false);
     MenuItemCA->setChecked(true);
-    FSettings.CaptureAreaIndex = 2;
+    FSettings.SetCaptureArea(TCaptureArea::ClientArea);
 }
 
 void TKaptorMainForm::MenuItemJpegClick()
 {
     MenuItemJpeg->setChecked(true);
     MenuItemBmp->setChecked(false);
-    FSettings.SaveFileType = 0;
+    FSettings.SetPictureFileType(TPictureFileType::Jpeg);
 }
 
 void TKaptorMainForm::MenuItemBmpClick()
 {
     MenuItemJpeg->setChecked(false);
     MenuItemBmp->setChecked(true);
-    FSettings.SaveFileType = 1;
+    FSettings.SetPictureFileType(TPictureFileType::Bmp);
 }
 
 void TKaptorMainForm::MenuItemOpenFolderClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IClipboardListener.h"
 #include "IKaptorConfigHost.h"
 #include "TKaptorEngine.h"
 #include "TQtOpenFileDialog.h"
@@ -24,7 +25,10 @@ class TTrayIcon;
 // tray state pictures. It is never shown; its tray icon is the tool's whole face. The Print
 // Screen key and every clipboard change reach the engine through it, and every error that
 // leaves one of its handlers goes to the standard error report, after which the tool goes on.
-class TKaptorMainForm : public QWidget, public TKaptorEngine, public IKaptorConfigHost
+class TKaptorMainForm : public QWidget,
+                        public TKaptorEngine,
+                        public IKaptorConfigHost,
+                        public IClipboardListener
 {
     Q_OBJECT
 
@@ -70,8 +74,10 @@ public:
 
     // Message routing. A press of Print Screen: CaptureScreen.
     void HotKeyPressed();
-    // A change of the clipboard: WMDrawClipboard, while the form is in the notifications.
-    void ClipboardChanged();
+    // A change of the clipboard, while the form is in the notifications: what the engine needs
+    // of it, and then the change itself (WMDrawClipboard), each error reported.
+    TClipboardNeeds NeedsOfChange() override;
+    void ClipboardChanged(TClipboardSnapshot snapshot) override;
 
     // The tray menu's commands.
     void MenuItemClipBoardClick();

@@ -1,14 +1,15 @@
-// Kaptor's entry: the command line, the single-instance guard, the application object, the
-// hidden main window and the event loop.
+// Kaptor's entry: the command line, the single-instance guard, the back ends of the session,
+// the application object, the hidden main window and the event loop. It builds and connects;
+// every decision lives in the parts it builds.
 #include "TCommandLine.h"
 #include "TErrorReport.h"
 #include "TKaptorApplication.h"
 #include "TKaptorMainForm.h"
-#include "TLinuxPorts.h"
+#include "TPlatformChooser.h"
 #include "TQtNotifyIconHost.h"
+#include "TQtPlainMessageBox.h"
 #include "TSignalWatcher.h"
 #include "TSingleInstance.h"
-#include "TXcbConnection.h"
 
 #include <QIcon>
 #include <QMessageBox>
@@ -25,23 +26,6 @@ namespace {
 void PrintError(const std::string& text)
 {
     std::fprintf(stderr, "kaptor: %s\n", text.c_str());
-}
-
-// Qt has to run on X11: the Print Screen grab, the screen grab and the cursor are X11's. Where
-// nothing is asked for, X11 is what is asked for (a Wayland session has XWayland).
-bool ChooseX11Platform()
-{
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (platform.isEmpty()) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        return true;
-    }
-    if (platform == "xcb" || platform.startsWith("xcb:")) {
-        return true;
-    }
-    PrintError("Kaptor needs an X11 display, but QT_QPA_PLATFORM asks for \"" +
-               platform.toStdString() + "\"; unset it or set it to xcb");
-    return false;
 }
 
 // The last resort for an error that keeps the tool from coming up at all.
@@ -88,16 +72,12 @@ int main(int argc, char** argv)
         PrintError("running without the single-instance guard (" + instance.Problem() + ")");
     }
 
-    if (!ChooseX11Platform()) {
-        return 1;
-    }
-    // Opened before Qt, which would abort without a word when there is no display.
-    std::unique_ptr<TXcbConnection> connection;
+    // Before the application object: the back ends tell Qt which platform to load.
+    std::unique_ptr<IPlatform> platform;
     try {
-        connection = std::make_unique<TXcbConnection>();
+        platform = TPlatformChooser::Open();
     } catch (const std::exception& error) {
         PrintError(error.what());
-        PrintError("Kaptor needs an X11 display: start it in an X session (DISPLAY must be set)");
         return 1;
     }
 
@@ -110,9 +90,10 @@ int main(int argc, char** argv)
     // No window of the tool ends it by closing: only the exit command, a signal or the end of
     // the session do.
     QApplication::setQuitOnLastWindowClosed(false);
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        PrintError("Kaptor needs the X11 (xcb) platform of Qt, not \"" +
-                   QGuiApplication::platformName().toStdString() + "\"");
+    try {
+        platform->Start();
+    } catch (const std::exception& error) {
+        PrintError(error.what());
         return 1;
     }
     // The session starts Kaptor through its autostart entry; a restart by the session manager
@@ -123,26 +104,16 @@ int main(int argc, char** argv)
     QObject::connect(&application, &QGuiApplication::commitDataRequest, noRestart);
     QObject::connect(&application, &QGuiApplication::saveStateRequest, noRestart);
 
+    TQtPlainMessageBox messages;
     std::unique_ptr<TSignalWatcher> signalWatcher;
-    std::unique_ptr<TLinuxPorts> ports;
     std::unique_ptr<TKaptorMainForm> form;
     try {
         signalWatcher = std::make_unique<TSignalWatcher>();
         QObject::connect(signalWatcher.get(), &TSignalWatcher::Terminate, &application,
                          [] { QCoreApplication::exit(0); });
-        ports = std::make_unique<TLinuxPorts>(*connection);
-        form = std::make_unique<TKaptorMainForm>(ports->EnginePorts(), ports->HotKey(), report,
-                                                 std::make_shared<TQtNotifyIconHost>());
-        TKaptorMainForm* mainForm = form.get();
-        // Outside clipboard-linked mode nothing of a change is fetched, and in it only the
-        // kinds that are saved.
-        ports->WatchClipboard(
-            [mainForm] {
-                const TCaptureSettings& settings = mainForm->Settings();
-                return TClipboardWants{settings.ClipbrdAssociated && settings.PictureSave,
-                                       settings.ClipbrdAssociated && settings.TextFileSave};
-            },
-            [mainForm] { mainForm->ClipboardChanged(); });
+        form = std::make_unique<TKaptorMainForm>(platform->Ports(messages), platform->HotKey(),
+                                                 report, std::make_shared<TQtNotifyIconHost>());
+        platform->WatchClipboard(*form);
     } catch (const std::exception& error) {
         return StartUpFailed(error.what());
     }
@@ -151,7 +122,8 @@ int main(int argc, char** argv)
 
     // The destroy handler: out of the clipboard notifications, the key given back, the
     // settings written.
+    platform->StopWatchingClipboard();
     form.reset();
-    ports.reset();
+    platform.reset();
     return 0;
 }

@@ -16,13 +16,14 @@
 //   kaptor_capture_bench [google benchmark flags]
 #include "TBenchDisplay.h"
 #include "TBenchStart.h"
+#include "TCallbackClipboardListener.h"
 #include "TCaptureRig.h"
 #include "TFloorJpeg.h"
 #include "TNullClipboard.h"
 #include "TPairedRatios.h"
 #include "TPictureMimeData.h"
 #include "TPngEncoder.h"
-#include "TQtClipboard.h"
+#include "TX11Clipboard.h"
 #include "TXcbShmSegment.h"
 
 #include <QBuffer>
@@ -62,7 +63,7 @@ constexpr TSize KFullHd{1920, 1080, "1920x1080", 0};
 constexpr TSize KUhd{3840, 2160, "3840x2160", 1};
 
 std::unique_ptr<TBenchDisplay> GDisplay;
-std::unique_ptr<TQtClipboard> GClipboard;
+std::unique_ptr<TX11Clipboard> GClipboard;
 std::string GFolder;
 
 // The rig of a size, with the real clipboard or with one that keeps nothing.
@@ -215,16 +216,18 @@ void ClipboardToFile(benchmark::State& state, TSize size)
     QEventLoop loop;
     std::chrono::steady_clock::time_point saved;
     std::string failure;
-    const QMetaObject::Connection connection =
-        QObject::connect(GClipboard.get(), &TQtClipboard::Changed, [&] {
-            try {
-                rig.Engine().WMDrawClipboard();
-            } catch (const std::exception& error) {
-                failure = error.what();
-            }
-            saved = std::chrono::steady_clock::now();
-            loop.quit();
-        });
+    TCallbackClipboardListener listener;
+    listener.FNeeds = rig.Engine().ClipboardNeeds();
+    listener.FOnChange = [&](TClipboardSnapshot snapshot) {
+        try {
+            rig.Engine().ClipboardChanged(std::move(snapshot));
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        saved = std::chrono::steady_clock::now();
+        loop.quit();
+    };
+    GClipboard->SetListener(&listener);
     for (auto _ : state) {
         const auto started = std::chrono::steady_clock::now();
         QProcess xclip;
@@ -242,7 +245,7 @@ void ClipboardToFile(benchmark::State& state, TSize size)
         std::error_code ignored;
         std::filesystem::remove(rig.Engine().SaveFileName(), ignored);
     }
-    QObject::disconnect(connection);
+    GClipboard->SetListener(nullptr);
     rig.Engine().Settings().ClipbrdAssociated = false;
 }
 
@@ -320,7 +323,7 @@ int main(int argc, char** argv)
     QGuiApplication application(qtArgc, argv);
     {
         TXcbConnection x(GDisplay->Screen(0));
-        GClipboard = std::make_unique<TQtClipboard>(*TXcbScreen(x).DisplayFormat());
+        GClipboard = std::make_unique<TX11Clipboard>(*TXcbScreen(x).DisplayFormat());
     }
 
     const auto add = [](const std::string& name, bool manualTime, auto function,

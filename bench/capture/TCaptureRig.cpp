@@ -3,8 +3,15 @@
 TCaptureRig::TCaptureRig(const std::string& screen, IClipboard& clipboard,
                          const std::string& folder)
     : FConnection(screen), FScreen(FConnection), FActiveWindow(FConnection), FCursor(FConnection),
-      FEngine(TEnginePorts{FClock, FExecutable, clipboard, FViewerChain, FScreen, FActiveWindow,
-                           FCursor, FSound, FMessages})
+      FEngine(TEnginePorts{.Clock = FClock,
+                           .Executable = FExecutable,
+                           .Clipboard = clipboard,
+                           .ViewerChain = FViewerChain,
+                           .Screen = FScreen,
+                           .ActiveWindow = FActiveWindow,
+                           .Cursor = FCursor,
+                           .Sound = FSound,
+                           .Messages = FMessages})
 {
     TCaptureSettings& settings = FEngine.Settings();
     settings.SaveFileDir = folder;

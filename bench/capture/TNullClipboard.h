@@ -7,10 +7,5 @@
 class TNullClipboard : public IClipboard
 {
 public:
-    bool HasPicture() override { return false; }
-    bool HasText() override { return false; }
-    bool IsSecret() override { return false; }
-    TPicture ReadPicture() override { return {}; }
-    std::string ReadText() override { return {}; }
     void WritePicture(std::shared_ptr<const TPicture>) override {}
 };

@@ -151,7 +151,7 @@ void Jpeg(benchmark::State& state, TSize size, const std::string& name)
         state, name,
         [&] {
             path = NextPath(".Jpg");
-            TPictureWriter::Write(picture, path, 0, Quality);
+            TPictureWriter::Write(picture, path, TPictureFileType::Jpeg, Quality);
         },
         [&] {
             path = NextPath(".Jpg");
@@ -172,7 +172,7 @@ void Bmp(benchmark::State& state, TSize size, const std::string& name)
         state, name,
         [&] {
             path = NextPath(".Bmp");
-            TPictureWriter::Write(picture, path, 1, Quality);
+            TPictureWriter::Write(picture, path, TPictureFileType::Bmp, Quality);
         },
         [&] {
             path = NextPath(".Bmp");
@@ -214,7 +214,7 @@ TPeak PeakOfOneSave(const std::function<void(const std::string&)>& save)
         close(fds[0]);
         // Warm up once on a small picture so the library's code is paged in already.
         const TPicture small(64, 64, TPixelFormat::Bgrx32);
-        TPictureWriter::Write(small, Folder() + "/warm.Jpg", 0, Quality);
+        TPictureWriter::Write(small, Folder() + "/warm.Jpg", TPictureFileType::Jpeg, Quality);
         FloorJpeg(small, Folder() + "/warm.Jpg");
         unlink((Folder() + "/warm.Jpg").c_str());
         malloc_trim(0);
@@ -249,8 +249,9 @@ TPeak PeakOfOneSave(const std::function<void(const std::string&)>& save)
 bool PrintPeakMemory()
 {
     const TPicture& picture = PictureOf(Uhd);
-    const TPeak ours = PeakOfOneSave(
-        [&](const std::string& path) { TPictureWriter::Write(picture, path, 0, Quality); });
+    const TPeak ours = PeakOfOneSave([&](const std::string& path) {
+        TPictureWriter::Write(picture, path, TPictureFileType::Jpeg, Quality);
+    });
     const TPeak floor = PeakOfOneSave([&](const std::string& path) { FloorJpeg(picture, path); });
     if (ours.ExtraKiB < 0 || ours.StreamBytes < 0) {
         std::printf("peak memory of a 4K JPEG save: not measured\n");

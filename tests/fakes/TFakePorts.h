@@ -30,8 +30,15 @@ public:
 
     TEnginePorts Ports()
     {
-        return {FClock,        FExecutable, FClipboard, FViewerChain, FScreen,
-                FActiveWindow, FCursor,     FSound,     FMessages};
+        return {.Clock = FClock,
+                .Executable = FExecutable,
+                .Clipboard = FClipboard,
+                .ViewerChain = FViewerChain,
+                .Screen = FScreen,
+                .ActiveWindow = FActiveWindow,
+                .Cursor = FCursor,
+                .Sound = FSound,
+                .Messages = FMessages};
     }
 
     TFakeCallLog FLog;

@@ -3,8 +3,9 @@
 #include "TChildProcess.h"
 #include "TEventWait.h"
 #include "TPixelCompare.h"
-#include "TQtClipboard.h"
+#include "TRecordingClipboardListener.h"
 #include "TTempFolder.h"
+#include "TX11Clipboard.h"
 #include "TXcbScreen.h"
 
 #include <QBuffer>
@@ -18,9 +19,24 @@
 class TClipboardFixture : public ::testing::Test
 {
 protected:
-    TClipboardFixture()
+    TClipboardFixture() { FClipboard.SetListener(&FListener); }
+    ~TClipboardFixture() override { FClipboard.SetListener(nullptr); }
+
+    // The changes reported so far.
+    int Changes() const { return static_cast<int>(FListener.FChanges.size()); }
+    // The last change reported.
+    const TClipboardSnapshot& Last() const { return FListener.FChanges.back(); }
+    // A change's text / picture, which must have been read.
+    static std::string TextOf(const TClipboardSnapshot& snapshot)
     {
-        QObject::connect(&FClipboard, &TQtClipboard::Changed, [this] { ++FChanges; });
+        EXPECT_EQ(snapshot.TextState, TClipboardReadState::Ok);
+        return snapshot.Text;
+    }
+    static TPicture PictureOf(const TClipboardSnapshot& snapshot)
+    {
+        EXPECT_EQ(snapshot.PictureState, TClipboardReadState::Ok);
+        EXPECT_NE(snapshot.Picture, nullptr);
+        return snapshot.Picture ? *snapshot.Picture : TPicture();
     }
 
     TDisplayFormat Format() const { return *FScreen.DisplayFormat(); }
@@ -28,7 +44,7 @@ protected:
 
     bool WaitChanges(int count, std::chrono::milliseconds timeout = std::chrono::seconds(15))
     {
-        return TEventWait::Until([&] { return FChanges >= count; }, timeout);
+        return TEventWait::Until([&] { return Changes() >= count; }, timeout);
     }
 
     // xclip owns the clipboard with data as target until the test ends.
@@ -90,6 +106,6 @@ protected:
     TTempFolder FTemp;
     TXcbConnection FX;
     TXcbScreen FScreen{FX};
-    TQtClipboard FClipboard{*FScreen.DisplayFormat()};
-    int FChanges = 0;
+    TRecordingClipboardListener FListener;
+    TX11Clipboard FClipboard{*FScreen.DisplayFormat()};
 };

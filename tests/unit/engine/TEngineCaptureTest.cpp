@@ -1,6 +1,7 @@
 // Screen capture on the Print Screen key: area, cursor, conversion, clipboard, file and sound.
 #include "TEngineFixture.h"
 #include "TKaptorError.h"
+#include "TPictureWriter.h"
 
 #include <optional>
 #include <string>
@@ -308,6 +309,8 @@ TEST_F(TEngineCaptureTest, DirectModeWritesTheFileInTheChosenFormat)
         FEngine.Settings().ColorMode = c.ColorMode;
         FEngine.Settings().PictureSave = false; // governs the clipboard path only
 
+        FPorts.FClipboard.FWritten.clear();
+
         FEngine.CaptureScreen();
 
         ASSERT_EQ(Entries(Backup()), std::vector<std::string>{c.File});
@@ -317,18 +320,44 @@ TEST_F(TEngineCaptureTest, DirectModeWritesTheFileInTheChosenFormat)
         } else {
             EXPECT_EQ(BmpBitCount(bytes), c.BitCount);
         }
+        // ColorMode governs the file only: the clipboard holds the display's format.
+        EXPECT_EQ(Captured().Format(), c.Screen);
         EXPECT_EQ(FEngine.SaveCount(), 1);
         EXPECT_EQ(FPorts.FSound.FPlayed.size(), 1u);
+    }
+}
+
+TEST_F(TEngineCaptureTest, AJpegFileIsTheSameWithAndWithoutColorMode)
+{
+    // The encoder reads the same colours from the display's pixels as from their 24-bit copy,
+    // so ColorMode changes nothing of a JPEG file, whatever the display's format.
+    for (const TPixelFormat screen : {TPixelFormat::Bgrx32, TPixelFormat::Rgb565}) {
+        SCOPED_TRACE(static_cast<int>(screen));
+        FPorts.FScreen.FFormat = screen;
+        std::string files[2];
+        for (const bool colorMode : {false, true}) {
+            std::filesystem::remove_all(Backup());
+            std::filesystem::create_directory(Backup());
+            FEngine.SetSaveCount(0);
+            FEngine.Settings().ColorMode = colorMode;
+            FEngine.CaptureScreen();
+            files[colorMode] = ReadFile(Backup() + "/19990621.000.Jpg");
+        }
+        EXPECT_TRUE(IsJpeg(files[0]));
+        EXPECT_EQ(files[0], files[1]);
     }
 }
 
 TEST_F(TEngineCaptureTest, ColorModeConvertsAfterTheCursorIsDrawn)
 {
     FEngine.Settings().ColorMode = true;
-    FEngine.Settings().SaveFileType = 2;
+    FEngine.Settings().SaveFileType = 1;
     FEngine.CaptureScreen();
-    EXPECT_EQ(Captured().Format(), TPixelFormat::Bgr24);
+    EXPECT_EQ(Captured().Format(), TPixelFormat::Bgrx32);
     EXPECT_EQ(WhiteOf(Captured()), (TWhite{19, 19, 23, 23, 16}));
+    // The file is the 24-bit form of the picture with the cursor in it.
+    TPictureWriter::Write(Captured().To24Bit(), FTemp / "expected.Bmp", TPictureFileType::Bmp, 75);
+    EXPECT_EQ(ReadFile(Backup() + "/19990621.000.Bmp"), ReadFile(FTemp / "expected.Bmp"));
 }
 
 TEST_F(TEngineCaptureTest, DirectModeRunsInOrderAndAnUnknownFileTypeStillUsesANumber)
@@ -350,9 +379,9 @@ TEST_F(TEngineCaptureTest, LinkedModeSavesTheClipboardCopyNestedAndSoundsTwice)
     FEngine.Settings().ColorMode = true;
     // The system reports the change inside the write; the shell shows a nested error itself.
     std::vector<std::string> reported;
-    FPorts.FClipboard.FOnChange = [&] {
+    FPorts.FClipboard.FOnChange = [&](TClipboardSnapshot snapshot) {
         try {
-            FEngine.WMDrawClipboard();
+            FEngine.ClipboardChanged(std::move(snapshot));
         } catch (const TKaptorError& error) {
             reported.push_back(error.what());
         }
@@ -372,7 +401,8 @@ TEST_F(TEngineCaptureTest, LinkedModeSavesTheClipboardCopyNestedAndSoundsTwice)
         EXPECT_EQ(FPorts.FSound.FPlayed.size(), 2u);
         if (pictureSave) {
             ASSERT_EQ(Entries(Backup()), std::vector<std::string>{"19990621.000.Bmp"});
-            EXPECT_GT(BmpBitCount(ReadFile(Backup() + "/19990621.000.Bmp")), 0);
+            // The clipboard's copy is in the display's format, whatever ColorMode says.
+            EXPECT_EQ(BmpBitCount(ReadFile(Backup() + "/19990621.000.Bmp")), 32);
             EXPECT_EQ(FEngine.SaveCount(), 1);
             EXPECT_EQ(FEngine.SaveFileName(), Backup() + "/19990621.000.Bmp");
         } else {
@@ -387,9 +417,9 @@ TEST_F(TEngineCaptureTest, ANestedSaveThatFailsLeavesTheCaptureToFinish)
     FEngine.Settings().ClipbrdAssociated = true;
     FEngine.Settings().SaveFileDir = FTemp / "missing";
     std::vector<std::string> reported;
-    FPorts.FClipboard.FOnChange = [&] {
+    FPorts.FClipboard.FOnChange = [&](TClipboardSnapshot snapshot) {
         try {
-            FEngine.WMDrawClipboard();
+            FEngine.ClipboardChanged(std::move(snapshot));
         } catch (const TKaptorError& error) {
             reported.push_back(error.what());
         }

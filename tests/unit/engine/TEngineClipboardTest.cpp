@@ -49,6 +49,57 @@ enum class TContent
     SecretPicture
 };
 
+TClipboardSnapshot SnapshotOf(TContent content, const TPicture& picture)
+{
+    TClipboardSnapshot snapshot;
+    if (content == TContent::SecretText || content == TContent::SecretPicture) {
+        // What a back end reports for a secret: the mark, and nothing of the content.
+        snapshot.IsSecret = true;
+        return snapshot;
+    }
+    if (content == TContent::Picture || content == TContent::Both) {
+        snapshot.HasPicture = true;
+        snapshot.Picture = std::make_shared<const TPicture>(picture);
+    }
+    if (content == TContent::Text || content == TContent::Both) {
+        snapshot.HasText = true;
+        snapshot.Text = "line\nnext";
+    }
+    return snapshot;
+}
+
+TEST_F(TEngineClipboardTest, WhatAChangeNeedsFollowsTheModeAndTheTwoSaveSwitches)
+{
+    struct TCase
+    {
+        bool Linked;
+        bool PictureSave;
+        bool TextFileSave;
+        TClipboardNeeds Needs;
+    };
+    // Linked mode always reads the offered types and the secret mark, even with both kinds
+    // off: a secret plays no sound either.
+    const TCase cases[] = {
+        {false, false, false, {}},
+        {false, true, false, {}},
+        {false, false, true, {}},
+        {false, true, true, {}},
+        {true, false, false, {.Offers = true}},
+        {true, true, false, {.Offers = true, .Picture = true}},
+        {true, false, true, {.Offers = true, .Text = true}},
+        {true, true, true, {.Offers = true, .Picture = true, .Text = true}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "linked " << c.Linked << ", PictureSave "
+                                          << c.PictureSave << ", TextFileSave " << c.TextFileSave);
+        FEngine.Settings().ClipbrdAssociated = c.Linked;
+        FEngine.Settings().PictureSave = c.PictureSave;
+        FEngine.Settings().TextFileSave = c.TextFileSave;
+        EXPECT_EQ(FEngine.ClipboardNeeds(), c.Needs);
+        EXPECT_EQ(FEngine.ClipboardNeeds().Nothing(), !c.Linked);
+    }
+}
+
 TEST_F(TEngineClipboardTest, ContentAndSettingsDecideWhatIsSaved)
 {
     struct TCase
@@ -66,8 +117,10 @@ TEST_F(TEngineClipboardTest, ContentAndSettingsDecideWhatIsSaved)
         {"direct, text", TContent::Text, false, true, true, nullptr, 0},
         {"picture", TContent::Picture, true, true, true, "19990621.000.Jpg", 1},
         {"picture, PictureSave off", TContent::Picture, true, false, true, nullptr, 1},
+        {"picture, TextFileSave off", TContent::Picture, true, true, false, "19990621.000.Jpg", 1},
         {"text", TContent::Text, true, true, true, "19990621.000.txt", 1},
         {"text, TextFileSave off", TContent::Text, true, true, false, nullptr, 1},
+        {"text, PictureSave off", TContent::Text, true, false, true, "19990621.000.txt", 1},
         {"both", TContent::Both, true, true, true, "19990621.000.Jpg", 1},
         {"both, PictureSave off", TContent::Both, true, false, true, "19990621.000.txt", 1},
         {"both, both off", TContent::Both, true, false, false, nullptr, 1},
@@ -81,21 +134,11 @@ TEST_F(TEngineClipboardTest, ContentAndSettingsDecideWhatIsSaved)
         std::filesystem::create_directory(Backup());
         FEngine.SetSaveCount(0);
         FPorts.FSound.FPlayed.clear();
-        TFakeClipboard& clipboard = FPorts.FClipboard;
-        clipboard = TFakeClipboard();
-        if (c.Content == TContent::Picture || c.Content == TContent::Both ||
-            c.Content == TContent::SecretPicture)
-            clipboard.FPicture = SmallPicture();
-        if (c.Content == TContent::Text || c.Content == TContent::Both ||
-            c.Content == TContent::SecretText)
-            clipboard.FText = "line\nnext";
-        clipboard.FSecret =
-            c.Content == TContent::SecretText || c.Content == TContent::SecretPicture;
         FEngine.Settings().ClipbrdAssociated = c.Linked;
         FEngine.Settings().PictureSave = c.PictureSave;
         FEngine.Settings().TextFileSave = c.TextFileSave;
 
-        FEngine.WMDrawClipboard();
+        FEngine.ClipboardChanged(SnapshotOf(c.Content, SmallPicture()));
 
         const std::vector<std::string> files = Entries(Backup());
         if (c.File) {
@@ -112,22 +155,23 @@ TEST_F(TEngineClipboardTest, ContentAndSettingsDecideWhatIsSaved)
             EXPECT_EQ(FEngine.SaveCount(), 0);
         }
         EXPECT_EQ(FPorts.FSound.FPlayed.size(), static_cast<std::size_t>(c.Sounds));
-        if (clipboard.FSecret) {
-            EXPECT_EQ(clipboard.FPictureReads + clipboard.FTextReads, 0);
-        }
     }
 }
 
-TEST_F(TEngineClipboardTest, FormatIsAskedBeforeTheSettingAndTheTextOnlyWhenNoPictureWasSaved)
+TEST_F(TEngineClipboardTest, AKindThatIsNotSavedIsNeverLookedAtEvenWhenItsReadFailed)
 {
-    FPorts.FClipboard.FPicture = SmallPicture();
-    FPorts.FClipboard.FText = "t";
+    // The picture could not be read, but pictures are not saved: the text is, and no error.
     FEngine.Settings().PictureSave = false;
-    FEngine.Settings().TextFileSave = false;
+    FEngine.ClipboardChanged({.HasPicture = true,
+                              .PictureState = TClipboardReadState::CannotOpen,
+                              .HasText = true,
+                              .Text = "t"});
+    EXPECT_EQ(Entries(Backup()), std::vector<std::string>{"19990621.000.txt"});
 
-    FEngine.SaveClipboard();
-    EXPECT_EQ(FPorts.FLog.Calls(),
-              (std::vector<std::string>{"IsSecret", "HasPicture", "HasText", "Play"}));
+    // Neither kind saved: a failed text read is no error either, and the sound plays.
+    FEngine.Settings().TextFileSave = false;
+    FEngine.ClipboardChanged({.HasText = true, .TextState = TClipboardReadState::TooLarge});
+    EXPECT_EQ(FPorts.FSound.FPlayed.size(), 2u);
 }
 
 TEST_F(TEngineClipboardTest, SoundNamesTheWavFileAndFollowsWavEnabled)
@@ -146,22 +190,36 @@ TEST_F(TEngineClipboardTest, AFailedReadSavesNothingUsesNoNumberAndPlaysNoSound)
 {
     struct TCase
     {
-        bool Picture;
+        const char* Name;
+        TClipboardSnapshot Snapshot;
         const char* Message;
     };
+    const std::string tooLarge = "クリップボードのデータが大きすぎます";
     const TCase cases[] = {
-        {true, "クリップボードを開くことができません"},
-        {true, "未対応のクリップボード データです"},
-        {false, "クリップボードを開くことができません"},
+        {"picture, no answer",
+         {.HasPicture = true, .PictureState = TClipboardReadState::CannotOpen},
+         "クリップボードを開くことができません"},
+        {"picture, undecodable",
+         {.HasPicture = true, .PictureState = TClipboardReadState::Unsupported},
+         "未対応のクリップボード データです"},
+        {"picture, announced without data",
+         {.HasPicture = true},
+         "未対応のクリップボード データです"},
+        {"picture, too large",
+         {.HasPicture = true, .PictureState = TClipboardReadState::TooLarge},
+         "クリップボードのデータが大きすぎます"},
+        {"text, no answer",
+         {.HasText = true, .TextState = TClipboardReadState::CannotOpen},
+         "クリップボードを開くことができません"},
+        {"text, too large",
+         {.HasText = true, .TextState = TClipboardReadState::TooLarge, .Text = "cut off"},
+         "クリップボードのデータが大きすぎます"},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Message);
-        FPorts.FClipboard = TFakeClipboard();
-        (c.Picture ? FPorts.FClipboard.FReadPictureError : FPorts.FClipboard.FReadTextError) =
-            c.Message;
+        SCOPED_TRACE(c.Name);
         FEngine.SetSaveCount(4);
 
-        EXPECT_EQ(ErrorOf([&] { FEngine.WMDrawClipboard(); }), c.Message);
+        EXPECT_EQ(ErrorOf([&] { FEngine.ClipboardChanged(c.Snapshot); }), c.Message);
         EXPECT_EQ(FEngine.SaveCount(), 4);
         EXPECT_TRUE(Entries(Backup()).empty());
         EXPECT_TRUE(FPorts.FSound.FPlayed.empty());
@@ -172,17 +230,15 @@ TEST_F(TEngineClipboardTest, AFileThatCannotBeCreatedUsesUpTheNumberAndPlaysNoSo
 {
     for (const bool picture : {true, false}) {
         SCOPED_TRACE(picture ? "picture" : "text");
-        FPorts.FClipboard = TFakeClipboard();
-        if (picture)
-            FPorts.FClipboard.FPicture = SmallPicture();
-        else
-            FPorts.FClipboard.FText = "t";
         FEngine.Settings().SaveFileDir = FTemp / "missing";
         FEngine.SetSaveCount(0);
 
         const std::string expectedPath =
             FTemp / (picture ? "missing/19990621.000.Jpg" : "missing/19990621.000.txt");
-        EXPECT_EQ(ErrorOf([&] { FEngine.SaveClipboard(); }),
+        EXPECT_EQ(ErrorOf([&] {
+                      FEngine.ClipboardChanged(
+                          SnapshotOf(picture ? TContent::Picture : TContent::Text, SmallPicture()));
+                  }),
                   "ファイル " + expectedPath + " を作成できません");
         EXPECT_EQ(FEngine.SaveCount(), 1);
         EXPECT_TRUE(FPorts.FSound.FPlayed.empty());
@@ -191,8 +247,7 @@ TEST_F(TEngineClipboardTest, AFileThatCannotBeCreatedUsesUpTheNumberAndPlaysNoSo
 
 TEST_F(TEngineClipboardTest, AnnouncedTextWithoutDataIsSavedAsAnEmptyFile)
 {
-    FPorts.FClipboard.FText = "";
-    FEngine.SaveClipboard();
+    FEngine.ClipboardChanged({.HasText = true});
     EXPECT_EQ(ReadFile(Backup() + "/19990621.000.txt"), "");
     EXPECT_EQ(FPorts.FSound.FPlayed.size(), 1u);
 }
@@ -200,11 +255,26 @@ TEST_F(TEngineClipboardTest, AnnouncedTextWithoutDataIsSavedAsAnEmptyFile)
 TEST_F(TEngineClipboardTest, ATextWhoseNumberIsTakenMovesOnAndLeavesTheOldFileAlone)
 {
     WriteFile(Backup() + "/19990621.000.txt", "old");
-    FPorts.FClipboard.FText = "new";
-    FEngine.SaveClipboard();
+    FEngine.ClipboardChanged({.HasText = true, .Text = "new"});
     EXPECT_EQ(ReadFile(Backup() + "/19990621.000.txt"), "old");
     EXPECT_EQ(ReadFile(Backup() + "/19990621.001.txt"), "new\r\n");
     EXPECT_EQ(FEngine.SaveCount(), 2);
+}
+
+TEST_F(TEngineClipboardTest, NothingOfAChangeIsHeldAfterItWasHandled)
+{
+    // Saved, failed, or not looked at: the engine lets go of the picture every time.
+    const auto picture = std::make_shared<const TPicture>(SmallPicture());
+    FEngine.ClipboardChanged({.HasPicture = true, .Picture = picture});
+    EXPECT_EQ(picture.use_count(), 1);
+
+    FEngine.Settings().SaveFileDir = FTemp / "missing";
+    EXPECT_THROW(FEngine.ClipboardChanged({.HasPicture = true, .Picture = picture}), TKaptorError);
+    EXPECT_EQ(picture.use_count(), 1);
+
+    FEngine.Settings().ClipbrdAssociated = false;
+    FEngine.ClipboardChanged({.HasPicture = true, .Picture = picture});
+    EXPECT_EQ(picture.use_count(), 1);
 }
 
 TEST_F(TEngineClipboardTest, ChangeCBChainFollowsTheLeavingNextViewerAndPassesOtherLeavesOn)
@@ -244,10 +314,11 @@ TEST_F(TEngineClipboardTest, ChangeCBChainFollowsTheLeavingNextViewerAndPassesOt
 
 TEST_F(TEngineClipboardTest, DrawClipboardPassesTheChangeOnFirstEvenWhenTheSaveFails)
 {
-    FPorts.FClipboard.FReadTextError = "クリップボードを開くことができません";
     FEngine.SetNextViewer(KNext);
 
-    EXPECT_THROW(FEngine.WMDrawClipboard(), TKaptorError);
+    EXPECT_THROW(
+        FEngine.ClipboardChanged({.HasText = true, .TextState = TClipboardReadState::CannotOpen}),
+        TKaptorError);
     EXPECT_EQ(FPorts.FViewerChain.FSent, (std::vector<TFakeViewerChain::TSent>{
                                              {KNext, TKaptorEngine::WM_DRAWCLIPBOARD, 0, 0}}));
     ASSERT_FALSE(FPorts.FLog.Calls().empty());
@@ -257,13 +328,12 @@ TEST_F(TEngineClipboardTest, DrawClipboardPassesTheChangeOnFirstEvenWhenTheSaveF
 
 TEST_F(TEngineClipboardTest, DrawClipboardSendsNothingWithoutANextViewerAndSavesOnlyWhenLinked)
 {
-    FPorts.FClipboard.FText = "t";
     FEngine.Settings().ClipbrdAssociated = false;
-    FEngine.WMDrawClipboard();
+    FEngine.ClipboardChanged({.HasText = true, .Text = "t"});
     EXPECT_TRUE(FPorts.FLog.Calls().empty());
 
     FEngine.Settings().ClipbrdAssociated = true;
-    FEngine.WMDrawClipboard();
+    FEngine.ClipboardChanged({.HasText = true, .Text = "t"});
     EXPECT_TRUE(FPorts.FViewerChain.FSent.empty());
     EXPECT_EQ(Entries(Backup()), std::vector<std::string>{"19990621.000.txt"});
 }

@@ -26,7 +26,7 @@ protected:
     std::vector<std::uint8_t> Save(const TPicture& picture, const std::string& name = "a.Bmp")
     {
         const std::string path = FFolder / name;
-        TPictureWriter::Write(picture, path, 1, 75);
+        TPictureWriter::Write(picture, path, TPictureFileType::Bmp, 75);
         return ReadBytes(path);
     }
 };
@@ -204,8 +204,8 @@ TEST_F(BmpWriter, TopDownRowsGiveTheSameFiles)
 
         EXPECT_EQ(Save(over, "over.Bmp"), Save(ordinary, "ordinary.Bmp"));
         if (c.Format == TPixelFormat::Bgrx32) {
-            TPictureWriter::Write(over, FFolder / "over.Jpg", 0, 75);
-            TPictureWriter::Write(ordinary, FFolder / "ordinary.Jpg", 0, 75);
+            TPictureWriter::Write(over, FFolder / "over.Jpg", TPictureFileType::Jpeg, 75);
+            TPictureWriter::Write(ordinary, FFolder / "ordinary.Jpg", TPictureFileType::Jpeg, 75);
             EXPECT_EQ(ReadBytes(FFolder / "over.Jpg"), ReadBytes(FFolder / "ordinary.Jpg"));
         }
     }

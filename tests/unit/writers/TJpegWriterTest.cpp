@@ -147,7 +147,7 @@ protected:
     TJpegFile Save(const TPicture& picture, std::int32_t quality, const std::string& name = "a.Jpg")
     {
         const std::string path = FFolder / name;
-        TPictureWriter::Write(picture, path, 0, quality);
+        TPictureWriter::Write(picture, path, TPictureFileType::Jpeg, quality);
         return TJpegFile(ReadBytes(path));
     }
 
@@ -326,7 +326,7 @@ TEST_F(JpegWriter, EncoderFailureRaisesItsCodeAndCreatesNoFile)
     const TPicture picture(65501, 1, TPixelFormat::Bgrx32);
     const std::string path = FFolder / "wide.Jpg";
     try {
-        TPictureWriter::Write(picture, path, 0, 75);
+        TPictureWriter::Write(picture, path, TPictureFileType::Jpeg, 75);
         FAIL() << "no error";
     } catch (const TKaptorError& error) {
         EXPECT_EQ(std::string(error.what()), "JPEG エラー #" + std::to_string(JERR_IMAGE_TOO_BIG));

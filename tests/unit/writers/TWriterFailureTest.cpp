@@ -1,3 +1,4 @@
+#include "TCaptureSettings.h"
 #include "TKaptorError.h"
 #include "TPicture.h"
 #include "TPictureWriter.h"
@@ -49,9 +50,13 @@ const std::vector<TSave>& Saves()
     static const TPicture picture = Noise(512, 512);
     static const std::vector<TSave> saves = {
         {"JPEG", ".Jpg",
-         [](const std::string& path) { TPictureWriter::Write(picture, path, 0, 90); }},
+         [](const std::string& path) {
+             TPictureWriter::Write(picture, path, TPictureFileType::Jpeg, 90);
+         }},
         {"BMP", ".Bmp",
-         [](const std::string& path) { TPictureWriter::Write(picture, path, 1, 90); }},
+         [](const std::string& path) {
+             TPictureWriter::Write(picture, path, TPictureFileType::Bmp, 90);
+         }},
         {"text", ".txt",
          [](const std::string& path) { TTextWriter::Write(std::string(300000, 'x'), path); }},
     };
@@ -227,7 +232,11 @@ TEST_F(WriterFailure, FullDiskLeavesNoFile)
 TEST_F(WriterFailure, OtherSaveFileTypesWriteNothing)
 {
     const TPicture picture = Noise(4, 4);
-    for (const std::int32_t type : {2, 3, -1, 255}) {
+    for (const std::int32_t stored : {2, 3, -1, 255}) {
+        // A stored number that names no format reaches the writer as no type.
+        const std::optional<TPictureFileType> type =
+            TCaptureSettings{.SaveFileType = stored}.PictureFileType();
+        EXPECT_EQ(type, std::nullopt);
         EXPECT_EQ(ErrorOf([&] { TPictureWriter::Write(picture, FFolder / "a.Jpg", type, 75); }),
                   "");
         // Not even a missing folder is a failure: nothing is tried.
@@ -239,10 +248,11 @@ TEST_F(WriterFailure, OtherSaveFileTypesWriteNothing)
 
 TEST_F(WriterFailure, PictureWithoutPixelsGivesAnEmptyFile)
 {
-    for (const std::int32_t type : {0, 1}) {
+    for (const TPictureFileType type : {TPictureFileType::Jpeg, TPictureFileType::Bmp}) {
         for (const auto& [width, height] : {std::pair{0, 5}, {5, 0}, {0, 0}}) {
-            const std::string path = FFolder / (std::to_string(type) + "-" + std::to_string(width) +
-                                                "-" + std::to_string(height));
+            const std::string path =
+                FFolder / (std::to_string(static_cast<int>(type)) + "-" + std::to_string(width) +
+                           "-" + std::to_string(height));
             TPictureWriter::Write(TPicture(width, height, TPixelFormat::Bgrx32), path, type, 75);
             struct stat status
             {

@@ -409,8 +409,7 @@ TEST_F(TMainFormTest, KeyHeldElsewhereIsReportedOnceAndTheToolStillLoadsAndWrite
     EXPECT_EQ(TrayImage(), 1);
     EXPECT_TRUE(std::filesystem::is_directory(Backup()));
     // Clipboard-linked saving works without the key.
-    FPorts.FClipboard.FText = "abc";
-    form.ClipboardChanged();
+    form.ClipboardChanged({.HasText = true, .Text = "abc"});
     EXPECT_EQ(FilesIn(Backup()).size(), 1U);
 
     form.MenuItemCursor->trigger();
@@ -461,15 +460,12 @@ TEST_F(TMainFormTest, PrintScreenRunsTheCaptureAndADirectModeSaveFollows)
 TEST_F(TMainFormTest, ErrorsOfHandlersAreReportedAndTheNextEventIsHandledAsUsual)
 {
     TKaptorMainForm& form = Create("[Capture]\nClipbrdAssociated=1\n");
-    FPorts.FClipboard.FReadTextError = "クリップボードを開くことができません";
-    form.ClipboardChanged();
+    form.ClipboardChanged({.HasText = true, .TextState = TClipboardReadState::CannotOpen});
     ASSERT_EQ(FErrors.FMessages.size(), 1U);
     EXPECT_EQ(FErrors.FMessages[0], "クリップボードを開くことができません");
     EXPECT_TRUE(FilesIn(Backup()).empty());
 
-    FPorts.FClipboard.FReadTextError.reset();
-    FPorts.FClipboard.FText = "next";
-    form.ClipboardChanged();
+    form.ClipboardChanged({.HasText = true, .Text = "next"});
     EXPECT_EQ(FErrors.FMessages.size(), 1U);
     EXPECT_EQ(FilesIn(Backup()).size(), 1U);
 
@@ -481,10 +477,12 @@ TEST_F(TMainFormTest, ErrorsOfHandlersAreReportedAndTheNextEventIsHandledAsUsual
 TEST_F(TMainFormTest, ClipboardChangesAfterTheDestroyHandlerAreNotHandled)
 {
     TKaptorMainForm& form = Create("[Capture]\nClipbrdAssociated=1\n");
-    FPorts.FClipboard.FText = "late";
+    EXPECT_EQ(form.NeedsOfChange(),
+              (TClipboardNeeds{.Offers = true, .Picture = true, .Text = true}));
     form.FormDestroy();
-    form.ClipboardChanged();
-    EXPECT_EQ(FPorts.FClipboard.FTextReads, 0);
+    // Nothing is read of a change any more, and one already read is not saved.
+    EXPECT_TRUE(form.NeedsOfChange().Nothing());
+    form.ClipboardChanged({.HasText = true, .Text = "late"});
     EXPECT_TRUE(FilesIn(Backup()).empty());
 }
 

@@ -79,21 +79,21 @@ std::vector<std::string> TClipboardReader::TextTargets(const std::vector<std::st
     return targets;
 }
 
-TClipboardSnapshot TClipboardReader::CannotOpen(const TClipboardWants& wants)
+TClipboardSnapshot TClipboardReader::CannotOpen(const TClipboardNeeds& needs)
 {
     // What the owner offers is not known: the kinds that are wanted count as offered, so that
     // reading them tells the user the clipboard could not be opened.
     TClipboardSnapshot snapshot;
-    snapshot.HasPicture = wants.Picture;
-    snapshot.HasText = wants.Text;
+    snapshot.HasPicture = needs.Picture;
+    snapshot.HasText = needs.Text;
     snapshot.PictureState = TClipboardReadState::CannotOpen;
     snapshot.TextState = TClipboardReadState::CannotOpen;
     return snapshot;
 }
 
-TClipboardSnapshot TClipboardReader::Read(TClipboardWants wants)
+TClipboardSnapshot TClipboardReader::Read(TClipboardNeeds needs)
 {
-    if (wants.Nothing())
+    if (needs.Nothing())
         return {};
     try {
         TSelectionConverter converter(FConnection, FConnection.Atom("CLIPBOARD"), FLimits, FStop);
@@ -101,14 +101,14 @@ TClipboardSnapshot TClipboardReader::Read(TClipboardWants wants)
         if (targets.Status == TConversionStatus::Refused)
             return {}; // no owner, or one that offers nothing
         if (targets.Status != TConversionStatus::Ok)
-            return CannotOpen(wants);
+            return CannotOpen(needs);
         const std::vector<std::string> offered = FConnection.AtomNames(AtomsOf(targets));
         const std::vector<std::string> images = ImageTargets(offered, FDecodable);
         const std::vector<std::string> texts = TextTargets(offered);
         TClipboardSnapshot snapshot;
-        snapshot.HasPicture = wants.Picture && !images.empty();
+        snapshot.HasPicture = needs.Picture && !images.empty();
         // With a picture to read, the text is never asked for: a picture always wins.
-        snapshot.HasText = wants.Text && !texts.empty() && !snapshot.HasPicture;
+        snapshot.HasText = needs.Text && !texts.empty() && !snapshot.HasPicture;
         if (Contains(offered, KSecretHint)) {
             const TConversion hint = converter.Convert(FConnection.Atom(KSecretHint));
             if (hint.Status == TConversionStatus::Ok && hint.Data.trimmed() == "secret") {
@@ -131,7 +131,7 @@ TClipboardSnapshot TClipboardReader::Read(TClipboardWants wants)
         return snapshot;
     } catch (const TKaptorError&) {
         // The connection to the server failed under us.
-        return CannotOpen(wants);
+        return CannotOpen(needs);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "TQtClipboard.h"
+#include "TX11Clipboard.h"
 
 #include "TClipboardChangeFilter.h"
 #include "TClipboardWorker.h"
@@ -12,12 +12,11 @@
 namespace {
 
 const char* const KCannotOpen = "クリップボードを開くことができません";
-const char* const KUnsupported = "未対応のクリップボード データです";
 
 } // namespace
 
-TQtClipboard::TQtClipboard(TDisplayFormat displayFormat, QObject* parent, std::string displayName,
-                           TSelectionConverter::TLimits limits)
+TX11Clipboard::TX11Clipboard(TDisplayFormat displayFormat, QObject* parent, std::string displayName,
+                             TSelectionConverter::TLimits limits)
     : QObject(parent), FFormat(std::move(displayFormat))
 {
     FWorker = std::make_unique<TClipboardWorker>(
@@ -34,35 +33,37 @@ TQtClipboard::TQtClipboard(TDisplayFormat displayFormat, QObject* parent, std::s
     FFilter = std::make_unique<TClipboardChangeFilter>([this] { OnForeignChange(); });
 }
 
-TQtClipboard::~TQtClipboard()
+TX11Clipboard::~TX11Clipboard()
 {
     FWorker.reset();
     FFilter.reset();
 }
 
-void TQtClipboard::SetWanted(std::function<TClipboardWants()> wanted)
+void TX11Clipboard::SetListener(IClipboardListener* listener)
 {
-    FWanted = std::move(wanted);
+    FListener = listener;
 }
 
-bool TQtClipboard::WatchesChanges() const
+bool TX11Clipboard::WatchesChanges() const
 {
     return FFilter->IsActive();
 }
 
-void TQtClipboard::OnForeignChange()
+void TX11Clipboard::OnForeignChange()
 {
-    const TClipboardWants wants = FWanted ? FWanted() : TClipboardWants{};
-    if (wants.Nothing()) {
+    if (!FListener)
+        return;
+    const TClipboardNeeds needs = FListener->NeedsOfChange();
+    if (needs.Nothing()) {
         Enqueue({});
         return;
     }
     const std::uint64_t id = FNextId++;
     FQueue.push_back({id, std::nullopt});
-    FWorker->Request(id, wants);
+    FWorker->Request(id, needs);
 }
 
-void TQtClipboard::Arrived(std::uint64_t id, TClipboardSnapshot snapshot)
+void TX11Clipboard::Arrived(std::uint64_t id, TClipboardSnapshot snapshot)
 {
     for (TPending& pending : FQueue) {
         if (pending.Id == id) {
@@ -73,67 +74,31 @@ void TQtClipboard::Arrived(std::uint64_t id, TClipboardSnapshot snapshot)
     Deliver();
 }
 
-void TQtClipboard::Enqueue(TClipboardSnapshot snapshot)
+void TX11Clipboard::Enqueue(TClipboardSnapshot snapshot)
 {
     FQueue.push_back({FNextId++, std::move(snapshot)});
     Deliver();
 }
 
-void TQtClipboard::Deliver()
+void TX11Clipboard::Deliver()
 {
     // Each change leaves the queue before its signal, so a slot that runs a nested event loop
     // (an error box) lets later changes through in order, and none twice.
-    QPointer<TQtClipboard> alive(this);
+    QPointer<TX11Clipboard> alive(this);
     while (alive && !FQueue.empty() && FQueue.front().Snapshot) {
-        FCurrent = std::move(*FQueue.front().Snapshot);
+        TClipboardSnapshot snapshot = std::move(*FQueue.front().Snapshot);
         FQueue.pop_front();
-        emit Changed();
+        if (FListener)
+            FListener->ClipboardChanged(std::move(snapshot));
     }
 }
 
-bool TQtClipboard::HasPicture()
-{
-    return FCurrent.HasPicture;
-}
-
-bool TQtClipboard::HasText()
-{
-    return FCurrent.HasText;
-}
-
-bool TQtClipboard::IsSecret()
-{
-    return FCurrent.IsSecret;
-}
-
-TPicture TQtClipboard::ReadPicture()
-{
-    switch (FCurrent.PictureState) {
-    case TClipboardReadState::CannotOpen:
-        throw TKaptorError(KCannotOpen);
-    case TClipboardReadState::Unsupported:
-        throw TKaptorError(KUnsupported);
-    case TClipboardReadState::Ok:
-        break;
-    }
-    if (!FCurrent.Picture)
-        throw TKaptorError(KUnsupported);
-    return *FCurrent.Picture;
-}
-
-std::string TQtClipboard::ReadText()
-{
-    if (FCurrent.TextState == TClipboardReadState::CannotOpen)
-        throw TKaptorError(KCannotOpen);
-    return FCurrent.Text;
-}
-
-void TQtClipboard::WritePicture(const TPicture& picture)
+void TX11Clipboard::WritePicture(const TPicture& picture)
 {
     WritePicture(std::make_shared<const TPicture>(picture));
 }
 
-void TQtClipboard::WritePicture(std::shared_ptr<const TPicture> picture)
+void TX11Clipboard::WritePicture(std::shared_ptr<const TPicture> picture)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     // Qt owns the data from here on and deletes it when another program takes the selection.
@@ -142,8 +107,5 @@ void TQtClipboard::WritePicture(std::shared_ptr<const TPicture> picture)
     // never say they own anything.
     if (WatchesChanges() && !clipboard->ownsClipboard())
         throw TKaptorError(KCannotOpen);
-    TClipboardSnapshot snapshot;
-    snapshot.HasPicture = true;
-    snapshot.Picture = std::move(picture);
-    Enqueue(std::move(snapshot));
+    Enqueue({.HasPicture = true, .Picture = std::move(picture)});
 }

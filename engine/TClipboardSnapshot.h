@@ -9,23 +9,26 @@
 enum class TClipboardReadState
 {
     Ok,
-    CannotOpen, // the owner did not answer in time: "クリップボードを開くことができません"
-    Unsupported // an image type gave no data or none that decodes: "未対応のクリップボード
-                // データです"
+    CannotOpen,  // the owner did not answer in time
+    Unsupported, // an image type gave no data, or none that decodes completely
+    TooLarge     // the owner offered more data than the tool takes
 };
 
-// What the clipboard held at one change, fetched once, so that the questions the engine asks
-// afterwards are answered at once and all from the same content.
+// What the clipboard held at one change, read once by the back end as the engine's
+// TClipboardNeeds asked, and handed to the engine with the change (TKaptorEngine::
+// ClipboardChanged). A kind that was not needed reads as absent.
 struct TClipboardSnapshot
 {
-    bool HasPicture = false;
-    bool HasText = false;
     // Marked by a password manager (x-kde-passwordManagerHint "secret"): then nothing else of
     // the content was fetched, and HasPicture and HasText are false.
     bool IsSecret = false;
+    // The content is offered as a picture (any image type).
+    bool HasPicture = false;
     TClipboardReadState PictureState = TClipboardReadState::Ok;
     // The picture in the display's format; shared with what we serve when the picture is ours.
     std::shared_ptr<const TPicture> Picture;
+    // The content is offered as text.
+    bool HasText = false;
     TClipboardReadState TextState = TClipboardReadState::Ok;
     // The text's bytes (UTF-8) up to the first NUL.
     std::string Text;

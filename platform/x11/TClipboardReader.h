@@ -1,7 +1,7 @@
 #pragma once
 
+#include "TClipboardNeeds.h"
 #include "TClipboardSnapshot.h"
-#include "TClipboardWants.h"
 #include "TDisplayFormat.h"
 #include "TSelectionConverter.h"
 
@@ -20,7 +20,7 @@ public:
     TClipboardReader(TXcbConnection& connection, TDisplayFormat format,
                      TSelectionConverter::TLimits limits, const std::atomic<bool>& stop);
 
-    TClipboardSnapshot Read(TClipboardWants wants);
+    TClipboardSnapshot Read(TClipboardNeeds needs);
 
     // The image types tried, best first, of those offered.
     static std::vector<std::string> ImageTargets(const std::vector<std::string>& offered,
@@ -30,7 +30,7 @@ public:
 
 private:
     // What the owner offers is not known: the wanted kinds count as offered and unreadable.
-    static TClipboardSnapshot CannotOpen(const TClipboardWants& wants);
+    static TClipboardSnapshot CannotOpen(const TClipboardNeeds& needs);
     void ReadPicture(TSelectionConverter& converter, const std::vector<std::string>& targets,
                      TClipboardSnapshot& snapshot);
     bool ReadText(TSelectionConverter& converter, const std::vector<std::string>& targets,

@@ -21,11 +21,11 @@ TClipboardWorker::~TClipboardWorker()
     FThread.join();
 }
 
-void TClipboardWorker::Request(std::uint64_t id, TClipboardWants wants)
+void TClipboardWorker::Request(std::uint64_t id, TClipboardNeeds needs)
 {
     {
         std::lock_guard lock(FMutex);
-        FRequests.push_back({id, wants});
+        FRequests.push_back({id, needs});
     }
     FWake.notify_all();
 }
@@ -54,10 +54,10 @@ void TClipboardWorker::Run()
         }
         if (connection) {
             TClipboardReader reader(*connection, FFormat, FLimits, FStop);
-            snapshot = reader.Read(request.Wants);
+            snapshot = reader.Read(request.Needs);
         } else {
-            snapshot.HasPicture = request.Wants.Picture;
-            snapshot.HasText = request.Wants.Text;
+            snapshot.HasPicture = request.Needs.Picture;
+            snapshot.HasText = request.Needs.Text;
             snapshot.PictureState = TClipboardReadState::CannotOpen;
             snapshot.TextState = TClipboardReadState::CannotOpen;
         }

@@ -17,10 +17,10 @@ TEST_F(ClipboardRead, TextCopiedByAnotherProgram)
         SCOPED_TRACE(text);
         auto xclip = CopyWithXclip(text);
         ASSERT_TRUE(WaitChanges(++changes));
-        EXPECT_TRUE(FClipboard.HasText());
-        EXPECT_FALSE(FClipboard.HasPicture());
-        EXPECT_FALSE(FClipboard.IsSecret());
-        EXPECT_EQ(FClipboard.ReadText(), text);
+        EXPECT_TRUE(Last().HasText);
+        EXPECT_FALSE(Last().HasPicture);
+        EXPECT_FALSE(Last().IsSecret);
+        EXPECT_EQ(TextOf(Last()), text);
     }
 }
 
@@ -32,7 +32,7 @@ TEST_F(ClipboardRead, TextStopsAtTheFirstNulAndLatin1BecomesUtf8)
     withNul.close();
     auto nul = Owner({"--offer-file", "UTF8_STRING=" + File("nul"), "--offer", "text/plain=other"});
     ASSERT_TRUE(WaitChanges(1));
-    EXPECT_EQ(FClipboard.ReadText(), "before");
+    EXPECT_EQ(TextOf(Last()), "before");
     nul.reset();
 
     QFile latin1(File("latin1"));
@@ -41,7 +41,7 @@ TEST_F(ClipboardRead, TextStopsAtTheFirstNulAndLatin1BecomesUtf8)
     latin1.close();
     auto owner = Owner({"--offer-file", "STRING=" + File("latin1")});
     ASSERT_TRUE(WaitChanges(2));
-    EXPECT_EQ(FClipboard.ReadText(), "café");
+    EXPECT_EQ(TextOf(Last()), "café");
 }
 
 TEST_F(ClipboardRead, PngsCopiedWithXclip)
@@ -84,8 +84,8 @@ TEST_F(ClipboardRead, PngsCopiedWithXclip)
         }
         auto xclip = CopyWithXclip(png, "image/png");
         ASSERT_TRUE(WaitChanges(++changes, std::chrono::seconds(30)));
-        ASSERT_TRUE(FClipboard.HasPicture());
-        const TPicture picture = FClipboard.ReadPicture();
+        ASSERT_TRUE(Last().HasPicture);
+        const TPicture picture = PictureOf(Last());
         EXPECT_EQ(picture.Format(), Format().Format);
         // 16 bits per channel are rounded to 8 on the way: one step at most.
         const int tolerance = std::max(Tolerance(), c.Image.depth() == 64 ? 1 : 0);
@@ -128,18 +128,14 @@ TEST_F(ClipboardRead, ImageTypesAreTriedBestFirst)
         SCOPED_TRACE(c.Name);
         auto owner = Owner(c.Offers);
         ASSERT_TRUE(WaitChanges(++changes));
-        ASSERT_TRUE(FClipboard.HasPicture());
+        ASSERT_TRUE(Last().HasPicture);
         if (c.Readable) {
-            EXPECT_EQ(TPixelCompare::Mismatch(FClipboard.ReadPicture(), image,
+            EXPECT_EQ(TPixelCompare::Mismatch(PictureOf(Last()), image,
                                               std::max(Tolerance(), c.Tolerance)),
                       "");
         } else {
-            try {
-                FClipboard.ReadPicture();
-                ADD_FAILURE() << "ReadPicture gave a picture";
-            } catch (const TKaptorError& error) {
-                EXPECT_STREQ(error.what(), "未対応のクリップボード データです");
-            }
+            EXPECT_EQ(Last().PictureState, TClipboardReadState::Unsupported);
+            EXPECT_EQ(Last().Picture, nullptr);
         }
     }
 }
@@ -168,19 +164,9 @@ TEST_F(ClipboardRead, OwnerThatNeverAnswersIsReportedInTimeWhileTheGuiRuns)
         // machine (a GUI waiting in a read of its own would not tick at all).
         EXPECT_GE(ticks, 5) << "in " << elapsed << " ms";
         const bool picture = arguments.contains("image/png=x");
-        EXPECT_EQ(FClipboard.HasPicture(), picture);
-        const auto read = [&] {
-            if (picture)
-                FClipboard.ReadPicture();
-            else
-                FClipboard.ReadText();
-        };
-        try {
-            read();
-            ADD_FAILURE() << "the read succeeded";
-        } catch (const TKaptorError& error) {
-            EXPECT_STREQ(error.what(), "クリップボードを開くことができません");
-        }
+        EXPECT_EQ(Last().HasPicture, picture);
+        EXPECT_EQ(picture ? Last().PictureState : Last().TextState,
+                  TClipboardReadState::CannotOpen);
     }
 }
 
@@ -189,9 +175,9 @@ TEST_F(ClipboardRead, SecretContentIsNeverFetched)
     auto owner = Owner({"--offer", "UTF8_STRING=hunter2", "--offer", "image/png=x", "--offer",
                         "x-kde-passwordManagerHint=secret"});
     ASSERT_TRUE(WaitChanges(1));
-    EXPECT_TRUE(FClipboard.IsSecret());
-    EXPECT_FALSE(FClipboard.HasText());
-    EXPECT_FALSE(FClipboard.HasPicture());
+    EXPECT_TRUE(Last().IsSecret);
+    EXPECT_FALSE(Last().HasText);
+    EXPECT_FALSE(Last().HasPicture);
     owner->Terminate();
     const QByteArray requests = owner->Output();
     EXPECT_TRUE(requests.contains("request x-kde-passwordManagerHint"));
@@ -202,8 +188,8 @@ TEST_F(ClipboardRead, SecretContentIsNeverFetched)
     auto unknown = Owner({"--ignore", "x-kde-passwordManagerHint", "--offer", "UTF8_STRING=hunter2",
                           "--offer", "x-kde-passwordManagerHint=secret"});
     ASSERT_TRUE(WaitChanges(2));
-    EXPECT_FALSE(FClipboard.IsSecret());
-    EXPECT_THROW(FClipboard.ReadText(), TKaptorError);
+    EXPECT_FALSE(Last().IsSecret);
+    EXPECT_EQ(Last().TextState, TClipboardReadState::CannotOpen);
     unknown->Terminate();
     EXPECT_FALSE(unknown->Output().contains("request UTF8_STRING"));
 
@@ -211,8 +197,8 @@ TEST_F(ClipboardRead, SecretContentIsNeverFetched)
     auto open =
         Owner({"--offer", "UTF8_STRING=shown", "--offer", "x-kde-passwordManagerHint=other"});
     ASSERT_TRUE(WaitChanges(3));
-    EXPECT_FALSE(FClipboard.IsSecret());
-    EXPECT_EQ(FClipboard.ReadText(), "shown");
+    EXPECT_FALSE(Last().IsSecret);
+    EXPECT_EQ(TextOf(Last()), "shown");
 }
 
 TEST_F(ClipboardRead, OwnerGoingAwayIsNoChange)
@@ -230,8 +216,8 @@ TEST_F(ClipboardRead, OwnerGoingAwayIsNoChange)
     // second one, with nothing in it.
     auto second = CopyWithXclip("second");
     ASSERT_TRUE(WaitChanges(2));
-    EXPECT_EQ(FClipboard.ReadText(), "second");
-    EXPECT_EQ(FChanges, 2);
+    EXPECT_EQ(TextOf(Last()), "second");
+    EXPECT_EQ(Changes(), 2);
 }
 
 TEST_F(ClipboardRead, OnlyWantedKindsAreFetched)
@@ -240,31 +226,29 @@ TEST_F(ClipboardRead, OnlyWantedKindsAreFetched)
     png.open(QIODevice::WriteOnly);
     png.write(Encode(Pattern(8, 8), "png"));
     png.close();
-    TClipboardWants wants;
-    FClipboard.SetWanted([&] { return wants; });
     struct TCase
     {
         const char* Name;
-        TClipboardWants Wants;
+        TClipboardNeeds Needs;
         bool Secret;
         const char* Asked; // what the owner must be asked for, in this order
         const char* NotAsked;
     };
     const TCase cases[] = {
-        {"not looked at", {false, true, true}, false, "", "request"},
-        {"neither kind", {true, false, false}, false, "request TARGETS\n", "request image/png"},
+        {"not looked at", {}, false, "", "request"},
+        {"neither kind", {.Offers = true}, false, "request TARGETS\n", "request image/png"},
         {"neither kind, secret",
-         {true, false, false},
+         {.Offers = true},
          true,
          "request TARGETS\nrequest x-kde-passwordManagerHint\n",
          "request UTF8_STRING"},
         {"text only",
-         {true, false, true},
+         {.Offers = true, .Text = true},
          false,
          "request TARGETS\nrequest UTF8_STRING\n",
          "request image/png"},
         {"both",
-         {true, true, true},
+         {.Offers = true, .Picture = true, .Text = true},
          false,
          "request TARGETS\nrequest image/png\n",
          "request UTF8_STRING"},
@@ -272,7 +256,7 @@ TEST_F(ClipboardRead, OnlyWantedKindsAreFetched)
     int changes = 0;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        wants = c.Wants;
+        FListener.FNeeds = c.Needs;
         QStringList offers{"--offer", "UTF8_STRING=words", "--offer-file",
                            "image/png=" + File("picture.png")};
         if (c.Secret)
@@ -280,14 +264,14 @@ TEST_F(ClipboardRead, OnlyWantedKindsAreFetched)
                    << "x-kde-passwordManagerHint=secret";
         auto owner = Owner(offers);
         ASSERT_TRUE(WaitChanges(++changes));
-        EXPECT_EQ(FClipboard.IsSecret(), c.Secret);
-        EXPECT_EQ(FClipboard.HasPicture(), c.Wants.Content && c.Wants.Picture);
-        EXPECT_EQ(FClipboard.HasText(), c.Wants.Content && c.Wants.Text && !c.Wants.Picture);
-        if (FClipboard.HasPicture()) {
-            EXPECT_EQ(FClipboard.ReadPicture().Width(), 8);
+        EXPECT_EQ(Last().IsSecret, c.Secret);
+        EXPECT_EQ(Last().HasPicture, c.Needs.Picture);
+        EXPECT_EQ(Last().HasText, c.Needs.Text && !c.Needs.Picture);
+        if (Last().HasPicture) {
+            EXPECT_EQ(PictureOf(Last()).Width(), 8);
         }
-        if (FClipboard.HasText()) {
-            EXPECT_EQ(FClipboard.ReadText(), "words");
+        if (Last().HasText) {
+            EXPECT_EQ(TextOf(Last()), "words");
         }
         owner->Terminate();
         const QByteArray asked = owner->Output();

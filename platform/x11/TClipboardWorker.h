@@ -1,7 +1,7 @@
 #pragma once
 
+#include "TClipboardNeeds.h"
 #include "TClipboardSnapshot.h"
-#include "TClipboardWants.h"
 #include "TDisplayFormat.h"
 #include "TSelectionConverter.h"
 
@@ -30,13 +30,13 @@ public:
     TClipboardWorker(const TClipboardWorker&) = delete;
     TClipboardWorker& operator=(const TClipboardWorker&) = delete;
 
-    void Request(std::uint64_t id, TClipboardWants wants);
+    void Request(std::uint64_t id, TClipboardNeeds needs);
 
 private:
     struct TRequest
     {
         std::uint64_t Id;
-        TClipboardWants Wants;
+        TClipboardNeeds Needs;
     };
 
     void Run();

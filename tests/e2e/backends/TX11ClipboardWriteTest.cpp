@@ -24,14 +24,14 @@ TEST_F(ClipboardWrite, OwnPictureIsTheChangeAtOnceAndServedToOthers)
 {
     const TPicture picture = Capture(Pattern(64, 48));
     int changesInside = -1;
-    QObject::connect(&FClipboard, &TQtClipboard::Changed, [&] { changesInside = FChanges; });
+    FListener.FOnChange = [&] { changesInside = Changes(); };
     FClipboard.WritePicture(picture);
-    // Changed came inside the call, with the picture as it is in memory.
-    EXPECT_EQ(FChanges, 1);
+    // The change came inside the call, with the picture as it is in memory.
+    EXPECT_EQ(Changes(), 1);
     EXPECT_EQ(changesInside, 1);
-    ASSERT_TRUE(FClipboard.HasPicture());
-    EXPECT_FALSE(FClipboard.HasText());
-    EXPECT_TRUE(FClipboard.ReadPicture() == picture);
+    ASSERT_TRUE(Last().HasPicture);
+    EXPECT_FALSE(Last().HasText);
+    EXPECT_TRUE(PictureOf(Last()) == picture);
 
     const QByteArray targets = PasteWithXclip("TARGETS");
     EXPECT_TRUE(targets.contains("image/png")) << targets.toStdString();
@@ -47,7 +47,7 @@ TEST_F(ClipboardWrite, OwnPictureIsTheChangeAtOnceAndServedToOthers)
     // Qt code in this process gets the image directly.
     const QImage image = QGuiApplication::clipboard()->image();
     EXPECT_EQ(TPixelCompare::Mismatch(picture, image, 0), "");
-    EXPECT_EQ(FChanges, 1);
+    EXPECT_EQ(Changes(), 1);
 }
 
 TEST_F(ClipboardWrite, LargeCaptureIsServedWhole)
@@ -69,14 +69,14 @@ TEST_F(ClipboardWrite, LargeCaptureIsServedWhole)
 TEST_F(ClipboardWrite, NextCopyOfAnotherProgramIsAChangeAgain)
 {
     FClipboard.WritePicture(Capture(Pattern(10, 10)));
-    ASSERT_EQ(FChanges, 1);
+    ASSERT_EQ(Changes(), 1);
     // Our own taking of the selection reaches Qt's connection too, after the call: it is not
     // a change of another program. Had it been one, the next change would find the picture.
     auto xclip = CopyWithXclip("after the capture");
     ASSERT_TRUE(WaitChanges(2));
-    EXPECT_FALSE(FClipboard.HasPicture());
-    EXPECT_EQ(FClipboard.ReadText(), "after the capture");
-    EXPECT_EQ(FChanges, 2);
+    EXPECT_FALSE(Last().HasPicture);
+    EXPECT_EQ(TextOf(Last()), "after the capture");
+    EXPECT_EQ(Changes(), 2);
 }
 
 } // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "TCaptureSettings.h"
+#include "TSettingRow.h"
+
+#include <span>
+#include <string>
+
+class TProfileFile;
+
+// The thirteen settings, one row each, in the order in which the settings file is read and
+// written. The load, the save and the settings dialog all follow this one table.
+class TSettingsTable
+{
+public:
+    static std::span<const TSettingRow> Rows();
+
+    // Every row read with its default (defaultSaveFolder for SaveFileDir), then clamped into
+    // its limits.
+    static TCaptureSettings Load(const TProfileFile& file, const std::string& defaultSaveFolder);
+    // Every row written, in the table's order, into the file's lines (file.Save() stores them).
+    static void Store(TProfileFile& file, const TCaptureSettings& settings);
+};
