@@ -10,11 +10,9 @@ TXcbActiveWindow::TXcbActiveWindow(TXcbConnection& connection)
 
 xcb_window_t TXcbActiveWindow::ActiveWindow()
 {
-    TXcbReply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(FConnection.Get(),
-                               xcb_get_property(FConnection.Get(), 0, FConnection.Root(),
-                                                FNetActiveWindow, XCB_ATOM_WINDOW, 0, 1),
-                               nullptr));
+    const TXcbReply<xcb_get_property_reply_t> reply = FConnection.TryReply(
+        xcb_get_property_reply, xcb_get_property(FConnection.Get(), 0, FConnection.Root(),
+                                                 FNetActiveWindow, XCB_ATOM_WINDOW, 0, 1));
     if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32 ||
         xcb_get_property_value_length(reply.get()) < 4)
         return XCB_NONE;
@@ -34,11 +32,9 @@ std::optional<TRect> TXcbActiveWindow::ActiveWindowRect(bool clientAreaOnly)
     const auto originCookie = xcb_translate_coordinates(c, window, FConnection.Root(), 0, 0);
     const auto extentsCookie =
         xcb_get_property(c, 0, window, FNetFrameExtents, XCB_ATOM_CARDINAL, 0, 4);
-    TXcbReply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(c, geometryCookie, nullptr));
-    TXcbReply<xcb_translate_coordinates_reply_t> origin(
-        xcb_translate_coordinates_reply(c, originCookie, nullptr));
-    TXcbReply<xcb_get_property_reply_t> extents(xcb_get_property_reply(c, extentsCookie, nullptr));
+    const auto geometry = FConnection.TryReply(xcb_get_geometry_reply, geometryCookie);
+    const auto origin = FConnection.TryReply(xcb_translate_coordinates_reply, originCookie);
+    const auto extents = FConnection.TryReply(xcb_get_property_reply, extentsCookie);
     if (!geometry || !origin || !origin->same_screen)
         return std::nullopt;
     TRect client{origin->dst_x, origin->dst_y, origin->dst_x + geometry->width,

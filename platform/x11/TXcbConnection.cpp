@@ -124,13 +124,7 @@ xcb_atom_t TXcbConnection::Atom(std::string_view name)
         return found->second;
     const xcb_intern_atom_cookie_t cookie =
         xcb_intern_atom(FConnection, 0, static_cast<std::uint16_t>(name.size()), name.data());
-    xcb_generic_error_t* rawError = nullptr;
-    TXcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(FConnection, cookie, &rawError));
-    TXcbReply<xcb_generic_error_t> error(rawError);
-    if (error)
-        throw Error(*error);
-    if (!reply)
-        throw FailureError();
+    const TXcbReply<xcb_intern_atom_reply_t> reply = Reply(xcb_intern_atom_reply, cookie);
     FAtoms.emplace(std::string(name), reply->atom);
     FAtomNames.emplace(reply->atom, std::string(name));
     return reply->atom;

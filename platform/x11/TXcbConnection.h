@@ -59,6 +59,37 @@ public:
                  bool readSocket = true);
     // Waits for a checked request; throws its X error as the system error.
     void Check(xcb_void_cookie_t cookie);
+    // Waits for the reply to a request sent with xcb_<request>(), through its
+    // xcb_<request>_reply; throws the X error as the system error, or FailureError() when
+    // neither came. Reply(xcb_query_pointer_reply, xcb_query_pointer(Get(), Root())).
+    template <typename TReplyData, typename TCookie>
+    TXcbReply<TReplyData> Reply(TReplyData* (*reply)(xcb_connection_t*, TCookie,
+                                                     xcb_generic_error_t**),
+                                TCookie cookie) const
+    {
+        xcb_generic_error_t* rawError = nullptr;
+        TXcbReply<TReplyData> data(reply(FConnection, cookie, &rawError));
+        const TXcbReply<xcb_generic_error_t> error(rawError);
+        if (error)
+            throw Error(*error);
+        if (!data)
+            throw FailureError();
+        return data;
+    }
+    // The same for a request whose failure only means "no answer": nullptr for an X error or a
+    // broken connection.
+    template <typename TReplyData, typename TCookie>
+    TXcbReply<TReplyData> TryReply(TReplyData* (*reply)(xcb_connection_t*, TCookie,
+                                                        xcb_generic_error_t**),
+                                   TCookie cookie) const
+    {
+        xcb_generic_error_t* rawError = nullptr;
+        TXcbReply<TReplyData> data(reply(FConnection, cookie, &rawError));
+        const TXcbReply<xcb_generic_error_t> error(rawError);
+        if (error)
+            return nullptr;
+        return data;
+    }
 
     // The system error for an X error: "X11 Error.  Code: %d.\n%s".
     static TSystemError Error(const xcb_generic_error_t& error);

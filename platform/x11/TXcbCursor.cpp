@@ -7,15 +7,8 @@ TXcbCursor::TXcbCursor(TXcbConnection& connection) : FConnection(connection) {}
 
 TXcbReply<xcb_query_pointer_reply_t> TXcbCursor::QueryPointer()
 {
-    xcb_generic_error_t* rawError = nullptr;
-    TXcbReply<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(
-        FConnection.Get(), xcb_query_pointer(FConnection.Get(), FConnection.Root()), &rawError));
-    TXcbReply<xcb_generic_error_t> error(rawError);
-    if (error)
-        throw TXcbConnection::Error(*error);
-    if (!reply)
-        throw FConnection.FailureError();
-    return reply;
+    return FConnection.Reply(xcb_query_pointer_reply,
+                             xcb_query_pointer(FConnection.Get(), FConnection.Root()));
 }
 
 TPoint TXcbCursor::CursorPos()
@@ -29,8 +22,8 @@ bool TXcbCursor::WindowFromPoint(const TPoint& point)
     const auto pointer = QueryPointer();
     if (!pointer->same_screen)
         return false;
-    TXcbReply<xcb_get_geometry_reply_t> root(xcb_get_geometry_reply(
-        FConnection.Get(), xcb_get_geometry(FConnection.Get(), FConnection.Root()), nullptr));
+    const TXcbReply<xcb_get_geometry_reply_t> root = FConnection.TryReply(
+        xcb_get_geometry_reply, xcb_get_geometry(FConnection.Get(), FConnection.Root()));
     return root && point.X >= 0 && point.Y >= 0 && point.X < root->width && point.Y < root->height;
 }
 
@@ -45,14 +38,8 @@ std::optional<TCursorImage> TXcbCursor::CursorImage()
 {
     if (!FConnection.HasXFixes())
         return std::nullopt;
-    xcb_generic_error_t* rawError = nullptr;
-    TXcbReply<xcb_xfixes_get_cursor_image_reply_t> reply(xcb_xfixes_get_cursor_image_reply(
-        FConnection.Get(), xcb_xfixes_get_cursor_image(FConnection.Get()), &rawError));
-    TXcbReply<xcb_generic_error_t> error(rawError);
-    if (error)
-        throw TXcbConnection::Error(*error);
-    if (!reply)
-        throw FConnection.FailureError();
+    const TXcbReply<xcb_xfixes_get_cursor_image_reply_t> reply = FConnection.Reply(
+        xcb_xfixes_get_cursor_image_reply, xcb_xfixes_get_cursor_image(FConnection.Get()));
     if (reply->width == 0 || reply->height == 0)
         return std::nullopt;
     const std::size_t count = static_cast<std::size_t>(reply->width) * reply->height;

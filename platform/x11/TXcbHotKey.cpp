@@ -58,8 +58,8 @@ std::vector<std::uint16_t> TXcbHotKey::LockCombinations()
     const std::vector<xcb_keycode_t> scrollLock = KeycodesOf(KKeysymScrollLock);
     std::uint16_t numMask = 0;
     std::uint16_t scrollMask = 0;
-    TXcbReply<xcb_get_modifier_mapping_reply_t> mapping(xcb_get_modifier_mapping_reply(
-        FConnection.Get(), xcb_get_modifier_mapping(FConnection.Get()), nullptr));
+    const TXcbReply<xcb_get_modifier_mapping_reply_t> mapping = FConnection.TryReply(
+        xcb_get_modifier_mapping_reply, xcb_get_modifier_mapping(FConnection.Get()));
     if (mapping) {
         const xcb_keycode_t* keys = xcb_get_modifier_mapping_keycodes(mapping.get());
         const int perModifier = mapping->keycodes_per_modifier;

@@ -74,14 +74,8 @@ TXcbScreen::TXcbScreen(TXcbConnection& connection, bool useShm)
 
 TRect TXcbScreen::DesktopRect()
 {
-    xcb_generic_error_t* rawError = nullptr;
-    TXcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(
-        FConnection.Get(), xcb_get_geometry(FConnection.Get(), FConnection.Root()), &rawError));
-    TXcbReply<xcb_generic_error_t> error(rawError);
-    if (error)
-        throw TXcbConnection::Error(*error);
-    if (!geometry)
-        throw FConnection.FailureError();
+    const TXcbReply<xcb_get_geometry_reply_t> geometry = FConnection.Reply(
+        xcb_get_geometry_reply, xcb_get_geometry(FConnection.Get(), FConnection.Root()));
     FKnownDesktop = TRect{0, 0, geometry->width, geometry->height};
     return *FKnownDesktop;
 }
@@ -208,17 +202,14 @@ bool TXcbScreen::GrabShm(const TRect& area, TPicture& picture, std::int32_t left
 
 bool TXcbScreen::ShmGetImage(const TRect& area, const TXcbShmSegment& segment)
 {
-    xcb_generic_error_t* rawError = nullptr;
-    TXcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-        FConnection.Get(),
+    const TXcbReply<xcb_shm_get_image_reply_t> reply = FConnection.TryReply(
+        xcb_shm_get_image_reply,
         xcb_shm_get_image(FConnection.Get(), FConnection.Root(),
                           static_cast<std::int16_t>(area.Left), static_cast<std::int16_t>(area.Top),
                           static_cast<std::uint16_t>(area.Width()),
                           static_cast<std::uint16_t>(area.Height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                          segment.Id(), 0),
-        &rawError));
-    TXcbReply<xcb_generic_error_t> error(rawError);
-    return !error && reply &&
+                          segment.Id(), 0));
+    return reply &&
            reply->size >= ImageStride(area.Width()) * static_cast<std::size_t>(area.Height());
 }
 
@@ -230,16 +221,13 @@ bool TXcbScreen::GrabPlain(const TRect& area, TPicture& picture, std::int32_t le
         static_cast<std::int32_t>(std::max<std::size_t>(1, KPlainBandBytes / stride));
     for (std::int32_t y = 0; y < area.Height(); y += band) {
         const std::int32_t rows = std::min(band, area.Height() - y);
-        xcb_generic_error_t* rawError = nullptr;
-        TXcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
-            FConnection.Get(),
+        const TXcbReply<xcb_get_image_reply_t> reply = FConnection.TryReply(
+            xcb_get_image_reply,
             xcb_get_image(
                 FConnection.Get(), XCB_IMAGE_FORMAT_Z_PIXMAP, FConnection.Root(),
                 static_cast<std::int16_t>(area.Left), static_cast<std::int16_t>(area.Top + y),
-                static_cast<std::uint16_t>(area.Width()), static_cast<std::uint16_t>(rows), ~0u),
-            &rawError));
-        TXcbReply<xcb_generic_error_t> error(rawError);
-        if (error || !reply)
+                static_cast<std::uint16_t>(area.Width()), static_cast<std::uint16_t>(rows), ~0u));
+        if (!reply)
             return false;
         const int length = xcb_get_image_data_length(reply.get());
         if (length < 0 ||
@@ -281,9 +269,9 @@ std::vector<std::uint32_t> TXcbScreen::QueryPalette()
     std::uint32_t pixels[256];
     for (std::uint32_t i = 0; i < 256; ++i)
         pixels[i] = i;
-    TXcbReply<xcb_query_colors_reply_t> reply(xcb_query_colors_reply(
-        FConnection.Get(),
-        xcb_query_colors(FConnection.Get(), FConnection.DefaultColormap(), 256, pixels), nullptr));
+    const TXcbReply<xcb_query_colors_reply_t> reply = FConnection.TryReply(
+        xcb_query_colors_reply,
+        xcb_query_colors(FConnection.Get(), FConnection.DefaultColormap(), 256, pixels));
     std::vector<std::uint32_t> palette(256, 0);
     if (!reply)
         return palette;
