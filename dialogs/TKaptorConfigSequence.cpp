@@ -4,10 +4,12 @@
 #include "TDirectoryOps.h"
 #include "TKaptorConfigForm.h"
 #include "TRadioGroup.h"
+#include "TSettingsTable.h"
 #include "TSpinEdit.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <stdexcept>
 
 namespace {
 
@@ -42,38 +44,142 @@ void TKaptorConfigSequence::Run(IKaptorConfigHost& host,
 void TKaptorConfigSequence::Fill(TKaptorConfigForm& form, IKaptorConfigHost& host)
 {
     const TCaptureSettings& settings = host.CaptureSettings();
-    form.BuckupDirEdit->setText(QString::fromStdString(settings.SaveFileDir));
-    form.CaptureCheck1->setChecked(settings.ClipbrdAssociated);
-    form.TextFileSaveCheck->setEnabled(form.CaptureCheck1->isChecked());
-    form.TextFileSaveCheck->setChecked(settings.TextFileSave);
-    form.PictureSaveCheck->setEnabled(form.CaptureCheck1->isChecked());
-    form.PictureSaveCheck->setChecked(settings.PictureSave);
-    form.RadioGroupCapture1->SetItemIndex(settings.CaptureAreaIndex);
-    form.RadioGroupSave1->SetItemIndex(settings.SaveFileType);
-    form.RG_SaveFileNameType->SetItemIndex(settings.SaveFileNameType);
-    form.Edit_Prefix->setText(QString::fromStdString(settings.Prefix));
-    form.SpinEditJpegQ->setValue(settings.JpegQuality);
-    // A stored type above 1 shows "Bmp形式", whose own click has applied the BMP rule; a
-    // negative one selects nothing and leaves all three controls enabled.
-    if (settings.SaveFileType == 0 || settings.SaveFileType == 1)
-        form.RadioGroupSave1Click();
-    form.ColorModeCheck->setChecked(settings.ColorMode);
-    form.WavEnabledCheck->setChecked(settings.WavEnabled);
-    form.WavFileEdit->setText(QString::fromStdString(settings.WavFile));
-    form.OpenDlg.SetFileName(QString::fromStdString(settings.WavFile));
+    for (const TSettingRow& row : TSettingsTable::Rows())
+        BindingOf(row).Fill(form, settings);
     form.OpenDlg.SetFilter(QString::fromUtf8(KWaveFilter));
-    form.IncludeCursorCheck->setChecked(settings.IncludeCursor);
 }
 
 void TKaptorConfigSequence::TakeBack(TKaptorConfigForm& form, IKaptorConfigHost& host)
 {
+    // Each value with the marks that follow it, in the table's order.
+    for (const TSettingRow& row : TSettingsTable::Rows())
+        BindingOf(row).TakeBack(form, host);
+    host.UpdateTrayStateIcon();
+}
+
+const TKaptorConfigSequence::TBinding& TKaptorConfigSequence::BindingOf(const TSettingRow& row)
+{
+    using S = TCaptureSettings;
+    using F = TKaptorConfigForm;
+    using H = IKaptorConfigHost;
+    // How the dialog shows each setting and takes it back, with the marks that follow it.
+    static const TBinding bindings[] = {
+        {.Member = &S::SaveFileDir,
+         .Fill = [](F& form, const S& s) { form.BuckupDirEdit->setText(Shown(s.SaveFileDir)); },
+         .TakeBack = TakeBackSaveFolder},
+        {.Member = &S::ClipbrdAssociated,
+         .Fill = [](F& form, const S& s) { form.CaptureCheck1->setChecked(s.ClipbrdAssociated); },
+         .TakeBack =
+             [](F& form, H& host) {
+                 host.CaptureSettings().ClipbrdAssociated = form.CaptureCheck1->isChecked();
+                 host.SetClipBoardMarks();
+             }},
+        {.Member = &S::TextFileSave,
+         .Fill =
+             [](F& form, const S& s) {
+                 form.TextFileSaveCheck->setEnabled(form.CaptureCheck1->isChecked());
+                 form.TextFileSaveCheck->setChecked(s.TextFileSave);
+             },
+         .TakeBack =
+             [](F& form, H& host) {
+                 host.CaptureSettings().TextFileSave = form.TextFileSaveCheck->isChecked();
+                 host.SetTextSaveMark();
+             }},
+        {.Member = &S::PictureSave,
+         .Fill =
+             [](F& form, const S& s) {
+                 form.PictureSaveCheck->setEnabled(form.CaptureCheck1->isChecked());
+                 form.PictureSaveCheck->setChecked(s.PictureSave);
+             },
+         .TakeBack =
+             [](F& form, H& host) {
+                 host.CaptureSettings().PictureSave = form.PictureSaveCheck->isChecked();
+                 host.SetPicSaveMark();
+             }},
+        {.Member = &S::CaptureAreaIndex,
+         .Fill = [](F& form,
+                    const S& s) { form.RadioGroupCapture1->SetItemIndex(s.CaptureAreaIndex); },
+         .TakeBack =
+             [](F& form, H& host) {
+                 host.CaptureSettings().CaptureAreaIndex = form.RadioGroupCapture1->ItemIndex();
+                 host.SetAreaMarks();
+             }},
+        {.Member = &S::SaveFileType,
+         .Fill =
+             [](F& form, const S& s) {
+                 form.RadioGroupSave1->SetItemIndex(s.SaveFileType);
+                 // A stored type above 1 shows "Bmp形式", whose own click has applied the BMP
+                 // rule; a negative one selects nothing and leaves all three controls enabled.
+                 if (s.PictureFileType())
+                     form.RadioGroupSave1Click();
+             },
+         .TakeBack =
+             [](F& form, H& host) {
+                 host.CaptureSettings().SaveFileType = form.RadioGroupSave1->ItemIndex();
+                 host.SetFormatMarks();
+             }},
+        {.Member = &S::JpegQuality,
+         .Fill = [](F& form, const S& s) { form.SpinEditJpegQ->setValue(s.JpegQuality); },
+         .TakeBack =
+             [](F& form, H& host) {
+                 host.CaptureSettings().JpegQuality = form.SpinEditJpegQ->value();
+             }},
+        {.Member = &S::ColorMode,
+         .Fill = [](F& form, const S& s) { form.ColorModeCheck->setChecked(s.ColorMode); },
+         .TakeBack =
+             [](F& form, H& host) {
+                 host.CaptureSettings().ColorMode = form.ColorModeCheck->isChecked();
+             }},
+        {.Member = &S::SaveFileNameType,
+         .Fill = [](F& form,
+                    const S& s) { form.RG_SaveFileNameType->SetItemIndex(s.SaveFileNameType); },
+         .TakeBack =
+             [](F& form, H& host) {
+                 host.CaptureSettings().SaveFileNameType = form.RG_SaveFileNameType->ItemIndex();
+             }},
+        {.Member = &S::Prefix,
+         .Fill = [](F& form, const S& s) { form.Edit_Prefix->setText(Shown(s.Prefix)); },
+         .TakeBack =
+             [](F& form, H& host) {
+                 S& settings = host.CaptureSettings();
+                 settings.Prefix = TextOf(form.Edit_Prefix->text(), settings.Prefix);
+             }},
+        {.Member = &S::WavEnabled,
+         .Fill = [](F& form, const S& s) { form.WavEnabledCheck->setChecked(s.WavEnabled); },
+         .TakeBack =
+             [](F& form, H& host) {
+                 host.CaptureSettings().WavEnabled = form.WavEnabledCheck->isChecked();
+             }},
+        {.Member = &S::WavFile,
+         .Fill =
+             [](F& form, const S& s) {
+                 form.WavFileEdit->setText(Shown(s.WavFile));
+                 form.OpenDlg.SetFileName(Shown(s.WavFile));
+             },
+         .TakeBack = TakeBackWavFile},
+        {.Member = &S::IncludeCursor,
+         .Fill = [](F& form, const S& s) { form.IncludeCursorCheck->setChecked(s.IncludeCursor); },
+         .TakeBack =
+             [](F& form, H& host) {
+                 host.CaptureSettings().IncludeCursor = form.IncludeCursorCheck->isChecked();
+                 host.SetCursorMark();
+             }},
+    };
+    for (const TBinding& binding : bindings) {
+        if (binding.Member == row.Member)
+            return binding;
+    }
+    throw std::logic_error(std::string("the settings dialog shows no ") + row.Key);
+}
+
+void TKaptorConfigSequence::TakeBackSaveFolder(TKaptorConfigForm& form, IKaptorConfigHost& host)
+{
     TCaptureSettings& settings = host.CaptureSettings();
     IMessageBox& messages = host.PlainMessages();
-
     // The save folder: a missing one is created after asking, else the old one stays.
     const auto restoreFolder = [&] {
         messages.ShowMessage(KFolderUnchanged);
-        form.BuckupDirEdit->setText(QString::fromStdString(settings.SaveFileDir));
+        form.BuckupDirEdit->setText(Shown(settings.SaveFileDir));
     };
     if (!TDirectoryOps::DirectoryExists(TextOf(form.BuckupDirEdit->text(), settings.SaveFileDir))) {
         if (host.WarningQuestion().AskYesNo(KAskCreateFolder)) {
@@ -87,34 +193,22 @@ void TKaptorConfigSequence::TakeBack(TKaptorConfigForm& form, IKaptorConfigHost&
         }
     }
     settings.SaveFileDir = TextOf(form.BuckupDirEdit->text(), settings.SaveFileDir);
+}
 
-    // Each value with the marks that follow it, in this order.
-    settings.ClipbrdAssociated = form.CaptureCheck1->isChecked();
-    host.SetClipBoardMarks();
-    settings.TextFileSave = form.TextFileSaveCheck->isChecked();
-    host.SetTextSaveMark();
-    settings.PictureSave = form.PictureSaveCheck->isChecked();
-    host.SetPicSaveMark();
-    settings.CaptureAreaIndex = form.RadioGroupCapture1->ItemIndex();
-    host.SetAreaMarks();
-    settings.SaveFileType = form.RadioGroupSave1->ItemIndex();
-    host.SetFormatMarks();
-    settings.SaveFileNameType = form.RG_SaveFileNameType->ItemIndex();
-    settings.Prefix = TextOf(form.Edit_Prefix->text(), settings.Prefix);
-    settings.JpegQuality = form.SpinEditJpegQ->value();
-    settings.ColorMode = form.ColorModeCheck->isChecked();
-    settings.WavEnabled = form.WavEnabledCheck->isChecked();
-
+void TKaptorConfigSequence::TakeBackWavFile(TKaptorConfigForm& form, IKaptorConfigHost& host)
+{
     // The sound file, also while the sound is off: a name that is no WAV keeps the old one.
+    TCaptureSettings& settings = host.CaptureSettings();
     const std::string wavFile = TextOf(form.WavFileEdit->text(), settings.WavFile);
     if (IsWaveFileName(wavFile))
         settings.WavFile = wavFile;
     else
-        messages.ShowMessage(KNotWaveFile);
+        host.PlainMessages().ShowMessage(KNotWaveFile);
+}
 
-    settings.IncludeCursor = form.IncludeCursorCheck->isChecked();
-    host.SetCursorMark();
-    host.UpdateTrayStateIcon();
+QString TKaptorConfigSequence::Shown(const std::string& stored)
+{
+    return QString::fromStdString(stored);
 }
 
 std::string TKaptorConfigSequence::TextOf(const QString& shown, const std::string& stored)

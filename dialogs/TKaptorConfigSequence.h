@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TSettingRow.h"
+
 #include <QString>
 #include <functional>
 #include <string>
@@ -27,8 +29,22 @@ public:
     static bool IsWaveFileName(const std::string& fileName);
 
 private:
+    // How the dialog shows one setting of the settings table and takes it back.
+    struct TBinding
+    {
+        TSettingRow::TMember Member;
+        void (*Fill)(TKaptorConfigForm& form, const TCaptureSettings& settings);
+        void (*TakeBack)(TKaptorConfigForm& form, IKaptorConfigHost& host);
+    };
+
+    // Both follow the settings table, a row at a time.
     static void Fill(TKaptorConfigForm& form, IKaptorConfigHost& host);
     static void TakeBack(TKaptorConfigForm& form, IKaptorConfigHost& host);
+    // The binding of a row; throws std::logic_error for a row the dialog does not show.
+    static const TBinding& BindingOf(const TSettingRow& row);
+    static void TakeBackSaveFolder(TKaptorConfigForm& form, IKaptorConfigHost& host);
+    static void TakeBackWavFile(TKaptorConfigForm& form, IKaptorConfigHost& host);
+    static QString Shown(const std::string& stored);
     // The text of an edit as a setting. An unchanged text gives back the stored bytes, so a
     // stored value that is no valid UTF-8 survives a visit to the dialog.
     static std::string TextOf(const QString& shown, const std::string& stored);

@@ -75,6 +75,15 @@ std::span<const TSettingRow> TSettingsTable::Rows()
 TCaptureSettings TSettingsTable::Load(const TProfileFile& file,
                                       const std::string& defaultSaveFolder)
 {
+    // Only once everything is read.
+    TCaptureSettings settings = Read(file, defaultSaveFolder);
+    Clamp(settings);
+    return settings;
+}
+
+TCaptureSettings TSettingsTable::Read(const TProfileFile& file,
+                                      const std::string& defaultSaveFolder)
+{
     TCaptureSettings settings{};
     for (const TSettingRow& row : KRows) {
         std::visit(
@@ -90,7 +99,11 @@ TCaptureSettings TSettingsTable::Load(const TProfileFile& file,
             },
             row.Member);
     }
-    // Only once everything is read: the upper limit first, then the lower one.
+    return settings;
+}
+
+void TSettingsTable::Clamp(TCaptureSettings& settings)
+{
     for (const TSettingRow& row : KRows) {
         if (!row.Limits)
             continue;
@@ -100,7 +113,6 @@ TCaptureSettings TSettingsTable::Load(const TProfileFile& file,
         if (value < row.Limits->Min)
             value = row.Limits->Min;
     }
-    return settings;
 }
 
 void TSettingsTable::Store(TProfileFile& file, const TCaptureSettings& settings)

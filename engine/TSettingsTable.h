@@ -18,6 +18,10 @@ public:
     // Every row read with its default (defaultSaveFolder for SaveFileDir), then clamped into
     // its limits.
     static TCaptureSettings Load(const TProfileFile& file, const std::string& defaultSaveFolder);
+    // Every row read with its default, as the file holds it (no clamping).
+    static TCaptureSettings Read(const TProfileFile& file, const std::string& defaultSaveFolder);
+    // Each value with limits clamped into them: the upper limit first, then the lower one.
+    static void Clamp(TCaptureSettings& settings);
     // Every row written, in the table's order, into the file's lines (file.Save() stores them).
     static void Store(TProfileFile& file, const TCaptureSettings& settings);
 };

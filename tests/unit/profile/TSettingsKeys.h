@@ -3,8 +3,9 @@
 #include "TCaptureSettings.h"
 #include "TProfileFile.h"
 
-// The thirteen settings keys as the tool reads and writes them, in its order, so the tests can
-// put a file through a whole load and save the way the tool does.
+// The thirteen settings keys as the tool reads and writes them (the settings table), so the
+// tests can put a file through a whole load and save the way the tool does, and what a file
+// of the defaults holds, written out here on its own as the tests' expectation.
 class TSettingsKeys
 {
 public:
