@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QUrl>
+#include <cstdio>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -150,8 +151,18 @@ void TKaptorMainForm::CreateMenu()
             if (action->isCheckable()) {
                 action->setChecked(!checked);
             }
-            Guard([this, handler] { (this->*handler)(); });
+            RunMenuCommand(handler);
         });
+    }
+}
+
+void TKaptorMainForm::RunMenuCommand(void (TKaptorMainForm::*handler)())
+{
+    // The settings dialog's OK is one of these too: whatever a command changed is written.
+    const TCaptureSettings before = FSettings;
+    Guard([this, handler] { (this->*handler)(); });
+    if (FSettingsLoaded && !FDestroyDone && FSettings != before) {
+        Guard([this] { SaveSettings(); });
     }
 }
 
@@ -210,6 +221,21 @@ void TKaptorMainForm::FormDestroy()
     // with the empty state.
     if (FSettingsLoaded) {
         Guard([this] { SaveSettings(); });
+    }
+}
+
+void TKaptorMainForm::FormDestroyWithoutDisplay() noexcept
+{
+    FInClipboardNotifications = false;
+    if (!FSettingsLoaded) {
+        return;
+    }
+    try {
+        SaveSettings();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kaptor: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "kaptor: %s\n", KUnknownError);
     }
 }
 

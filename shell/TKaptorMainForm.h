@@ -48,6 +48,10 @@ public:
     // Leaves the clipboard notifications, gives the key back and writes the settings. Runs once;
     // errors are reported and the steps after them still run.
     void FormDestroy();
+    // What the destroy handler does that needs no display, for an end the display's loss has
+    // forced: out of the clipboard notifications, the settings written (errors on stderr, no
+    // box). Safe to run after FormDestroy too.
+    void FormDestroyWithoutDisplay() noexcept;
 
     // The tray shows state image 1 (magenta) in clipboard-linked mode, image 0 (cyan) else.
     void UpdateTrayStateIcon() override;
@@ -133,6 +137,9 @@ protected:
 
 private:
     void CreateMenu();
+    // Runs a menu command; a setting it changed is written to the settings file at once, so
+    // that a crash or a display that goes away loses nothing.
+    void RunMenuCommand(void (TKaptorMainForm::*handler)());
     // Runs a handler; an error that leaves it goes to the standard error report.
     template <class THandler> void Guard(THandler&& handler);
     // Reports once the event loop runs, so that start-up is complete before the box waits.

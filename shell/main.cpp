@@ -5,6 +5,7 @@
 #include "TErrorReport.h"
 #include "TKaptorApplication.h"
 #include "TKaptorMainForm.h"
+#include "TLostDisplayExit.h"
 #include "TPlatformChooser.h"
 #include "TQtNotifyIconHost.h"
 #include "TQtPlainMessageBox.h"
@@ -118,12 +119,22 @@ int main(int argc, char** argv)
         return StartUpFailed(error.what());
     }
 
-    QApplication::exec();
+    {
+        // Armed until the main window is gone: a display that goes away under the loop or
+        // under the shutdown still leaves the settings written.
+        const TLostDisplayExit lostDisplay([&form] {
+            if (form) {
+                form->FormDestroyWithoutDisplay();
+            }
+        });
+        QApplication::exec();
 
-    // The destroy handler: out of the clipboard notifications, the key given back, the
-    // settings written.
-    platform->StopWatchingClipboard();
-    form.reset();
+        // The destroy handler: out of the clipboard notifications, the key given back, the
+        // settings written; run while the form is still there for the hook to find.
+        platform->StopWatchingClipboard();
+        form->FormDestroy();
+        form.reset();
+    }
     platform.reset();
     return 0;
 }

@@ -133,6 +133,12 @@ void TXcbHotKey::Register()
 
 void TXcbHotKey::Unregister()
 {
+    // With the server gone, its grabs went with it: there is nothing to give back, and nothing
+    // to report at an exit that the display's end caused.
+    if (FConnection.HasError()) {
+        FGrabs.clear();
+        return;
+    }
     std::vector<xcb_void_cookie_t> cookies;
     for (const TGrab& grab : FGrabs)
         cookies.push_back(xcb_ungrab_key_checked(FConnection.Get(), grab.Key, FConnection.Root(),
@@ -144,9 +150,8 @@ void TXcbHotKey::Unregister()
         if (error && !failure)
             failure = TXcbConnection::Error(*error);
     }
-    if (!failure && FConnection.HasError())
-        failure = FConnection.FailureError();
-    if (failure)
+    // The server may turn out to be gone only now: that is no failure either.
+    if (failure && !FConnection.HasError())
         throw *failure;
 }
 

@@ -23,7 +23,8 @@ public:
     // Grabs every combination. Throws TSystemError "X11 Error.  Code: 10.\n..." when another
     // program holds Print Screen (or another X error); nothing stays grabbed then.
     void Register();
-    // Ungrabs every combination; throws the X11 system error when the server refuses.
+    // Ungrabs every combination; throws the X11 system error when the server refuses. Once the
+    // connection is broken there is nothing left to ungrab, and no error.
     void Unregister();
     bool IsRegistered() const { return !FGrabs.empty(); }
 
