@@ -67,9 +67,8 @@ public:
                                                      xcb_generic_error_t**),
                                 TCookie cookie) const
     {
-        xcb_generic_error_t* rawError = nullptr;
-        TXcbReply<TReplyData> data(reply(FConnection, cookie, &rawError));
-        const TXcbReply<xcb_generic_error_t> error(rawError);
+        TXcbReply<xcb_generic_error_t> error;
+        TXcbReply<TReplyData> data = Await(reply, cookie, error);
         if (error)
             throw Error(*error);
         if (!data)
@@ -83,12 +82,8 @@ public:
                                                         xcb_generic_error_t**),
                                    TCookie cookie) const
     {
-        xcb_generic_error_t* rawError = nullptr;
-        TXcbReply<TReplyData> data(reply(FConnection, cookie, &rawError));
-        const TXcbReply<xcb_generic_error_t> error(rawError);
-        if (error)
-            return nullptr;
-        return data;
+        TXcbReply<xcb_generic_error_t> error;
+        return Await(reply, cookie, error);
     }
 
     // The system error for an X error: "X11 Error.  Code: %d.\n%s".
@@ -99,6 +94,21 @@ public:
     static std::string ErrorText(int code);
 
 private:
+    // The reply, or nullptr with the X error (if any) in error: an error never goes to the
+    // event queue.
+    template <typename TReplyData, typename TCookie>
+    TXcbReply<TReplyData> Await(TReplyData* (*reply)(xcb_connection_t*, TCookie,
+                                                     xcb_generic_error_t**),
+                                TCookie cookie, TXcbReply<xcb_generic_error_t>& error) const
+    {
+        xcb_generic_error_t* rawError = nullptr;
+        TXcbReply<TReplyData> data(reply(FConnection, cookie, &rawError));
+        error.reset(rawError);
+        if (error)
+            data.reset();
+        return data;
+    }
+
     std::string FDisplayName;
     xcb_connection_t* FConnection = nullptr;
     xcb_window_t FRoot = XCB_NONE;

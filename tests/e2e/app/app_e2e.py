@@ -16,29 +16,13 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, HERE)
-from xsession import XSession  # noqa: E402
-from kaptor_app import (KaptorApp, end_process, image_size, bmp_bits_per_pixel,  # noqa: E402
+from kaptor_app import (KaptorTestCase, end_process, image_size, bmp_bits_per_pixel,  # noqa: E402
                         wait_until)
 
 SAVE_NAME = r"^\d{8}\.\d{3}\.(Jpg|Bmp|txt)$"
 
 
-class AppTest(unittest.TestCase):
-    def setUp(self):
-        self.x = XSession(tray=True)
-        self.x.start()
-        self.apps = []
-
-    def tearDown(self):
-        for app in self.apps:
-            app.stop()
-        self.x.stop()
-
-    def app(self, **kwargs):
-        app = KaptorApp(self.x, **kwargs)
-        self.apps.append(app)
-        return app
-
+class AppTest(KaptorTestCase):
     def assertOnlyTrayIconMapped(self, app):
         """Nothing of kaptor is mapped but its tray icon (and the icon's tip, should the
         pointer rest on the icon)."""

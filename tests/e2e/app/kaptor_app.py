@@ -36,6 +36,9 @@ import struct
 import subprocess
 import tempfile
 import time
+import unittest
+
+from xsession import XSession
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
@@ -73,6 +76,28 @@ DEFAULT_SETTINGS = [
 
 class WaitTimeout(AssertionError):
     pass
+
+
+class KaptorTestCase(unittest.TestCase):
+    """A test with a private X session of its own (SESSION_OPTIONS: XSession's arguments; a
+    tray host by default) and the copies of the program it starts with app(), all ended after
+    the test."""
+    SESSION_OPTIONS = {"tray": True}
+
+    def setUp(self):
+        self.x = XSession(**self.SESSION_OPTIONS)
+        self.x.start()
+        self.apps = []
+
+    def tearDown(self):
+        for app in self.apps:
+            app.stop()
+        self.x.stop()
+
+    def app(self, **kwargs):
+        app = KaptorApp(self.x, **kwargs)
+        self.apps.append(app)
+        return app
 
 
 def wait_until(predicate, timeout, what, interval=0.05):

@@ -14,26 +14,10 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, HERE)
-from xsession import XSession  # noqa: E402
-from kaptor_app import KaptorApp, wait_until  # noqa: E402
+from kaptor_app import KaptorTestCase, wait_until  # noqa: E402
 
 
-class SessionEndTest(unittest.TestCase):
-    def setUp(self):
-        self.x = XSession(tray=True)
-        self.x.start()
-        self.apps = []
-
-    def tearDown(self):
-        for app in self.apps:
-            app.stop()
-        self.x.stop()
-
-    def app(self, **kwargs):
-        app = KaptorApp(self.x, **kwargs)
-        self.apps.append(app)
-        return app
-
+class SessionEndTest(KaptorTestCase):
     def lock_is_free(self):
         path = os.path.join(self.x.env["XDG_RUNTIME_DIR"], "KaptorMutex")
         with open(path, "a") as lock:
