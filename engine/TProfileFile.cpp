@@ -214,6 +214,29 @@ std::optional<std::string> FollowLinks(std::string path)
     return std::nullopt;
 }
 
+struct TFdCloser
+{
+    void operator()(const int* fd) const { close(*fd); }
+};
+
+// Appends the file's bytes from its start on.
+bool ReadAll(int fd, std::string& bytes)
+{
+    std::array<char, 65536> buffer{};
+    off_t at = 0;
+    for (;;) {
+        const ssize_t count = pread(fd, buffer.data(), buffer.size(), at);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return false;
+        if (count == 0)
+            return true;
+        bytes.append(buffer.data(), static_cast<std::size_t>(count));
+        at += count;
+    }
+}
+
 bool ReadWholeFile(const std::string& path, std::string& text, bool& missing)
 {
     missing = false;
@@ -223,35 +246,80 @@ bool ReadWholeFile(const std::string& path, std::string& text, bool& missing)
         missing = errno == ENOENT || errno == ENOTDIR;
         return false;
     }
-    const auto closer = [](const int* handle) { close(*handle); };
-    const std::unique_ptr<const int, decltype(closer)> guard(&fd, closer);
+    const std::unique_ptr<const int, TFdCloser> guard(&fd);
     struct stat status = {};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return false;
-    std::array<char, 65536> buffer{};
-    for (;;) {
-        const ssize_t count = read(fd, buffer.data(), buffer.size());
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return false;
-        if (count == 0)
-            return true;
-        text.append(buffer.data(), static_cast<std::size_t>(count));
-    }
+    return ReadAll(fd, text);
 }
 
-// An existing file we may replace: a regular file with a write permission bit that opens for
-// writing. Root passes every permission check, so the bits are looked at themselves.
+// A regular file with a write permission bit. Root passes every permission check, so the bits
+// are looked at themselves.
+bool IsWritableFile(const struct stat& status)
+{
+    return S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+// An existing file we may replace: a writable regular file that opens for writing.
 bool MayReplace(const std::string& path, const struct stat& status)
 {
-    if (!S_ISREG(status.st_mode) || (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    if (!IsWritableFile(status))
         return false;
     const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return false;
     close(fd);
     return true;
+}
+
+bool WriteAllAt(int fd, std::string_view bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count =
+            pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        done += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+// Puts text into the existing file at path itself, for a folder that takes no new file: the
+// whole text in one go, then the file cut to its length, so that it keeps its inode, owner and
+// permission bits. When the new bytes cannot all be stored (a full disk, a size limit), the
+// old ones, which fitted before, are put back. The bytes are flushed to the disk before we
+// report success: the cut is metadata that may reach the disk before the new bytes do, and a
+// power cut between the two would leave the old text cut short. False when the file is no
+// longer one we may write or the text could not be stored.
+bool OverwriteInPlace(const std::string& path, std::string_view text)
+{
+    // path is the end of its chain of links: a link put there meanwhile is not followed.
+    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const std::unique_ptr<const int, TFdCloser> guard(&fd);
+    struct stat status = {};
+    std::string old;
+    if (fstat(fd, &status) != 0 || !IsWritableFile(status) || !ReadAll(fd, old))
+        return false;
+    if (WriteAllAt(fd, text) && ftruncate(fd, static_cast<off_t>(text.size())) == 0 &&
+        fdatasync(fd) == 0)
+        return true;
+    if (WriteAllAt(fd, old)) {
+        [[maybe_unused]] const int ignored = ftruncate(fd, static_cast<off_t>(old.size()));
+    }
+    return false;
+}
+
+// The folder refused a new file under the name: it is not writable for us, or it is sticky and
+// the old file is another user's.
+bool FolderRefused(const TAtomicFileError& error)
+{
+    return error.Kind() == TAtomicFileError::TKind::Create &&
+           (error.Errno() == EACCES || error.Errno() == EPERM);
 }
 
 } // namespace
@@ -438,14 +506,18 @@ void TProfileFile::Save() const
     const bool exists = stat(target->c_str(), &old) == 0;
     if (exists && !MayReplace(*target, old))
         throw failure;
+    const std::string text = Text();
     try {
         TAtomicFile file(*target);
         if (exists)
             file.SetMode(old.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID));
-        const std::string text = Text();
         file.Write(text.data(), text.size());
         file.Commit();
-    } catch (const TAtomicFileError&) {
+    } catch (const TAtomicFileError& error) {
+        // A folder that takes no new file (one made read-only for a shared install) still lets
+        // us write a file in it that we may write.
+        if (exists && FolderRefused(error) && OverwriteInPlace(*target, text))
+            return;
         throw failure;
     }
     if (exists) {

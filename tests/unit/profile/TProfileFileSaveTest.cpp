@@ -2,13 +2,18 @@
 #include "TProfileFile.h"
 #include "TSettingsKeys.h"
 #include "TTempFolder.h"
+#include "TUnprivileged.h"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -128,25 +133,214 @@ TEST_F(ProfileFileSave, FolderThatCannotTakeTheFileFails)
     EXPECT_EQ(Names(), (std::vector<std::string>{"plain", "taken.ini"}));
 }
 
-TEST_F(ProfileFileSave, ReadOnlyFolderKeepsTheOldFile)
+// The cases below run the save in a child without root's rights (TUnprivileged): root writes
+// into any folder and reads any file, so only a plain user meets what they are about.
+class ProfileFileSaveUnprivileged : public ProfileFileSave
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into any folder";
-    const std::string old = "[Directory]\nJpegQuality=90\n";
-    Put(FPath, old);
-    ASSERT_EQ(chmod(FFolder.c_str(), 0555), 0);
-    ExpectSaveFails(Changed(FPath), FPath);
-    EXPECT_EQ(Get(FPath), old);
+protected:
+    ProfileFileSaveUnprivileged()
+    {
+        // The temporary folder is the test's own and private; the child must get in.
+        EXPECT_EQ(chmod(FFolder.c_str(), 0755), 0);
+    }
+
+    // A folder of the child's own, or one it may read but not write (a shared install's).
+    std::string Folder(const std::string& name, bool writable) const
+    {
+        const std::string folder = FFolder + "/" + name;
+        EXPECT_EQ(mkdir(folder.c_str(), 0755), 0);
+        if (writable)
+            Own(folder);
+        return folder;
+    }
+    // Takes write access to the folder away once its files are in place.
+    static void Seal(const std::string& folder) { ASSERT_EQ(chmod(folder.c_str(), 0555), 0); }
+
+    static void Own(const std::string& path)
+    {
+        ASSERT_EQ(lchown(path.c_str(), TUnprivileged::User(), TUnprivileged::Group()), 0);
+    }
+
+    static ino_t InodeOf(const std::string& path)
+    {
+        struct stat status = {};
+        EXPECT_EQ(stat(path.c_str(), &status), 0);
+        return status.st_ino;
+    }
+
+    static std::vector<std::string> NamesIn(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // The file as the child reads, changes and saves it; "" or what the save threw.
+    static std::string SaveUnprivileged(const std::string& path)
+    {
+        return TUnprivileged::Run([&] { Changed(path).Save(); });
+    }
+
+    static std::string ChangedText(const std::string& old)
+    {
+        TProfileFile file("", old);
+        file.WriteInteger("Directory", "JpegQuality", 50);
+        return file.Text();
+    }
+};
+
+TEST_F(ProfileFileSaveUnprivileged, FolderThatTakesNoNewFileGetsTheFileWrittenInPlace)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool FolderWritable; // true: the temporary file and the rename are used
+        std::string Old;
+        mode_t Mode;
+    };
+    const TCase cases[] = {
+        {"writable folder", true, "[Directory]\nJpegQuality=90\n", 0640},
+        {"read-only folder, new text shorter", false,
+         "[Directory]\nJpegQuality=100\r\n; kept\r\n[Etc]\r\nTextFileSave=1\r\n", 0600},
+        {"read-only folder, new text longer", false, "[Directory]\nJpegQuality=9\n", 0664},
+        {"read-only folder, empty file", false, "", 0606},
+    };
+    int index = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string folder = Folder("case" + std::to_string(index++), c.FolderWritable);
+        const std::string path = folder + "/kaptor.ini";
+        Put(path, c.Old, c.Mode);
+        Own(path);
+        if (!c.FolderWritable)
+            Seal(folder);
+        const ino_t before = InodeOf(path);
+
+        EXPECT_EQ(SaveUnprivileged(path), "");
+
+        EXPECT_EQ(Get(path), ChangedText(c.Old));
+        EXPECT_EQ(ModeOf(path), c.Mode);
+        EXPECT_EQ(InodeOf(path) == before, !c.FolderWritable);
+        EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"kaptor.ini"});
+    }
 }
 
-TEST_F(ProfileFileSave, UnreadableFileIsNotReplacedByItsDefaults)
+TEST_F(ProfileFileSaveUnprivileged, FilesWeMayNotWriteOrReadStayUntouchedInEitherFolder)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads any file";
-    Put(FPath, "[Directory]\nJpegQuality=90\n", 0200);
-    ExpectSaveFails(Changed(FPath), FPath);
-    ASSERT_EQ(chmod(FPath.c_str(), 0600), 0);
-    EXPECT_EQ(Get(FPath), "[Directory]\nJpegQuality=90\n");
+    struct TCase
+    {
+        const char* Name;
+        std::optional<mode_t> Mode; // nothing: no file at all
+    };
+    const TCase cases[] = {
+        {"read-only file", 0444},
+        {"unreadable file", 0200}, // its lines would be lost
+        {"no file", std::nullopt},
+    };
+    const std::string old = "[Directory]\nJpegQuality=90\n";
+    int index = 0;
+    for (const bool writable : {true, false}) {
+        for (const TCase& c : cases) {
+            // A missing file in a writable folder is simply created.
+            if (writable && !c.Mode)
+                continue;
+            SCOPED_TRACE(std::string(c.Name) +
+                         (writable ? ", writable folder" : ", read-only folder"));
+            const std::string folder = Folder("case" + std::to_string(index++), writable);
+            const std::string path = folder + "/kaptor.ini";
+            if (c.Mode) {
+                Put(path, old, *c.Mode);
+                Own(path);
+            }
+            if (!writable)
+                Seal(folder);
+
+            EXPECT_EQ(SaveUnprivileged(path), path + " に書き込めません");
+
+            if (c.Mode) {
+                EXPECT_EQ(ModeOf(path), *c.Mode);
+                ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+                EXPECT_EQ(Get(path), old);
+                EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"kaptor.ini"});
+            } else {
+                EXPECT_EQ(NamesIn(folder), std::vector<std::string>{});
+            }
+        }
+    }
+}
+
+TEST_F(ProfileFileSaveUnprivileged, LinkInAReadOnlyFolderIsWrittenThroughToItsTargetInPlace)
+{
+    const std::string real = Folder("real", false);
+    const std::string target = real + "/settings.ini";
+    Put(target, "[Directory]\nJpegQuality=90\n", 0600);
+    Own(target);
+    const std::string links = Folder("links", false);
+    const std::string path = links + "/kaptor.ini";
+    ASSERT_EQ(symlink("../real/settings.ini", path.c_str()), 0);
+    Seal(real);
+    Seal(links);
+    const ino_t before = InodeOf(target);
+
+    EXPECT_EQ(SaveUnprivileged(path), "");
+
+    EXPECT_EQ(fs::read_symlink(path), "../real/settings.ini");
+    EXPECT_EQ(Get(target), "[Directory]\nJpegQuality=50\n");
+    EXPECT_EQ(InodeOf(target), before);
+    EXPECT_EQ(ModeOf(target), 0600u);
+}
+
+// A write that stops half-way (here at a file size limit; a full disk alike) must not leave
+// half a file behind: the old bytes go back.
+TEST_F(ProfileFileSaveUnprivileged, InPlaceWriteThatFailsPutsTheOldBytesBack)
+{
+    const std::string folder = Folder("install", false);
+    const std::string path = folder + "/kaptor.ini";
+    const std::string old = "[Directory]\nJpegQuality=90\n";
+    Put(path, old, 0644);
+    Own(path);
+    Seal(folder);
+    const off_t limit = static_cast<off_t>(old.size()) + 8;
+
+    const std::string outcome = TUnprivileged::Run([&] {
+        TProfileFile file(path);
+        TSettingsKeys::WriteAll(file, TSettingsKeys::Defaults());
+        if (file.Text().size() <= static_cast<std::size_t>(limit))
+            throw std::runtime_error("the new text must pass the limit");
+        // Past the limit a write fails with EFBIG instead of ending the process.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit size{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+        if (setrlimit(RLIMIT_FSIZE, &size) != 0)
+            throw std::runtime_error("setrlimit failed");
+        file.Save();
+    });
+
+    EXPECT_EQ(outcome, path + " に書き込めません");
+    EXPECT_EQ(Get(path), old);
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"kaptor.ini"});
+}
+
+// In a sticky folder (like /tmp) a new file may be made but not renamed over another user's.
+TEST_F(ProfileFileSaveUnprivileged, StickyFolderWithAnotherUsersFileGetsItWrittenInPlace)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can give the file to another user";
+    const std::string folder = Folder("shared", false);
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    const std::string path = folder + "/kaptor.ini";
+    Put(path, "[Directory]\nJpegQuality=90\n", 0666);
+    const ino_t before = InodeOf(path);
+
+    EXPECT_EQ(SaveUnprivileged(path), "");
+
+    EXPECT_EQ(Get(path), "[Directory]\nJpegQuality=50\n");
+    EXPECT_EQ(InodeOf(path), before);
+    struct stat status = {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 0u);
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"kaptor.ini"});
 }
 
 TEST_F(ProfileFileSave, SymlinkIsWrittenThroughToItsTarget)
