@@ -7,8 +7,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <memory>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -27,6 +31,64 @@ std::string FolderOf(const std::string& path)
 
 std::atomic<unsigned> TempCounter{0};
 
+constexpr std::string_view KTempPrefix = ".kaptor-";
+constexpr std::string_view KTempSuffix = ".part";
+
+// A decimal number without sign or leading zeros, at most limit.
+std::optional<std::uint64_t> Decimal(std::string_view digits, std::uint64_t limit)
+{
+    if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits.front() == '0'))
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (value > limit)
+        return std::nullopt;
+    return value;
+}
+
+// The process runs, ours or another user's (whom we may not signal).
+bool ProcessRuns(pid_t pid)
+{
+    return kill(pid, 0) == 0 || errno == EPERM;
+}
+
+struct TDirCloser
+{
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+// Removes the entry name of folder when it is a regular file that no process holds locked and
+// whose process is gone.
+void RemoveIfLeftOver(int folder, const char* name, pid_t owner)
+{
+    struct stat entry = {};
+    // Only a regular file is opened: opening a device or a FIFO could have effects of its own.
+    if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(entry.st_mode))
+        return;
+    const int fd = openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return;
+    struct stat opened = {};
+    // The lock tells a running writer also where the process id cannot: one on another
+    // machine or in another process namespace sharing the folder. The process id covers the
+    // moment between a writer's creating its file and locking it.
+    const bool stale = fstat(fd, &opened) == 0 && opened.st_dev == entry.st_dev &&
+                       opened.st_ino == entry.st_ino && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                       (owner == getpid() || !ProcessRuns(owner));
+    if (stale) {
+        // Still the file we checked, not one put under the name meanwhile.
+        struct stat now = {};
+        if (fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == entry.st_dev &&
+            now.st_ino == entry.st_ino)
+            unlinkat(folder, name, 0);
+    }
+    close(fd);
+}
+
 [[noreturn]] void Fail(TAtomicFileError::TKind kind, int error, const std::string& path)
 {
     throw TAtomicFileError(kind, error, path + ": " + std::strerror(error));
@@ -40,11 +102,15 @@ TAtomicFile::TAtomicFile(std::string path, mode_t mode) : FPath(std::move(path))
     // so a folder count made meanwhile does not see it.
     const std::string folder = FolderOf(FPath);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        FTempPath = folder + "/.kaptor-" + std::to_string(getpid()) + "-" +
-                    std::to_string(TempCounter.fetch_add(1)) + ".part";
+        FTempPath = folder + "/" + std::string(KTempPrefix) + std::to_string(getpid()) + "-" +
+                    std::to_string(TempCounter.fetch_add(1)) + std::string(KTempSuffix);
         FFd = open(FTempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (FFd >= 0)
+        if (FFd >= 0) {
+            // Marks the file as in use for RemoveLeftovers. Where the file system has no
+            // locks the process id alone keeps a running writer's file.
+            (void)flock(FFd, LOCK_EX | LOCK_NB);
             return;
+        }
         if (errno != EEXIST)
             break;
     }
@@ -136,4 +202,30 @@ void TAtomicFile::Commit()
         Fail(TAtomicFileError::TKind::Create, error, FPath);
     }
     FTempPath.clear();
+}
+
+std::optional<pid_t> TAtomicFile::TempFileOwner(std::string_view name)
+{
+    if (!name.starts_with(KTempPrefix) || !name.ends_with(KTempSuffix))
+        return std::nullopt;
+    name.remove_prefix(KTempPrefix.size());
+    name.remove_suffix(KTempSuffix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == std::string_view::npos)
+        return std::nullopt;
+    const auto pid = Decimal(name.substr(0, dash), 2147483647);
+    if (!pid || *pid == 0 || !Decimal(name.substr(dash + 1), 4294967295))
+        return std::nullopt;
+    return static_cast<pid_t>(*pid);
+}
+
+void TAtomicFile::RemoveLeftovers(const std::string& folder)
+{
+    const std::unique_ptr<DIR, TDirCloser> dir(opendir(folder.c_str()));
+    if (!dir)
+        return;
+    while (const dirent* entry = readdir(dir.get())) {
+        if (const auto owner = TempFileOwner(entry->d_name))
+            RemoveIfLeftOver(dirfd(dir.get()), entry->d_name, *owner);
+    }
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <sys/uio.h>
 
@@ -10,6 +12,10 @@
 // is never committed is removed again. So a failed write (disk full) leaves no truncated file
 // under the final name, and a program watching the folder never sees half a file.
 // Errors are thrown as TAtomicFileError.
+//
+// The temporary file is named ".kaptor-<pid>-<n>.part" (the writer's process id, a count of
+// the process) and holds an exclusive flock while it is open, so that a writer that is killed
+// in the middle can be told from one that still runs: see RemoveLeftovers.
 class TAtomicFile
 {
 public:
@@ -31,6 +37,18 @@ public:
     void Commit();
 
     const std::string& Path() const { return FPath; }
+
+    // The process id in the name of one of our temporary files; nothing for every other name,
+    // so a name is ours only in exactly the shape we give it (decimal numbers without leading
+    // zeros, a process id from 1 to 2^31 - 1, a count that fits 32 bits).
+    static std::optional<pid_t> TempFileOwner(std::string_view name);
+    // Removes from folder the temporary files that writers killed in the middle left behind.
+    // Only regular files of our naming go, never through a symbolic link, and only when no
+    // process holds the file's lock and its process id runs no process (or is this process's:
+    // our own open files hold their lock). A process id that a later process has taken keeps
+    // its file until a start that finds the id free. Anything that cannot be checked or removed
+    // stays; nothing is reported.
+    static void RemoveLeftovers(const std::string& folder);
 
 private:
     void Discard() noexcept;

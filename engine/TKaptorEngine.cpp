@@ -1,5 +1,6 @@
 #include "TKaptorEngine.h"
 
+#include "TAtomicFile.h"
 #include "TCursorBlender.h"
 #include "TExecutablePaths.h"
 #include "TInputAttachGuard.h"
@@ -78,6 +79,15 @@ void TKaptorEngine::EnsureSaveFolder()
     if (chdir(FSettings.SaveFileDir.c_str()) != 0) {
         // The default folder could not be made either; the first save names the problem.
     }
+}
+
+void TKaptorEngine::RemoveLeftoverTempFiles()
+{
+    // A save killed in the middle (a SIGKILL during a long text, a crash) leaves its hidden
+    // temporary file behind, and nothing else would ever remove it.
+    TAtomicFile::RemoveLeftovers(WithSeparator(FSettings.SaveFileDir));
+    if (const auto folder = TProfileFile::SaveFolder(SettingsFilePath()))
+        TAtomicFile::RemoveLeftovers(*folder);
 }
 
 void TKaptorEngine::SaveSettings()

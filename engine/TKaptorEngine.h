@@ -32,6 +32,10 @@ public:
     void LoadSettings();
     // Makes SaveFileDir an existing folder (else the default one) and the current directory.
     void EnsureSaveFolder();
+    // Removes what saves killed in the middle left behind: the temporary files of processes
+    // that no longer run, in the save folder and in the folder the settings file is written
+    // in. Silent, like EnsureSaveFolder, after which it runs once at start-up.
+    void RemoveLeftoverTempFiles();
     // Writes the thirteen settings into the settings file in one go; throws
     // "<path> に書き込めません" and leaves the old file as it was when that fails.
     void SaveSettings();

@@ -494,6 +494,14 @@ std::string TProfileFile::Text() const
     return text;
 }
 
+std::optional<std::string> TProfileFile::SaveFolder(const std::string& path)
+{
+    const auto target = FollowLinks(path);
+    if (!target)
+        return std::nullopt;
+    return FolderOf(*target);
+}
+
 void TProfileFile::Save() const
 {
     const TKaptorError failure(FPath + " に書き込めません");

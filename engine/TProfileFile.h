@@ -90,6 +90,10 @@ public:
 
     const std::string& Path() const { return FPath; }
 
+    // The folder in which Save() of the file at path makes its temporary file: that of the end
+    // of path's chain of symbolic links; nothing when the chain loops or cannot be read.
+    static std::optional<std::string> SaveFolder(const std::string& path);
+
 private:
     // The line at index without its ending (and without the byte order mark on the first).
     std::string_view Content(std::size_t index) const;

@@ -201,6 +201,7 @@ void TKaptorMainForm::FormCreate()
     SetFormatMarks();
     SetCursorMark();
     EnsureSaveFolder();
+    RemoveLeftoverTempFiles();
     CountSavedFiles();
 }
 

@@ -1,4 +1,5 @@
 // Settings, the settings file and the save folder check.
+#include "TChildWriter.h"
 #include "TEngineFixture.h"
 #include "TExecutablePaths.h"
 #include "TKaptorError.h"
@@ -210,6 +211,34 @@ TEST_F(TEngineSettingsTest, EnsureSaveFolderIsSilentWhenNotEvenTheDefaultCanBeMa
     EXPECT_EQ(FEngine.Settings().SaveFileDir, FTemp / "gone/Backup");
     EXPECT_FALSE(std::filesystem::exists(FTemp / "gone"));
     EXPECT_EQ(CurrentDirectory(), before);
+}
+
+// The folders our saves write in: the save folder, and the one the settings file is written
+// in, which for a linked settings file is that of the link's target.
+TEST_F(TEngineSettingsTest, LeftoversOfKilledSavesGoFromTheFoldersOurSavesWriteIn)
+{
+    for (const char* folder : {"Backup", "conf", "elsewhere"})
+        std::filesystem::create_directory(FTemp / folder);
+    ASSERT_EQ(symlink("conf/settings.ini", IniPath().c_str()), 0);
+    // A writer killed in the middle in each folder, and one that still runs in the save folder.
+    TChildWriter(FTemp / "conf/file").Kill();
+    TChildWriter(FTemp / "elsewhere/file").Kill();
+    TChildWriter running(Backup() + "/running");
+    const std::vector<std::string> live = Entries(Backup());
+    TChildWriter(Backup() + "/file").Kill();
+    const std::vector<std::string> elsewhere = Entries(FTemp / "elsewhere");
+    ASSERT_EQ(live.size(), 1u);
+    ASSERT_EQ(Entries(Backup()).size(), 2u);
+    ASSERT_EQ(Entries(FTemp / "conf").size(), 1u);
+    ASSERT_EQ(elsewhere.size(), 1u);
+    FEngine.LoadSettings();
+
+    FEngine.EnsureSaveFolder();
+    FEngine.RemoveLeftoverTempFiles();
+
+    EXPECT_EQ(Entries(Backup()), live);
+    EXPECT_TRUE(Entries(FTemp / "conf").empty());
+    EXPECT_EQ(Entries(FTemp / "elsewhere"), elsewhere);
 }
 
 TEST(TExecutablePathsTest, FolderDefaultSaveFolderAndSettingsFileFollowTheExecutable)

@@ -1,14 +1,20 @@
 #include "TAtomicFile.h"
 
 #include "TAtomicFileError.h"
+#include "TChildWriter.h"
 #include "TTempFolder.h"
+#include "TUnprivileged.h"
 #include "TWriterFiles.h"
 
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -120,6 +126,153 @@ TEST(AtomicFile, SetModeGivesExactlyThoseBits)
     };
     ASSERT_EQ(stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+TEST(AtomicFile, TempFileOwnerReadsOnlyNamesOfExactlyOurShape)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::optional<pid_t> Owner;
+    };
+    const TCase cases[] = {
+        {".kaptor-123-0.part", 123},
+        {".kaptor-1-4294967295.part", 1},
+        {".kaptor-2147483647-17.part", 2147483647},
+        {".kaptor-0-1.part", std::nullopt}, // no process has the id 0
+        {".kaptor-2147483648-1.part", std::nullopt},
+        {".kaptor-12-4294967296.part", std::nullopt},
+        {".kaptor-0123-1.part", std::nullopt},
+        {".kaptor-12-01.part", std::nullopt},
+        {".kaptor--12-0.part", std::nullopt},
+        {".kaptor-+12-0.part", std::nullopt},
+        {".kaptor- 12-0.part", std::nullopt},
+        {".kaptor-12-.part", std::nullopt},
+        {".kaptor-12.part", std::nullopt},
+        {".kaptor-12-0-1.part", std::nullopt},
+        {".kaptor-12-0x1.part", std::nullopt},
+        {".kaptor-12-0.Part", std::nullopt},
+        {".kaptor-12-0.part~", std::nullopt},
+        {".kaptor-12-0.part.part", std::nullopt},
+        {"kaptor-12-0.part", std::nullopt},
+        {".Kaptor-12-0.part", std::nullopt},
+        {"20260101.001.Jpg", std::nullopt},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(TAtomicFile::TempFileOwner(c.Name), c.Owner);
+    }
+
+    // The names we make are read back as ours.
+    TTempFolder folder;
+    TAtomicFile file(folder / "a.txt");
+    const std::set<std::string> names = Names(folder.Path());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(TAtomicFile::TempFileOwner(*names.begin()), getpid());
+}
+
+class AtomicFileLeftovers : public testing::Test
+{
+protected:
+    // The temporary file that a writer with this process id makes first, or makes as its n-th.
+    std::string TempOf(pid_t pid, int n = 0) const
+    {
+        return ".kaptor-" + std::to_string(pid) + "-" + std::to_string(n) + ".part";
+    }
+    void Put(const std::string& name, const std::string& text = "x") const
+    {
+        std::ofstream(FFolder / name, std::ios::binary) << text;
+    }
+    // The one temporary file in the folder that is not in before.
+    std::string NewName(const std::set<std::string>& before) const
+    {
+        for (const std::string& name : Names(FFolder.Path()))
+            if (before.count(name) == 0)
+                return name;
+        ADD_FAILURE() << "no new file";
+        return {};
+    }
+
+    TTempFolder FFolder;
+};
+
+TEST_F(AtomicFileLeftovers, FilesOfKilledWritersGoAndEverythingElseStays)
+{
+    // A save killed in the middle, and the file an earlier process with our id left behind.
+    std::string killedFile;
+    pid_t killed = 0;
+    {
+        TChildWriter writer(FFolder / "big.txt");
+        killed = writer.Pid();
+        killedFile = NewName({});
+        writer.Kill();
+    }
+    Put(TempOf(getpid(), 999999));
+
+    // A save of another process that still runs, one of our own under way, and a file of a
+    // process id now taken by a process that made no such file (here the first process).
+    std::set<std::string> before = Names(FFolder.Path());
+    TChildWriter running(FFolder / "other.txt");
+    const std::string runningFile = NewName(before);
+    before = Names(FFolder.Path());
+    TAtomicFile ours(FFolder / "ours.txt");
+    ours.Write("mine", 4);
+    const std::string oursFile = NewName(before);
+    Put(TempOf(1));
+
+    // Our names on things that are no files we make, and files that only look like ours.
+    TTempFolder outside;
+    const std::string target = outside / "target";
+    std::ofstream(target) << "keep";
+    ASSERT_EQ(symlink(target.c_str(), (FFolder / TempOf(killed, 5)).c_str()), 0);
+    ASSERT_EQ(mkdir((FFolder / TempOf(killed, 6)).c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((FFolder / TempOf(killed, 7)).c_str(), 0644), 0);
+    for (const std::string& name :
+         {TempOf(killed, 8) + ".bak", TempOf(killed, 9).substr(1), std::string("20260101.001.Jpg")})
+        Put(name);
+
+    std::set<std::string> kept = Names(FFolder.Path());
+    ASSERT_EQ(kept.count(killedFile), 1u);
+    kept.erase(killedFile);
+    kept.erase(TempOf(getpid(), 999999));
+
+    TAtomicFile::RemoveLeftovers(FFolder.Path());
+
+    EXPECT_EQ(Names(FFolder.Path()), kept);
+    EXPECT_EQ(Text(target), "keep");
+    ours.Commit();
+    EXPECT_EQ(Text(FFolder / "ours.txt"), "mine");
+
+    // Once the other writer is gone, so is its file.
+    running.Kill();
+    TAtomicFile::RemoveLeftovers(FFolder.Path());
+    EXPECT_EQ(Names(FFolder.Path()).count(runningFile), 0u);
+}
+
+// A file of another user's process that still runs stays even without its lock: we may not
+// signal that process, which is no sign that it has gone.
+TEST_F(AtomicFileLeftovers, ProcessesOfOtherUsersCountAsRunning)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the writer must be another user's process";
+    ASSERT_EQ(chmod(FFolder.Path().c_str(), 0777), 0);
+    TChildWriter other(FFolder / "other.txt");
+    const std::set<std::string> before = Names(FFolder.Path());
+    TChildWriter gone(FFolder / "gone.txt");
+    const std::string goneFile = NewName(before);
+    gone.Kill();
+    Put(TempOf(other.Pid(), 999999));
+    std::set<std::string> kept = Names(FFolder.Path());
+    kept.erase(goneFile);
+
+    EXPECT_EQ(TUnprivileged::Run([&] {
+                  if (kill(other.Pid(), 0) == 0)
+                      throw std::runtime_error("the other writer is ours to signal");
+                  TAtomicFile::RemoveLeftovers(FFolder.Path());
+              }),
+              "");
+
+    EXPECT_EQ(Names(FFolder.Path()), kept);
 }
 
 } // namespace

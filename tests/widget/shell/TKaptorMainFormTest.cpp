@@ -4,6 +4,7 @@
 #include "TKaptorMainForm.h"
 
 #include "TAcceptingNotifyIconHost.h"
+#include "TChildWriter.h"
 #include "TFakeHotKey.h"
 #include "TFakePorts.h"
 #include "THelpWindow.h"
@@ -430,6 +431,19 @@ TEST_F(TMainFormTest, KeyThatCannotBeGivenBackIsReportedAndTheSettingsAreStillWr
     ASSERT_EQ(FErrors.FMessages.size(), 1U);
     EXPECT_EQ(FErrors.FMessages[0], "X11 Error.  Code: 2.\nBadValue");
     EXPECT_TRUE(std::filesystem::exists(FFolder / "kaptor.ini"));
+}
+
+TEST_F(TMainFormTest, CreateHandlerRemovesWhatSavesKilledInTheMiddleLeftBehind)
+{
+    std::filesystem::create_directory(Backup());
+    TChildWriter(Backup() + "/20260101.000.txt").Kill();
+    TChildWriter(FFolder / "kaptor.ini").Kill();
+    ASSERT_EQ(FilesIn(Backup()).size(), 1U);
+    ASSERT_EQ(FilesIn(FFolder.Path()).size(), 2U);
+    Create();
+    EXPECT_TRUE(FilesIn(Backup()).empty());
+    EXPECT_EQ(FilesIn(FFolder.Path()), std::vector<std::string>{"Backup"});
+    EXPECT_TRUE(FErrors.FMessages.empty());
 }
 
 TEST_F(TMainFormTest, SettingsFileThatCannotBeWrittenIsReportedAtExit)
