@@ -185,6 +185,12 @@ void TAtomicFile::SetMode(mode_t mode)
         Fail(TAtomicFileError::TKind::Write, errno, FPath);
 }
 
+void TAtomicFile::Flush()
+{
+    if (fdatasync(FFd) != 0)
+        Fail(TAtomicFileError::TKind::Write, errno, FPath);
+}
+
 void TAtomicFile::Commit()
 {
     if (FFd < 0)

@@ -32,6 +32,10 @@ public:
     void Write(const iovec* buffers, int count);
     // Gives the file exactly these permission bits (ignoring the umask).
     void SetMode(mode_t mode);
+    // Waits until the bytes written so far are on the disk (fdatasync); throws (Write). A file
+    // renamed into place before its bytes reach the disk can come back empty after a power
+    // cut; Commit() alone does not wait, as a save of a screen capture cannot afford it.
+    void Flush();
     // Closes the temporary file and renames it over the final name; throws (Create) when it
     // cannot be put there, for example because a folder of that name stands in the way.
     void Commit();

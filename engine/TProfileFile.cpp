@@ -520,6 +520,9 @@ void TProfileFile::Save() const
         if (exists)
             file.SetMode(old.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID));
         file.Write(text.data(), text.size());
+        // Every setting lives in this one file, which must not come back empty after a power
+        // cut; for a file this small the flush costs about a millisecond.
+        file.Flush();
         file.Commit();
     } catch (const TAtomicFileError& error) {
         // A folder that takes no new file (one made read-only for a shared install) still lets

@@ -77,15 +77,16 @@ public:
 
     // The whole file as it would be written.
     std::string Text() const;
-    // Writes the whole file at once (a temporary file renamed over the old one), so a failure
-    // leaves the previous file intact. Where the folder takes no new file (not writable for us, or
-    // sticky and the file another user's) an existing file is written in place instead: the whole
-    // text in one write, then cut to its length; should that write fail, the old bytes are put
-    // back. Throws TKaptorError "<path> に書き込めません". A symbolic link is followed and its
-    // target replaced. An existing file keeps its permission bits (and its owner where the process
-    // may give it back). The file is left untouched, and the error raised, when it has none of its
-    // write permission bits set (root is no exception), when it cannot be opened for writing, when
-    // it is not a regular file, or when it existed but could not be read (its lines would be lost).
+    // Writes the whole file at once (a temporary file flushed to the disk and renamed over the
+    // old one), so a failure leaves the previous file intact. Where the folder takes no new
+    // file (not writable for us, or sticky and the file another user's) an existing file is
+    // written in place instead: the whole text in one write, then cut to its length; should
+    // that write fail, the old bytes are put back. Throws TKaptorError "<path> に書き込めません".
+    // A symbolic link is followed and its target replaced. An existing file keeps its
+    // permission bits (and its owner where the process may give it back). The file is left
+    // untouched, and the error raised, when it has none of its write permission bits set
+    // (root is no exception), when it cannot be opened for writing, when it is not a regular
+    // file, or when it existed but could not be read (its lines would be lost).
     void Save() const;
 
     const std::string& Path() const { return FPath; }
