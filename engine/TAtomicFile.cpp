@@ -61,6 +61,11 @@ struct TDirCloser
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
+struct TFdCloser
+{
+    void operator()(const int* fd) const { close(*fd); }
+};
+
 // Removes the entry name of folder when it is a regular file that no process holds locked and
 // whose process is gone.
 void RemoveIfLeftOver(int folder, const char* name, pid_t owner)
@@ -72,6 +77,7 @@ void RemoveIfLeftOver(int folder, const char* name, pid_t owner)
     const int fd = openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return;
+    const std::unique_ptr<const int, TFdCloser> guard(&fd);
     struct stat opened = {};
     // The lock tells a running writer also where the process id cannot: one on another
     // machine or in another process namespace sharing the folder. The process id covers the
@@ -86,7 +92,6 @@ void RemoveIfLeftOver(int folder, const char* name, pid_t owner)
             now.st_ino == entry.st_ino)
             unlinkat(folder, name, 0);
     }
-    close(fd);
 }
 
 [[noreturn]] void Fail(TAtomicFileError::TKind kind, int error, const std::string& path)
