@@ -9,6 +9,8 @@ std::unique_ptr<QMessageBox> TQtWarningQuestion::Create(const QString& text)
                                              QMessageBox::NoButton);
     QPushButton* yes = box->addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
     QPushButton* no = box->addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+    // The text is shown as it stands, never as markup.
+    box->setTextFormat(Qt::PlainText);
     box->setDefaultButton(yes);
     // Escape and the close box both answer with this button.
     box->setEscapeButton(no);

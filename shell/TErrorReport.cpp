@@ -8,8 +8,7 @@ void TErrorReport::Report(const std::string& message)
     const QString text = MessageText(message);
     std::fprintf(stderr, "kaptor: %s\n", text.toUtf8().constData());
     std::fflush(stderr);
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Kaptor"), text, QMessageBox::Ok);
-    box.exec();
+    CreateBox(QStringLiteral("Kaptor"), text)->exec();
 }
 
 QString TErrorReport::MessageText(const std::string& message)
@@ -21,4 +20,11 @@ QString TErrorReport::MessageText(const std::string& message)
         text += QLatin1Char('.');
     }
     return text;
+}
+
+std::unique_ptr<QMessageBox> TErrorReport::CreateBox(const QString& caption, const QString& text)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    return box;
 }

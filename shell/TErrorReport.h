@@ -3,7 +3,10 @@
 #include "IErrorReport.h"
 
 #include <QString>
+#include <memory>
 #include <string>
+
+class QMessageBox;
 
 // The standard error report: a modal critical message box captioned "Kaptor" with one OK
 // button, showing the error's message; the same line also goes to stderr for a user who
@@ -17,4 +20,8 @@ public:
     // in character-code order, so "…できません" gets one and "…failed." or "…(1)" does not
     // get a second. An empty message stays empty.
     static QString MessageText(const std::string& message);
+
+    // A critical box with one OK button that shows text as it stands, never as markup (a
+    // message may carry a file name or a prefix the user typed).
+    static std::unique_ptr<QMessageBox> CreateBox(const QString& caption, const QString& text);
 };

@@ -33,8 +33,9 @@ void PrintError(const std::string& text)
 int StartUpFailed(const std::string& message)
 {
     PrintError(message);
-    QMessageBox::critical(nullptr, QStringLiteral("アプリケーション エラー"),
-                          QString::fromStdString(message));
+    TErrorReport::CreateBox(QStringLiteral("アプリケーション エラー"),
+                            QString::fromStdString(message))
+        ->exec();
     return 1;
 }
 

@@ -21,9 +21,10 @@ namespace {
 
 TEST(QtDialogPorts, TheWarningQuestionHasItsCaptionButtonsDefaultAndEscape)
 {
-    const auto box = TQtWarningQuestion::Create(QStringLiteral("作成しますか?"));
+    const auto box = TQtWarningQuestion::Create(QStringLiteral("<b>作成しますか?"));
     EXPECT_EQ(box->windowTitle(), QStringLiteral("警告"));
-    EXPECT_EQ(box->text(), QStringLiteral("作成しますか?"));
+    EXPECT_EQ(box->text(), QStringLiteral("<b>作成しますか?"));
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
     EXPECT_EQ(box->icon(), QMessageBox::Warning);
     const QList<QAbstractButton*> buttons = box->buttons();
     ASSERT_EQ(buttons.size(), 2);
