@@ -5,10 +5,18 @@
 
 void TErrorReport::Report(const std::string& message)
 {
-    const QString text = MessageText(message);
-    std::fprintf(stderr, "kaptor: %s\n", text.toUtf8().constData());
+    std::fprintf(stderr, "kaptor: %s\n", MessageText(message).toUtf8().constData());
     std::fflush(stderr);
-    CreateBox(QStringLiteral("Kaptor"), text)->exec();
+    if (FOpen) {
+        ++FUnshown;
+        return;
+    }
+    const std::unique_ptr<QMessageBox> box =
+        CreateBox(QStringLiteral("Kaptor"), ReportText(message, FUnshown));
+    FUnshown = 0;
+    FOpen = true;
+    box->exec();
+    FOpen = false;
 }
 
 QString TErrorReport::MessageText(const std::string& message)
@@ -18,6 +26,17 @@ QString TErrorReport::MessageText(const std::string& message)
     // beyond the BMP) sorts after "." just like the character it belongs to.
     if (!text.isEmpty() && text.back() > QLatin1Char('.')) {
         text += QLatin1Char('.');
+    }
+    return text;
+}
+
+QString TErrorReport::ReportText(const std::string& message, std::uint64_t unshown)
+{
+    QString text = MessageText(message);
+    if (unshown > 0) {
+        text +=
+            QLatin1Char('\n') + MessageText("前のエラーの表示中に、ほかに " +
+                                            std::to_string(unshown) + " 件のエラーが発生しました");
     }
     return text;
 }

@@ -4,11 +4,78 @@
 
 #include "TModalDriver.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
+
+// Everything written to stderr while it lives, kept in a file of its own.
+class TStderrCapture
+{
+public:
+    TStderrCapture()
+    {
+        std::fflush(stderr);
+        FSaved = ::dup(STDERR_FILENO);
+        std::FILE* file = std::tmpfile();
+        FFile = file;
+        ::dup2(::fileno(file), STDERR_FILENO);
+    }
+    ~TStderrCapture() { Restore(); }
+    TStderrCapture(const TStderrCapture&) = delete;
+    TStderrCapture& operator=(const TStderrCapture&) = delete;
+
+    // The lines of ours ("kaptor: ..."); Qt's own warnings are left out.
+    std::vector<std::string> OurLines()
+    {
+        Restore();
+        std::rewind(FFile);
+        std::vector<std::string> lines;
+        std::string line;
+        for (int c = std::fgetc(FFile); c != EOF; c = std::fgetc(FFile)) {
+            if (c != '\n') {
+                line += static_cast<char>(c);
+                continue;
+            }
+            if (line.rfind("kaptor: ", 0) == 0)
+                lines.push_back(line);
+            line.clear();
+        }
+        return lines;
+    }
+
+private:
+    void Restore()
+    {
+        if (FSaved >= 0) {
+            std::fflush(stderr);
+            ::dup2(FSaved, STDERR_FILENO);
+            ::close(FSaved);
+            FSaved = -1;
+        }
+    }
+
+    int FSaved = -1;
+    std::FILE* FFile = nullptr;
+};
+
+int VisibleBoxes()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return static_cast<int>(std::count_if(windows.begin(), windows.end(), [](QWidget* window) {
+        return qobject_cast<QMessageBox*>(window) != nullptr && window->isVisible();
+    }));
+}
 
 TEST(TErrorReportTest, BoxesShowTheTextAsItStands)
 {
@@ -33,6 +100,74 @@ TEST(TErrorReportTest, BoxesShowTheTextAsItStands)
     EXPECT_TRUE(user.Acted());
     EXPECT_EQ(shown, QStringLiteral("ファイル /saves/<b>x20260101.001.Jpg を作成できません."));
     EXPECT_EQ(format, Qt::PlainText);
+}
+
+TEST(TErrorReportTest, OneBoxAtATimeAndTheNextOneCountsWhatCameMeanwhile)
+{
+    TErrorReport report;
+    TStderrCapture stderrText;
+    std::vector<std::string> shown;
+    int mostOpen = 0;
+    // The user: reads each box as it opens and closes it; while the first one is open, two
+    // more errors come (as a handler that fails again inside the box's loop would report
+    // them), and each report must return at once.
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        mostOpen = std::max(mostOpen, VisibleBoxes());
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible() || box->property("read").toBool())
+            return;
+        box->setProperty("read", true);
+        shown.push_back(box->text().toStdString());
+        if (shown.size() == 1) {
+            EXPECT_TRUE(report.Open());
+            report.Report("second");
+            report.Report("third");
+            mostOpen = std::max(mostOpen, VisibleBoxes());
+            EXPECT_EQ(report.Unshown(), 2U);
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    user.start();
+    // Boxes nobody closes (one inside another, each in a loop of its own) end the test
+    // instead of hanging it: after a deadline every box is closed as it appears.
+    QTimer rescue;
+    rescue.setInterval(50);
+    QObject::connect(&rescue, &QTimer::timeout, [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(window) != nullptr && window->isVisible())
+                window->close();
+    });
+    QTimer::singleShot(5000, &rescue, [&rescue] { rescue.start(); });
+
+    report.Report("first");
+    EXPECT_FALSE(report.Open());
+    report.Report("fourth");
+    report.Report("fifth");
+
+    EXPECT_EQ(mostOpen, 1);
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "first.",
+                         "fourth.\n前のエラーの表示中に、ほかに 2 件のエラーが発生しました.",
+                         "fifth.",
+                     }));
+    EXPECT_EQ(report.Unshown(), 0U);
+    // Every error reaches stderr, the counted ones too.
+    EXPECT_EQ(stderrText.OurLines(),
+              (std::vector<std::string>{"kaptor: first.", "kaptor: second.", "kaptor: third.",
+                                        "kaptor: fourth.", "kaptor: fifth."}));
+}
+
+TEST(TErrorReportTest, TheCountIsASecondLineAfterTheMessageWithItsFullStop)
+{
+    EXPECT_EQ(TErrorReport::ReportText("X11 API 呼び出しに失敗しました", 0),
+              QStringLiteral("X11 API 呼び出しに失敗しました."));
+    EXPECT_EQ(TErrorReport::ReportText("X11 Error.  Code: 10.\nBadAccess", 1),
+              QStringLiteral("X11 Error.  Code: 10.\nBadAccess.\n"
+                             "前のエラーの表示中に、ほかに 1 件のエラーが発生しました."));
+    EXPECT_EQ(TErrorReport::ReportText("a(1)", 4800),
+              QStringLiteral("a(1)\n前のエラーの表示中に、ほかに 4800 件のエラーが発生しました."));
 }
 
 } // namespace
