@@ -1,12 +1,16 @@
 #include "TCanberraSound.h"
 
 #include <algorithm>
+#include <alsa/asoundlib.h>
 #include <canberra.h>
 
 namespace {
 
 // The one sound id of ours: a new sound cancels whatever still plays under it.
 constexpr std::uint32_t KSoundId = 1;
+
+// ALSA's own diagnostics, which it would print on stderr.
+void IgnoreAlsaDiagnostic(const char*, int, const char*, int, const char*, ...) {}
 
 // The one context of the process, made on first use and never destroyed: libcanberra's ALSA
 // driver unloads its module when its context goes, while the thread of a sound just cancelled
@@ -15,6 +19,13 @@ constexpr std::uint32_t KSoundId = 1;
 ca_context* ProcessContext()
 {
     static ca_context* const context = [] {
+        // libcanberra plays through ALSA, and ALSA prints every step of a failed device
+        // opening on stderr ("ALSA lib ... cannot find card '0'", a handful of lines for each
+        // sound). Having no sound device is no error for a capture tool, and a failure is
+        // still seen in the result of each call. The handler is ALSA's one for the process;
+        // nothing else of ours uses ALSA, and it must be in place before libcanberra opens a
+        // device.
+        snd_lib_error_set_handler(&IgnoreAlsaDiagnostic);
         ca_context* created = nullptr;
         if (ca_context_create(&created) != CA_SUCCESS)
             return static_cast<ca_context*>(nullptr);

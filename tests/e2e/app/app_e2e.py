@@ -96,7 +96,9 @@ class AppTest(KaptorTestCase):
     # -- Print Screen --------------------------------------------------------------------------
     def test_print_in_direct_mode_saves_jpeg_then_bmp(self):
         """Direct mode: Print gives one JPEG of the screen's size; after "Bmpで保存" one 24-bit
-        BMP (ColorMode is on by default); the format choice is written at exit."""
+        BMP (ColorMode is on by default); the format choice is written at exit. The capture
+        sound is on (the default) and the session has no sound device: that is no error, and
+        nothing is said on stderr."""
         app = self.app()
         app.start()
         screen = app.screen_size()
@@ -119,6 +121,7 @@ class AppTest(KaptorTestCase):
         self.assertEqual(bmp_bits_per_pixel(app.path(bmp[0])), 24)
         self.assertEqual(app.exit_by_menu(), 0)
         self.assertEqual(app.setting("Directory", "SaveFileType"), "1")
+        self.assertEqual(app.stderr_text(), "")
 
     def test_linked_mode_saves_one_picture_per_print_and_copied_text(self):
         """After "ClipBoard連携": Print gives one picture (saved from the clipboard, not twice),

@@ -1,5 +1,6 @@
 #include "TCanberraSound.h"
 
+#include "TStderrCapture.h"
 #include "TTempFolder.h"
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +87,30 @@ TEST(CanberraSound, NameIsAnEventThenAFileThenTheDefault)
         ASSERT_TRUE(sound.WaitIdle(10s));
         EXPECT_EQ(sound.LastOutcome(), c.Outcome);
     }
+}
+
+// Without a sound device every sound fails, and that is no error: ALSA's account of each
+// failed opening must not reach stderr, where the tool's own error lines go.
+TEST(CanberraSound, NoSoundDeviceLeavesStderrQuiet)
+{
+    TTempFolder home;
+    // A default device that is not there, whatever cards the machine has.
+    std::ofstream(home / ".asoundrc") << "defaults.pcm.card 31\ndefaults.ctl.card 31\n";
+    setenv("HOME", home.Path().c_str(), 1);
+    WriteWav(home / "chime.wav");
+    std::vector<std::string> printed;
+    {
+        TStderrCapture captured;
+        TCanberraSound sound;
+        for (const std::string& name : {std::string("bell"), home / "chime.wav", std::string()}) {
+            SCOPED_TRACE(name);
+            sound.Play(name);
+            ASSERT_TRUE(sound.WaitIdle(10s));
+            EXPECT_EQ(sound.LastOutcome(), TSoundOutcome::Silent);
+        }
+        printed = captured.Lines();
+    }
+    EXPECT_EQ(printed, std::vector<std::string>{});
 }
 
 TEST(CanberraSound, EndsWhilePlaying)

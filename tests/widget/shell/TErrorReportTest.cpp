@@ -3,71 +3,18 @@
 #include "TErrorReport.h"
 
 #include "TModalDriver.h"
+#include "TStderrCapture.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-// Everything written to stderr while it lives, kept in a file of its own.
-class TStderrCapture
-{
-public:
-    TStderrCapture()
-    {
-        std::fflush(stderr);
-        FSaved = ::dup(STDERR_FILENO);
-        std::FILE* file = std::tmpfile();
-        FFile = file;
-        ::dup2(::fileno(file), STDERR_FILENO);
-    }
-    ~TStderrCapture() { Restore(); }
-    TStderrCapture(const TStderrCapture&) = delete;
-    TStderrCapture& operator=(const TStderrCapture&) = delete;
-
-    // The lines of ours ("kaptor: ..."); Qt's own warnings are left out.
-    std::vector<std::string> OurLines()
-    {
-        Restore();
-        std::rewind(FFile);
-        std::vector<std::string> lines;
-        std::string line;
-        for (int c = std::fgetc(FFile); c != EOF; c = std::fgetc(FFile)) {
-            if (c != '\n') {
-                line += static_cast<char>(c);
-                continue;
-            }
-            if (line.rfind("kaptor: ", 0) == 0)
-                lines.push_back(line);
-            line.clear();
-        }
-        return lines;
-    }
-
-private:
-    void Restore()
-    {
-        if (FSaved >= 0) {
-            std::fflush(stderr);
-            ::dup2(FSaved, STDERR_FILENO);
-            ::close(FSaved);
-            FSaved = -1;
-        }
-    }
-
-    int FSaved = -1;
-    std::FILE* FFile = nullptr;
-};
 
 int VisibleBoxes()
 {
@@ -154,9 +101,12 @@ TEST(TErrorReportTest, OneBoxAtATimeAndTheNextOneCountsWhatCameMeanwhile)
                      }));
     EXPECT_EQ(report.Unshown(), 0U);
     // Every error reaches stderr, the counted ones too.
-    EXPECT_EQ(stderrText.OurLines(),
-              (std::vector<std::string>{"kaptor: first.", "kaptor: second.", "kaptor: third.",
-                                        "kaptor: fourth.", "kaptor: fifth."}));
+    std::vector<std::string> ours;
+    for (const std::string& line : stderrText.Lines())
+        if (line.rfind("kaptor: ", 0) == 0) // Qt's own warnings are left out
+            ours.push_back(line);
+    EXPECT_EQ(ours, (std::vector<std::string>{"kaptor: first.", "kaptor: second.", "kaptor: third.",
+                                              "kaptor: fourth.", "kaptor: fifth."}));
 }
 
 TEST(TErrorReportTest, TheCountIsASecondLineAfterTheMessageWithItsFullStop)
