@@ -3,6 +3,7 @@
 #include "TBrowseDialog.h"
 #include "TDialogFont.h"
 #include "TRadioGroup.h"
+#include "TScreenCentre.h"
 #include "TSpinEdit.h"
 
 #include <QCheckBox>
@@ -50,6 +51,7 @@ TKaptorConfigForm::TKaptorConfigForm(IOpenFileDialog& openFileDialog,
     setFont(TDialogFont::Make(12));
     setFixedSize(427, 300);
     setSizeGripEnabled(false);
+    TScreenCentre::Place(*this);
 
     Panel1 = Place(new QWidget(this), "Panel1", 0, 0, 427, 300 - 34);
     PageControl1 = Place(new QTabWidget(Panel1), "PageControl1", 5, 5, 427 - 10, 300 - 34 - 10);

@@ -1,6 +1,7 @@
 #include "TVersionDlg.h"
 
 #include "TDialogFont.h"
+#include "TScreenCentre.h"
 #include "TURLLabel.h"
 
 #include <QFontMetrics>
@@ -108,6 +109,7 @@ TVersionDlg::TVersionDlg(QWidget* parent)
     MakeBlack(this);
     setFixedSize(298, 226);
     setSizeGripEnabled(false);
+    TScreenCentre::Place(*this);
 
     Label3 =
         MakeText(this, "Label3", 32, 15, 235, 13,

@@ -177,13 +177,12 @@ class DialogsTest(unittest.TestCase):
         return state["path"]
 
     def assert_window(self, app, window, size):
-        """The window's inside has the form's client size and lies about in the screen's
-        middle (the window manager adds its frame)."""
+        """The window's inside has the form's client size and is centred on the screen (the
+        window manager adds its frame around it; an odd pixel left over goes right and down)."""
         x, y, w, h = app.geometry(window)
         self.assertEqual((w, h), size)
         sw, sh = app.screen_size()
-        self.assertLess(abs(x + w / 2 - sw / 2), 40, (x, y, w, h))
-        self.assertLess(abs(y + h / 2 - sh / 2), 40, (x, y, w, h))
+        self.assertEqual((x, y), ((sw - w) // 2, (sh - h) // 2), (x, y, w, h))
 
     def click(self, app, window, x, y):
         app.run("xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", "1")

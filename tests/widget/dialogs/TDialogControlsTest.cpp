@@ -1,5 +1,6 @@
 #include "TQuietSpinEdit.h"
 #include "TRadioGroup.h"
+#include "TScreenCentre.h"
 #include "TSpinEdit.h"
 
 #include <QKeyEvent>
@@ -194,6 +195,28 @@ TEST_F(SpinEdit, TypedTextReadsWithinTheRangeAndIsPulledInAtFocusLoss)
         ASSERT_TRUE(QTest::qWaitFor([&] { return FOther->hasFocus(); }, 2000));
         EXPECT_EQ(Edit()->text(), QString::fromUtf8(row.After));
         EXPECT_EQ(FSpin->value(), row.Read);
+    }
+}
+
+TEST(ScreenCentre, TheClientAreaLiesInTheMiddleOfItsScreen)
+{
+    struct TRow
+    {
+        QSize Client;
+        QRect Screen;
+        QPoint TopLeft;
+    };
+    const TRow rows[] = {
+        {{427, 300}, {0, 0, 1280, 800}, {426, 250}},
+        {{298, 226}, {0, 0, 1280, 800}, {491, 287}},
+        {{298, 226}, {0, 0, 1281, 801}, {491, 287}},      // the odd pixel goes right and down
+        {{427, 300}, {1280, 0, 1920, 1080}, {2026, 390}}, // a second screen to the right
+        {{427, 300}, {0, -768, 1024, 768}, {298, -534}},  // one above the first
+        {{1500, 900}, {0, 0, 1280, 800}, {-110, -50}},    // larger than the screen: centred too
+    };
+    for (const TRow& row : rows) {
+        EXPECT_EQ(TScreenCentre::Centred(row.Client, row.Screen), QRect(row.TopLeft, row.Client))
+            << row.Screen.x() << "," << row.Screen.y();
     }
 }
 

@@ -7,10 +7,12 @@
 #include "TSpinEdit.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <gmock/gmock.h>
@@ -189,6 +191,10 @@ TEST_F(ConfigForm, HasTheFrameThePagesAndTheDesignValuesOfTheFormData)
     EXPECT_EQ(FForm.objectName(), QStringLiteral("KaptorConfigForm"));
     EXPECT_EQ(FForm.windowTitle(), QStringLiteral("Kaptorの設定"));
     EXPECT_EQ(FForm.size(), QSize(427, 300));
+    // The client area centred on the screen, to the pixel.
+    const QPoint offCentre =
+        FForm.geometry().center() - QGuiApplication::primaryScreen()->geometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 1) << offCentre.x() << "," << offCentre.y();
     EXPECT_EQ(FForm.minimumSize(), QSize(427, 300));
     EXPECT_EQ(FForm.maximumSize(), QSize(427, 300));
     EXPECT_FALSE(FForm.windowFlags() & Qt::WindowMinMaxButtonsHint);

@@ -7,8 +7,10 @@
 #include "TURLLabel.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -57,6 +59,10 @@ TEST(VersionDlg, HoldsEveryControlOfTheFormData)
     EXPECT_EQ(dialog.objectName(), QStringLiteral("VersionDlg"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Kaptorのバージョン情報"));
     EXPECT_EQ(dialog.size(), QSize(298, 226));
+    // The client area centred on the screen, to the pixel.
+    const QPoint offCentre =
+        dialog.geometry().center() - QGuiApplication::primaryScreen()->geometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 1) << offCentre.x() << "," << offCentre.y();
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
     EXPECT_EQ(dialog.font().family(), TDialogFont::Family());
     for (const TRow& row : rows) {
