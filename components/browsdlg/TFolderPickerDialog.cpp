@@ -46,6 +46,8 @@ TFolderPickerDialog::TFolderPickerDialog(const TFolderPickerSetup& setup)
     if (!setup.Root.isEmpty() && QFileInfo(setup.Root).isDir())
         FRootPath = CleanAbsolute(setup.Root);
 
+    connect(FModel, &QFileSystemModel::directoryLoaded, this,
+            [this](const QString& path) { DirectoryLoaded(path); });
     FModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     FModel->setReadOnly(true);
     FModel->setRootPath(TopPath());
@@ -142,6 +144,30 @@ void TFolderPickerDialog::SetSelection(const QString& path)
         return;
     FTree->setCurrentIndex(item);
     FTree->scrollTo(item);
+    // The folders on the way are read in the background, and a listing that arrives later
+    // puts rows above the item and pushes it out of view again: once every one of them has
+    // arrived, the item is scrolled into view once more, and only once (a folder read again
+    // later, because it changed, moves nothing).
+    FRevealWaitsFor.clear();
+    for (QString folder = QFileInfo(absolute).path();
+         absolute != top && folder.size() >= top.size(); folder = QFileInfo(folder).path()) {
+        if (!FLoaded.contains(folder))
+            FRevealWaitsFor.insert(folder);
+        if (folder == top)
+            break;
+    }
+    FReveal = FRevealWaitsFor.isEmpty() ? QPersistentModelIndex() : QPersistentModelIndex(item);
+}
+
+void TFolderPickerDialog::DirectoryLoaded(const QString& path)
+{
+    FLoaded.insert(path);
+    if (!FReveal.isValid() || !FRevealWaitsFor.remove(path) || !FRevealWaitsFor.isEmpty())
+        return;
+    // Only while the user has not chosen another folder meanwhile.
+    if (FTree->currentIndex() == FReveal)
+        FTree->scrollTo(FReveal);
+    FReveal = QPersistentModelIndex();
 }
 
 void TFolderPickerDialog::SetStatusText(const QString& text)

@@ -4,6 +4,9 @@
 #include "TFolderPickerSetup.h"
 
 #include <QDialog>
+#include <QPersistentModelIndex>
+#include <QSet>
+#include <QString>
 #include <exception>
 #include <utility>
 
@@ -48,6 +51,7 @@ public:
 private:
     void Opened();
     void CurrentChanged(const QModelIndex& current);
+    void DirectoryLoaded(const QString& path);
     void Notify(TBrowseNotification code, const QString& path);
 
     TFolderPickerSetup FSetup;
@@ -64,4 +68,10 @@ private:
     std::exception_ptr FError;
     QString FChosenName;
     QString FChosenPath;
+    // The folders whose listing has arrived.
+    QSet<QString> FLoaded;
+    // A selection still to be scrolled into view, and the folders on its way whose listings
+    // have not arrived yet: each one puts rows above it.
+    QPersistentModelIndex FReveal;
+    QSet<QString> FRevealWaitsFor;
 };

@@ -201,4 +201,34 @@ TEST_F(FolderPicker, AnErrorInAHandlerClosesThePickerAndReachesTheCaller)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// A folder preselected deep in a long tree is in view once the tree has read the folders on
+// its way, which it does in the background: their listings come after the selection and
+// put rows above it.
+TEST_F(FolderPicker, ThePreselectedFolderIsScrolledIntoViewOnceTheFoldersOnItsWayAreRead)
+{
+    QDir top(FTop);
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_TRUE(top.mkpath(QStringLiteral("d%1").arg(i, 2, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(top.mkpath(QStringLiteral("d55/s%1").arg(i, 2, 10, QLatin1Char('0'))));
+    }
+    const QString deep = Path("d55/s50");
+    TFolderPickerDialog picker({});
+    picker.show();
+    picker.SetSelection(deep);
+    QTreeView* tree = picker.Tree();
+    const auto inView = [&] {
+        return tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex()));
+    };
+    // Every folder on the way read and shown: the top's 60 and the 60 beside the selection.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QModelIndex parent = tree->currentIndex().parent();
+            return tree->model()->rowCount(parent) == 60 &&
+                   tree->model()->rowCount(parent.parent()) >= 60;
+        },
+        5000));
+    EXPECT_TRUE(QTest::qWaitFor(inView, 2000)) << tree->visualRect(tree->currentIndex()).y();
+    EXPECT_EQ(picker.SelectedPath(), deep);
+}
+
 } // namespace
