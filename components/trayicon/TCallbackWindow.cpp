@@ -1,5 +1,6 @@
 #include "TCallbackWindow.h"
 
+#include "TShownMenuGuard.h"
 #include "TSingleClick.h"
 #include "TTrayIcon.h"
 #include "TTrayIconList.h"
@@ -139,6 +140,9 @@ void TCallbackWindow::PopupMenu(TTrayIcon* instance, QMenu* (TTrayIcon::*menu)()
         return;
     }
     if (QMenu* const shown = (clicked.data()->*menu)()) {
+        // The menu takes only what the user does while it is on the screen: a release or a
+        // held key from before it appeared would choose an item the user never saw.
+        TShownMenuGuard::Protect(*shown);
         shown->popup(where);
     }
 }

@@ -1,6 +1,10 @@
 // A small program around the tray icon component, for end-to-end tests: one icon with a tip,
 // a right-button menu, and handlers that print one line per event on stdout. Lines on stdin
-// ask for its state ("workers": the click-delay workers waiting now) or end it ("quit").
+// ask for its state ("workers": the click-delay workers waiting now), hold the next opening of
+// the menu up ("slow N": it says "showing" and keeps the GUI thread busy for N ms before the
+// menu appears, as a busy program would) or end it ("quit"). The input that reaches the menu
+// is printed too ("menu key Return", "menu key Return repeat", "menu release"), whatever the
+// menu then makes of it.
 //
 //   tray_example [--double-click-ms N]
 #include "TCallbackWindow.h"
@@ -10,15 +14,20 @@
 #include "TTrayIconError.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPixmap>
 #include <QSocketNotifier>
 #include <QStyleHints>
 #include <QWidget>
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -40,12 +49,33 @@ const char* ButtonName(TMouseButton button)
     return "?";
 }
 
+// Prints the keys and button releases that reach a menu, before the menu sees them.
+class TMenuInputLog : public QObject
+{
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (qobject_cast<QMenu*>(watched) == nullptr)
+            return false;
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            Say("menu key " + QKeySequence(key->key()).toString().toStdString() +
+                (key->isAutoRepeat() ? " repeat" : ""));
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            Say("menu release");
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName("tray_example");
+    TMenuInputLog inputLog;
+    app.installEventFilter(&inputLog);
     const QStringList args = app.arguments();
     const auto interval = args.indexOf("--double-click-ms");
     if (interval > 0 && interval + 1 < args.size()) {
@@ -65,6 +95,13 @@ int main(int argc, char** argv)
     QObject::connect(menu->addAction("Quit"), &QAction::triggered, [&app] {
         Say("menu Quit");
         app.quit();
+    });
+    int slowMs = 0;
+    QObject::connect(menu, &QMenu::aboutToShow, [&slowMs] {
+        if (slowMs > 0) {
+            Say("showing");
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::exchange(slowMs, 0)));
+        }
     });
 
     try {
@@ -101,6 +138,9 @@ int main(int argc, char** argv)
             pending.erase(0, end + 1);
             if (line == "quit") {
                 app.quit();
+            } else if (line.rfind("slow ", 0) == 0) {
+                slowMs = std::stoi(line.substr(5));
+                Say("slow " + std::to_string(slowMs));
             } else if (line == "workers") {
                 Say("workers " + std::to_string(TTrayIcon::CallbackWindow()->RunningWorkers()));
             }

@@ -142,15 +142,31 @@ class TrayEndToEnd(unittest.TestCase):
         left, top, width, height = place
         return left + width // 2, top + height // 2
 
-    def menu_shown(self, tray_place):
-        """Whether a window of the example other than the tray icon is visible (the menu)."""
+    def menu_place(self, tray_place):
+        """(x, y, width, height) of the visible window of the example other than the tray icon
+        (the menu), or None."""
         for window in self.run_x("xdotool", "search", "--onlyvisible", "--classname",
                                  CLASS).split():
             geometry = self.run_x("xdotool", "getwindowgeometry", window)
+            at = re.search(r"Position: (-?\d+),(-?\d+)", geometry)
             size = re.search(r"Geometry: (\d+)x(\d+)", geometry)
-            if size and (int(size.group(1)), int(size.group(2))) != tray_place[2:]:
-                return True
-        return False
+            if at and size and (int(size.group(1)), int(size.group(2))) != tray_place[2:]:
+                return tuple(map(int, at.groups() + size.groups()))
+        return None
+
+    def menu_shown(self, tray_place):
+        """Whether a window of the example other than the tray icon is visible (the menu)."""
+        return self.menu_place(tray_place) is not None
+
+    def chosen(self, after):
+        """The menu items chosen since line index after."""
+        return [line for line in self.example.seen()[after:] if line.startswith("menu ") and
+                not line.startswith(("menu key", "menu release"))]
+
+    def settled(self):
+        """Returns once the example has handled what came before (a round trip through its
+        event loop)."""
+        self.example.ask("workers", r"workers \d+")
 
     def tooltip_shown(self):
         """Whether a tooltip window of the example is visible."""
@@ -208,6 +224,67 @@ class TrayEndToEnd(unittest.TestCase):
 
         self.choose_from_menu(place, 2, "menu Quit")
         self.assertEqual(self.example.proc.wait(10), 0)
+
+    def test_a_key_held_before_the_menu_opened_chooses_nothing(self):
+        """A key that was already down when the menu opened (here Return, held by the test as a
+        stuck key would be) repeats into the menu; the repeats choose nothing. The menu stays
+        open and takes the keys pressed while it is shown."""
+        self.x = XSession(tray=True)
+        self.x.start()
+        self.example = Example(self.x, "--double-click-ms", "1")
+        self.example.wait_line("ready")
+        place = self.wait_docked_and_shown()
+        x, y = self.centre(place)
+        after = len(self.example.seen())
+        self.run_x("xdotool", "keydown", "Return")
+        try:
+            self.run_x("xdotool", "mousemove", str(x), str(y), "click", "3")
+            wait_for(lambda: self.menu_shown(place), "the menu")
+            # Two repeats: the first would pick the first item, the second would choose it.
+            first = self.example.wait_line("menu key Return repeat", after)
+            self.example.wait_line("menu key Return repeat", first + 1)
+        finally:
+            self.run_x("xdotool", "keyup", "Return")
+        self.settled()
+        self.assertEqual(self.chosen(after), [], self.example.seen()[after:])
+        self.assertTrue(self.menu_shown(place), "the menu closed")
+        self.run_x("xdotool", "key", "Down", "Return")
+        self.example.wait_line("menu Hello", after)
+
+    def test_a_release_from_before_the_menu_appeared_chooses_nothing(self):
+        """The menu comes up late (the program was busy): the press on the icon, a drag onto
+        where the first item will be, the release and a move on all happen before the menu is
+        on the screen. The release chooses nothing; a click once the menu is shown does."""
+        self.x = XSession(tray=True)
+        self.x.start()
+        self.example = Example(self.x, "--double-click-ms", "1")
+        self.example.wait_line("ready")
+        place = self.wait_docked_and_shown()
+        x, y = self.centre(place)
+        # Where the menu opens at this press: learnt from one opening, closed with Escape.
+        self.run_x("xdotool", "mousemove", str(x), str(y), "click", "3")
+        menu = wait_for(lambda: self.menu_place(place), "the menu")
+        self.run_x("xdotool", "key", "Escape")
+        wait_for(lambda: not self.menu_shown(place), "the menu to close")
+        left, top, width, height = menu
+        # The first item, "Hello", lies in the upper part of the menu.
+        item = (left + width // 2, top + min(12, height // 4))
+
+        self.example.ask("slow 1500", r"slow 1500")
+        after = len(self.example.seen())
+        self.run_x("xdotool", "mousemove", str(x), str(y), "mousedown", "3")
+        self.example.wait_line("showing", after)
+        # The hand moves on after the release: where the pointer is when the menu comes up
+        # is not where the button went up.
+        self.run_x("xdotool", "mousemove", str(item[0]), str(item[1]), "mouseup", "3",
+                   "mousemove", str(item[0]), str(top + height + 40))
+        self.example.wait_line("menu release", after)
+        self.settled()
+        self.assertEqual(self.chosen(after), [], self.example.seen()[after:])
+        wait_for(lambda: self.menu_shown(place), "the menu")
+
+        self.run_x("xdotool", "mousemove", str(item[0] + 1), str(item[1]), "click", "1")
+        self.example.wait_line("menu Hello", after)
 
     def test_late_tray_and_left_clicks(self):
         # No window manager: openbox's own left-press binding would take left presses on
