@@ -25,6 +25,18 @@ std::uint8_t* TJpegStream::AddBlock(std::size_t& capacity)
     return FBlocks.back().Data.get();
 }
 
+void TJpegStream::AddBlock(std::unique_ptr<std::uint8_t[]> data, std::size_t capacity,
+                           std::size_t used)
+{
+    FBlocks.reserve(FBlocks.size() + 1);
+    TBlock block;
+    block.Data = std::move(data);
+    block.Capacity = capacity;
+    block.Used = std::min(used, capacity);
+    FBlocks.push_back(std::move(block));
+    FAllocated += capacity;
+}
+
 void TJpegStream::SetLastBlockUsed(std::size_t used)
 {
     if (!FBlocks.empty())

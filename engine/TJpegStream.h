@@ -18,6 +18,9 @@ public:
     // Marks how many bytes of the last block hold data (the rest of it is not part of the
     // stream).
     void SetLastBlockUsed(std::size_t used);
+    // Adds a block filled elsewhere after the last one; its first used bytes (of capacity) are
+    // part of the stream.
+    void AddBlock(std::unique_ptr<std::uint8_t[]> data, std::size_t capacity, std::size_t used);
 
     std::size_t Size() const;
     bool IsEmpty() const { return Size() == 0; }

@@ -16,15 +16,29 @@ void TPictureWriter::Write(const TPicture& picture, const std::string& path,
         WriteBmp(picture, path);
 }
 
-void TPictureWriter::WriteJpeg(const TPicture& picture, const std::string& path,
-                               std::int32_t jpegQuality)
+namespace {
+
+void WriteStream(const TJpegStream& stream, const std::string& path)
 {
-    // The whole stream is encoded before the file is made, so an encoder failure leaves no file.
-    const TJpegStream stream = TJpegEncoder::Encode(picture, jpegQuality);
     TSaveFile file(path);
     const std::vector<iovec> buffers = stream.Buffers();
     file.Write(buffers.data(), static_cast<int>(buffers.size()));
     file.Commit();
+}
+
+} // namespace
+
+// The whole stream is encoded before the file is made, so an encoder failure leaves no file.
+void TPictureWriter::WriteJpeg(const TPicture& picture, const std::string& path,
+                               std::int32_t jpegQuality)
+{
+    WriteStream(TJpegEncoder::Encode(picture, jpegQuality), path);
+}
+
+void TPictureWriter::WriteJpeg(const TPicture& picture, const std::string& path,
+                               std::int32_t jpegQuality, const TJpegBanding& banding)
+{
+    WriteStream(TJpegEncoder::Encode(picture, jpegQuality, banding), path);
 }
 
 void TPictureWriter::WriteBmp(const TPicture& picture, const std::string& path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TJpegBanding.h"
 #include "TPicture.h"
 #include "TPictureFileType.h"
 
@@ -19,5 +20,9 @@ public:
                       std::optional<TPictureFileType> type, std::int32_t jpegQuality);
     static void WriteJpeg(const TPicture& picture, const std::string& path,
                           std::int32_t jpegQuality);
+    // The same, banded as banding says rather than as the processors at hand suggest (for
+    // benchmarks and tests; the file is the same).
+    static void WriteJpeg(const TPicture& picture, const std::string& path,
+                          std::int32_t jpegQuality, const TJpegBanding& banding);
     static void WriteBmp(const TPicture& picture, const std::string& path);
 };

@@ -1,0 +1,120 @@
+#include "TWorkerPool.h"
+
+#include <algorithm>
+#include <sched.h>
+#include <unistd.h>
+
+TWorkerPool& TWorkerPool::Shared()
+{
+    static std::mutex guard;
+    static std::unique_ptr<TWorkerPool> pool;
+    static pid_t owner = 0;
+    // Pools of a parent process, in a child made by fork: their workers stayed behind, and their
+    // condition variables still count them as waiting, so such a pool is neither used nor
+    // destroyed (destroying it would wait for those waiters). Kept here, not lost.
+    static std::vector<TWorkerPool*> forsaken;
+
+    const std::lock_guard lock(guard);
+    if (pool && owner != getpid())
+        forsaken.push_back(pool.release());
+    if (!pool) {
+        pool = std::make_unique<TWorkerPool>(Processors() - 1);
+        owner = getpid();
+    }
+    return *pool;
+}
+
+std::size_t TWorkerPool::Processors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<std::size_t>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+TWorkerPool::TWorkerPool(std::size_t workers)
+{
+    FThreads.reserve(workers);
+    try {
+        for (std::size_t i = 0; i < workers; ++i)
+            FThreads.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+        // The system has no more threads to give: the pool works with those it got.
+    }
+}
+
+TWorkerPool::~TWorkerPool()
+{
+    {
+        const std::lock_guard lock(FMutex);
+        FStopping = true;
+    }
+    FWake.notify_all();
+    for (std::thread& thread : FThreads)
+        thread.join();
+}
+
+void TWorkerPool::Drain(std::unique_lock<std::mutex>& lock)
+{
+    while (FBatch.Next < FBatch.Count && !FBatch.Failure) {
+        const std::size_t index = FBatch.Next++;
+        const auto& task = *FBatch.Task;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            task(index);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        if (failure && !FBatch.Failure)
+            FBatch.Failure = failure;
+    }
+}
+
+void TWorkerPool::Work()
+{
+    std::unique_lock lock(FMutex);
+    for (;;) {
+        FWake.wait(lock, [this] { return FStopping || FBatch.Seats > 0; });
+        if (FStopping)
+            return;
+        --FBatch.Seats;
+        ++FBatch.Busy;
+        Drain(lock);
+        if (--FBatch.Busy == 0)
+            FDone.notify_one();
+    }
+}
+
+void TWorkerPool::Run(std::size_t count, std::size_t helpers,
+                      const std::function<void(std::size_t)>& task)
+{
+    if (count == 0)
+        return;
+    std::unique_lock running(FRunning, std::try_to_lock);
+    helpers = std::min({helpers, FThreads.size(), count - 1});
+    if (!running.owns_lock() || helpers == 0) {
+        for (std::size_t i = 0; i < count; ++i)
+            task(i);
+        return;
+    }
+
+    std::unique_lock lock(FMutex);
+    FBatch = TBatch{
+        .Task = &task, .Count = count, .Next = 0, .Seats = helpers, .Busy = 0, .Failure = {}};
+    lock.unlock();
+    for (std::size_t i = 0; i < helpers; ++i)
+        FWake.notify_one();
+    lock.lock();
+    Drain(lock);
+    // No worker joins from now on; those inside finish the tasks they hold.
+    FBatch.Seats = 0;
+    FDone.wait(lock, [this] { return FBatch.Busy == 0; });
+    const std::exception_ptr failure = FBatch.Failure;
+    FBatch = TBatch{};
+    lock.unlock();
+    if (failure)
+        std::rethrow_exception(failure);
+}

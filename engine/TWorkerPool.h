@@ -1,0 +1,62 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+// Threads kept for the life of the process that share out a batch of numbered tasks with the
+// thread that hands the batch over. Between batches the workers sleep on a condition variable
+// with no timeout, so an idle pool costs no wake-ups.
+class TWorkerPool
+{
+public:
+    // The pool of this process, made on first use: one worker fewer than the processors the
+    // process may run on, since the calling thread makes up the last. A child made by fork has
+    // none of its parent's threads; it leaves the parent's pool untouched and makes its own.
+    static TWorkerPool& Shared();
+    // How many processors this process may run on (at least 1).
+    static std::size_t Processors();
+
+    explicit TWorkerPool(std::size_t workers);
+    // Wakes the workers, lets them end and joins them.
+    ~TWorkerPool();
+    TWorkerPool(const TWorkerPool&) = delete;
+    TWorkerPool& operator=(const TWorkerPool&) = delete;
+
+    std::size_t Workers() const { return FThreads.size(); }
+
+    // Runs task(0) to task(count - 1), each once, on the calling thread and on at most helpers
+    // of the workers, and returns when all have ended. The first exception a task throws is
+    // thrown here once all have ended (the tasks not yet started then do not start). While
+    // another thread's batch is under way, the calling thread runs all of its tasks itself.
+    void Run(std::size_t count, std::size_t helpers, const std::function<void(std::size_t)>& task);
+
+private:
+    struct TBatch
+    {
+        const std::function<void(std::size_t)>* Task = nullptr;
+        std::size_t Count = 0;
+        std::size_t Next = 0;  // the next task to hand out
+        std::size_t Seats = 0; // workers that may still join
+        std::size_t Busy = 0;  // workers inside the batch
+        std::exception_ptr Failure;
+    };
+
+    void Work();
+    // Runs tasks of the batch until none is left; called with lock held, returns with it held.
+    void Drain(std::unique_lock<std::mutex>& lock);
+
+    std::mutex FMutex;
+    std::condition_variable FWake; // a batch has seats, or the pool ends
+    std::condition_variable FDone; // the last worker has left the batch
+    std::mutex FRunning;           // held by the thread whose batch is under way
+    TBatch FBatch;
+    bool FStopping = false;
+    std::vector<std::thread> FThreads;
+};
