@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared before it
+#include <cstring>
 #include <jerror.h>
 #include <jpeglib.h>
 #include <memory>
@@ -63,16 +64,7 @@ void CopyData(const TJpegScanBytes& bytes, std::size_t begin, std::size_t end, b
     for (std::size_t at = begin; at < end; ++block) {
         const auto* data = static_cast<const std::uint8_t*>(blocks[block].iov_base);
         const std::size_t stop = std::min(end, starts[block] + blocks[block].iov_len);
-        for (const std::uint8_t* p = data + (at - starts[block]); p < data + (stop - starts[block]);
-             ++p) {
-            const std::uint8_t byte = *p;
-            if (stuffed) {
-                stuffed = false;
-                continue;
-            }
-            writer.PutByte(byte);
-            stuffed = byte == 0xFF;
-        }
+        writer.PutScan(data + (at - starts[block]), data + (stop - starts[block]), stuffed);
         at = stop;
     }
 }

@@ -73,12 +73,16 @@ bool TPairedRatios::Print(const std::vector<TTarget>& targets) const
         std::sort(ours.begin(), ours.end());
         std::sort(floor.begin(), floor.end());
         const double median = Quantile(ratios, 0.5);
+        std::printf("%-34s %6zu %9.2f %9.2f %8.3f %7.3f..%-6.3f", target.Label.c_str(),
+                    ratios.size(), Quantile(ours, 0.5), Quantile(floor, 0.5), median,
+                    Quantile(ratios, 0.25), Quantile(ratios, 0.75));
+        if (target.Target <= 0) {
+            std::printf("       -\n");
+            continue;
+        }
         const bool ok = median <= target.Target;
         met = met && ok;
-        std::printf("%-34s %6zu %9.2f %9.2f %8.3f %7.3f..%-6.3f %6.2fx %s\n", target.Label.c_str(),
-                    ratios.size(), Quantile(ours, 0.5), Quantile(floor, 0.5), median,
-                    Quantile(ratios, 0.25), Quantile(ratios, 0.75), target.Target,
-                    ok ? "met" : "MISSED");
+        std::printf(" %6.2fx %s\n", target.Target, ok ? "met" : "MISSED");
     }
     return met;
 }

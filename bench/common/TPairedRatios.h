@@ -21,7 +21,7 @@ public:
     {
         std::string Name;  // the benchmark's name as registered
         std::string Label; // what the table calls it
-        double Target;     // the largest median ratio that meets it
+        double Target;     // the largest median ratio that meets it; 0: none (only shown)
     };
 
     // The body of a paired benchmark named name: times ours and floor once per iteration and

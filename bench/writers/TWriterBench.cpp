@@ -1,14 +1,20 @@
 // Our JPEG and BMP saves of screen-sized 32-bit pictures against their floor, timed in pairs: a
 // plain libjpeg-turbo compression of the same buffer with the same parameters into memory plus
-// one write of the result, and one write of as many bytes as the BMP file. Also measures the peak
-// memory one 4K JPEG save needs on top of the picture, in a child process of its own.
+// one write of the result (on one thread, as the tool saved before it shared JPEG encodes out in
+// bands), and one write of as many bytes as the BMP file. Also measures the peak memory one 4K
+// JPEG save needs on top of the picture, in a child process of its own.
 //
-//   kaptor_writer_bench [google benchmark flags]
+//   kaptor_writer_bench [--thread_curve] [google benchmark flags]
+//
+// --thread_curve adds the JPEG saves banded for 1, 2, 4 and 8 threads and for every processor
+// (JpegThreads/<size>/<threads>), each against the floor: how the save scales.
 #include "TBenchStart.h"
 #include "TFloorJpeg.h"
+#include "TJpegBanding.h"
 #include "TPairedRatios.h"
 #include "TPicture.h"
 #include "TPictureWriter.h"
+#include "TWorkerPool.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -40,6 +46,8 @@ struct TSize
 };
 constexpr TSize FullHd{1920, 1080, "1920x1080"};
 constexpr TSize Uhd{3840, 2160, "3840x2160"};
+constexpr TSize DoubleUhd{7680, 2160, "7680x2160"}; // two 4K screens side by side
+constexpr TSize Sizes[] = {FullHd, Uhd, DoubleUhd};
 
 // Something like a photo or a busy desktop: smooth gradients, hard-edged shapes and thin lines,
 // and sensor-like noise, so the encoder does real work (flat colour would flatter it).
@@ -84,7 +92,10 @@ const TPicture& PictureOf(TSize size)
 {
     static const TPicture fullHd = PhotoLike(FullHd);
     static const TPicture uhd = PhotoLike(Uhd);
-    return size.Width == FullHd.Width ? fullHd : uhd;
+    static const TPicture doubleUhd = PhotoLike(DoubleUhd);
+    if (size.Width == FullHd.Width)
+        return fullHd;
+    return size.Width == Uhd.Width ? uhd : doubleUhd;
 }
 
 // A private folder for the files written, on the filesystem of $TMPDIR (else /tmp).
@@ -152,6 +163,25 @@ void Jpeg(benchmark::State& state, TSize size, const std::string& name)
         [&] {
             path = NextPath(".Jpg");
             TPictureWriter::Write(picture, path, TPictureFileType::Jpeg, Quality);
+        },
+        [&] {
+            path = NextPath(".Jpg");
+            FloorJpeg(picture, path);
+        },
+        [&] { Unlink(path); });
+}
+
+// The same with the bands the save would choose with threads threads at hand.
+void JpegThreads(benchmark::State& state, TSize size, std::size_t threads, const std::string& name)
+{
+    const TPicture& picture = PictureOf(size);
+    const TJpegBanding banding = TJpegBanding::For(size.Width, size.Height, threads);
+    std::string path;
+    Ratios().Run(
+        state, name,
+        [&] {
+            path = NextPath(".Jpg");
+            TPictureWriter::WriteJpeg(picture, path, Quality, banding);
         },
         [&] {
             path = NextPath(".Jpg");
@@ -259,13 +289,14 @@ bool PrintPeakMemory()
     }
     const double stream = static_cast<double>(ours.StreamBytes) / (1024.0 * 1024.0);
     const double extra = static_cast<double>(ours.ExtraKiB) / 1024.0;
-    const double limit = stream + 8.0;
+    const double limit = 2 * stream + 8.0;
     const bool ok = extra <= limit;
     std::printf("\npeak memory of one %s JPEG save beyond the %.1f MiB picture (peak RSS, own "
                 "process):\n",
                 Uhd.Name, static_cast<double>(picture.ByteSize()) / (1024.0 * 1024.0));
-    std::printf("  ours  %7.2f MiB   stream %.2f MiB   target <= stream + 8 MiB = %.2f MiB  %s\n",
-                extra, stream, limit, ok ? "met" : "MISSED");
+    std::printf(
+        "  ours  %7.2f MiB   stream %.2f MiB   target <= 2 x stream + 8 MiB = %.2f MiB  %s\n",
+        extra, stream, limit, ok ? "met" : "MISSED");
     std::printf("  floor %7.2f MiB   (libjpeg-turbo's memory destination)\n",
                 static_cast<double>(floor.ExtraKiB) / 1024.0);
     return ok;
@@ -275,30 +306,66 @@ bool PrintPeakMemory()
 
 int main(int argc, char** argv)
 {
-    if (!TBenchStart::Initialize(argc, argv))
+    // Our own flag goes before Google Benchmark sees the arguments.
+    bool curve = false;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--thread_curve") == 0)
+            curve = true;
+        else
+            args.push_back(argv[i]);
+    }
+    if (!TBenchStart::Initialize(static_cast<int>(args.size()), args.data()))
         return 1;
 
     std::vector<TPairedRatios::TTarget> targets;
     // Several repetitions of a fixed number of pairs each, in random order with the others.
-    auto add = [&](const std::string& label,
-                   void (*function)(benchmark::State&, TSize, const std::string&), TSize size,
-                   std::int64_t pairs, double target) {
-        const std::string name = label + "/" + size.Name;
-        benchmark::RegisterBenchmark(name.c_str(), function, size, name)
+    auto add = [&](const std::string& name, const std::string& label, auto function, TSize size,
+                   auto argument, std::int64_t pairs, int repetitions, double target) {
+        benchmark::RegisterBenchmark(name.c_str(), function, size, argument, name)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(pairs)
-            ->Repetitions(10)
+            ->Repetitions(repetitions)
             ->ReportAggregatesOnly(true);
-        targets.push_back({name, label + " " + size.Name, target});
+        targets.push_back({name, label, target});
     };
-    add("JpegSave", Jpeg, FullHd, 24, 1.05);
-    add("JpegSave", Jpeg, Uhd, 16, 1.05);
-    add("BmpSave", Bmp, Uhd, 8, 1.10);
+    auto save = [&](const std::string& label,
+                    void (*function)(benchmark::State&, TSize, const std::string&), TSize size,
+                    std::int64_t pairs, double target) {
+        const std::string name = label + "/" + size.Name;
+        add(
+            name, label + " " + size.Name,
+            [function](benchmark::State& state, TSize s, int, const std::string& n) {
+                function(state, s, n);
+            },
+            size, 0, pairs, 10, target);
+    };
+    // Sharing the encode out pays with several processors: the large pictures' targets hold
+    // from 8 on, with fewer the save must not be slower than the floor.
+    const std::size_t processors = TWorkerPool::Processors();
+    const bool many = processors >= 8;
+    save("JpegSave", Jpeg, FullHd, 24, processors >= 2 ? 0.5 : 1.05);
+    save("JpegSave", Jpeg, Uhd, 16, many ? 0.35 : 1.05);
+    save("JpegSave", Jpeg, DoubleUhd, 8, many ? 0.35 : 1.05);
+    save("BmpSave", Bmp, Uhd, 8, 1.10);
+    if (curve) {
+        for (const TSize size : Sizes) {
+            for (const std::size_t threads :
+                 {std::size_t{1}, std::size_t{2}, std::size_t{4}, std::size_t{8}, processors}) {
+                const std::string count = threads == processors
+                                              ? "all(" + std::to_string(processors) + ")"
+                                              : std::to_string(threads);
+                add(std::string("JpegThreads/") + size.Name + "/" + count,
+                    std::string("JpegThreads ") + size.Name + " " + count, JpegThreads, size,
+                    threads, size.Width == FullHd.Width ? 16 : 8, 6, 0);
+            }
+        }
+    }
 
     // Make the pictures before any timing starts.
-    PictureOf(FullHd);
-    PictureOf(Uhd);
+    for (const TSize size : Sizes)
+        PictureOf(size);
 
     benchmark::RunSpecifiedBenchmarks();
     const bool fast = Ratios().Print(targets);

@@ -261,13 +261,17 @@ TEST(JpegBanding, ChoosesBandsForLargePicturesOnSeveralProcessors)
         std::int32_t UsedThreads;
     };
     const TCase cases[] = {
-        {3840, 2160, 1, 1, 1}, // one processor: the plain encode
-        {0, 0, 15, 1, 1},      // nothing to share
-        {320, 240, 15, 1, 1},  // too small to gain
-        {3840, 2160, 2, 2, 2}, //
-        {3840, 2160, 15, 15, 15},  {1920, 1080, 15, 15, 15},
-        {16384, 32, 15, 2, 2},     // as many bands as MCU rows at most
-        {3840, 2160, 200, 64, 64}, // no more than 64
+        {3840, 2160, 1, 1, 1},      // one processor: the plain encode
+        {0, 0, 15, 1, 1},           // nothing to share
+        {400, 300, 15, 1, 1},       // too small to gain
+        {512, 256, 15, 4, 4},       // the smallest shared: 32768 pixels a band
+        {640, 480, 15, 9, 9},       //
+        {1920, 1080, 15, 30, 15},   // two bands a thread at most
+        {3840, 2160, 2, 4, 2},      //
+        {3840, 2160, 15, 30, 15},   //
+        {16384, 32, 15, 2, 2},      // no more bands than MCU rows
+        {7680, 4320, 200, 64, 64},  // nor more than 64
+        {65535, 65535, 15, 30, 15}, // the largest picture: no overflow
     };
     for (const TCase& c : cases) {
         const TJpegBanding banding = TJpegBanding::For(c.Width, c.Height, c.Threads);
