@@ -6,7 +6,8 @@
 //   CaptureNoClipboardCopy/...  the same with a clipboard that keeps nothing: what the
 //                         clipboard's part of a capture costs
 //   the floor             an MIT-SHM grab into a kept segment, libjpeg-turbo compression of
-//                         those pixels (JCS_EXT_BGRX, quality 75) into memory, one write;
+//                         those pixels (JCS_EXT_BGRX, quality 75) into memory on one thread,
+//                         one write;
 //                         timed in pairs with each of the three above, the ratios printed
 //                         at the end
 //   ClipboardToFile/...   linked mode: from xclip offering a PNG to the JPEG file on disk
@@ -23,6 +24,7 @@
 #include "TPairedRatios.h"
 #include "TPictureMimeData.h"
 #include "TPngEncoder.h"
+#include "TWorkerPool.h"
 #include "TX11Clipboard.h"
 #include "TXcbShmSegment.h"
 
@@ -342,14 +344,17 @@ int main(int argc, char** argv)
     };
     std::vector<TPairedRatios::TTarget> targets;
     const auto paired = [&](const std::string& label, TSize size, bool colorMode,
-                            bool nullClipboard, std::int64_t pairs) {
+                            bool nullClipboard, std::int64_t pairs, double target = 1.15) {
         const std::string name = label + "/" + size.Name;
         add(name, true, Capture, size, colorMode, nullClipboard, name)->Iterations(pairs);
-        targets.push_back({name, label + " " + size.Name, 1.15});
+        targets.push_back({name, label + " " + size.Name, target});
     };
     for (const TSize size : {KFullHd, KUhd}) {
         const std::int64_t pairs = size.Width == KFullHd.Width ? 12 : 6;
-        paired("Capture", size, false, false, pairs);
+        // The JPEG encode, most of a capture, is shared out in bands on every processor; the
+        // floor encodes on one. With one processor there is nothing to share.
+        const double shared = TWorkerPool::Processors() >= 2 ? 0.5 : 1.15;
+        paired("Capture", size, false, false, pairs, size.Width == KUhd.Width ? shared : 1.15);
         paired("CaptureColorMode", size, true, false, pairs);
         paired("CaptureNoClipboardCopy", size, false, true, pairs);
         add(std::string("PngEncode/") + size.Name, false, PngEncode, size)->MinTime(0.3);

@@ -1,5 +1,6 @@
 // Screen capture on the Print Screen key: area, cursor, conversion, clipboard, file and sound.
 #include "TEngineFixture.h"
+#include "TJpegEncoder.h"
 #include "TKaptorError.h"
 #include "TPictureWriter.h"
 
@@ -345,6 +346,31 @@ TEST_F(TEngineCaptureTest, AJpegFileIsTheSameWithAndWithoutColorMode)
         }
         EXPECT_TRUE(IsJpeg(files[0]));
         EXPECT_EQ(files[0], files[1]);
+    }
+}
+
+// A screen-sized capture is encoded in bands on the worker pool; the file is the one a plain
+// encode of the captured picture on one thread gives.
+TEST_F(TEngineCaptureTest, AScreenSizedJpegIsTheFileOfThePlainEncode)
+{
+    FPorts.FScreen.FDesktop = {0, 0, 1920, 1080};
+    FPorts.FScreen.FColour = 0x3060C0;
+    FEngine.Settings().SaveFileType = 0;
+    for (const bool colorMode : {false, true}) {
+        SCOPED_TRACE(colorMode ? "ColorMode on" : "ColorMode off");
+        std::filesystem::remove_all(Backup());
+        std::filesystem::create_directory(Backup());
+        FEngine.SetSaveCount(0);
+        FPorts.FClipboard.FWritten.clear();
+        FEngine.Settings().ColorMode = colorMode;
+
+        FEngine.CaptureScreen();
+
+        const std::vector<std::uint8_t> plain =
+            TJpegEncoder::Encode(Captured(), FEngine.Settings().JpegQuality, TJpegBanding{})
+                .Bytes();
+        const std::string bytes = ReadFile(Backup() + "/19990621.000.Jpg");
+        EXPECT_EQ(bytes, std::string(plain.begin(), plain.end()));
     }
 }
 

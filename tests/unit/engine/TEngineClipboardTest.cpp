@@ -1,5 +1,6 @@
 // Clipboard watching and saving: the chain handlers, SaveClipboard and the capture sound.
 #include "TEngineFixture.h"
+#include "TJpegEncoder.h"
 #include "TKaptorError.h"
 
 #include <string>
@@ -156,6 +157,25 @@ TEST_F(TEngineClipboardTest, ContentAndSettingsDecideWhatIsSaved)
         }
         EXPECT_EQ(FPorts.FSound.FPlayed.size(), static_cast<std::size_t>(c.Sounds));
     }
+}
+
+// A screen-sized picture is encoded in bands on the worker pool; the file is the one a plain
+// encode of it on one thread gives.
+TEST_F(TEngineClipboardTest, AScreenSizedPictureIsSavedAsThePlainEncodeSavesIt)
+{
+    TPicture picture(1920, 1080, TPixelFormat::Bgrx32);
+    for (std::int32_t y = 0; y < picture.Height(); ++y)
+        for (std::int32_t x = 0; x < picture.Width(); ++x)
+            picture.SetPixelRgb(
+                x, y,
+                static_cast<std::uint32_t>((x & 0xFF) << 16 | (y & 0xFF) << 8 | ((x ^ y) & 0xFF)));
+    FEngine.Settings().PictureSave = true;
+
+    FEngine.ClipboardChanged(SnapshotOf(TContent::Picture, picture));
+
+    const std::vector<std::uint8_t> plain =
+        TJpegEncoder::Encode(picture, FEngine.Settings().JpegQuality, TJpegBanding{}).Bytes();
+    EXPECT_EQ(ReadFile(Backup() + "/19990621.000.Jpg"), std::string(plain.begin(), plain.end()));
 }
 
 TEST_F(TEngineClipboardTest, AKindThatIsNotSavedIsNeverLookedAtEvenWhenItsReadFailed)
