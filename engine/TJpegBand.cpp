@@ -85,8 +85,7 @@ bool TJpegBand::Locate()
         FEnd = {bytes.NextData(FEnd.Byte), 0};
     TJpegScanBytes::TPosition check = FEnd;
     TJpegBitString found;
-    bytes.Read(check, trailer.Size(), found);
-    if (!(found == trailer))
+    if (!bytes.Read(check, trailer.Size(), found) || !(found == trailer))
         return false;
 
     // The first MCU, coded as the band codes it: each component's DC from 0.
@@ -96,8 +95,7 @@ bool TJpegBand::Locate()
         return false;
     FAfterFirst = {FScanStart, 0};
     found = TJpegBitString();
-    bytes.Read(FAfterFirst, first.Size(), found);
-    if (!(found == first))
+    if (!bytes.Read(FAfterFirst, first.Size(), found) || !(found == first))
         return false;
     // The first MCU lies within the band's bits.
     return FAfterFirst.Byte < FEnd.Byte ||

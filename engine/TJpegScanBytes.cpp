@@ -27,19 +27,24 @@ std::size_t TJpegScanBytes::PreviousData(std::size_t index) const
     return index - 1;
 }
 
-void TJpegScanBytes::Read(TPosition& position, std::size_t count, TJpegBitString& bits) const
+bool TJpegScanBytes::Read(TPosition& position, std::size_t count, TJpegBitString& bits) const
 {
     for (; count > 0; --count) {
+        if (position.Byte >= FSize)
+            return false;
         bits.Append(static_cast<std::uint32_t>(At(position.Byte) >> (7 - position.Bit)) & 1u, 1);
         if (++position.Bit == 8)
             position = {NextData(position.Byte), 0};
     }
+    return true;
 }
 
 TJpegScanBytes::TPosition TJpegScanBytes::Back(TPosition position, std::size_t count) const
 {
     auto before = static_cast<std::size_t>(position.Bit); // bits of the byte before the place
     while (count > before) {
+        if (position.Byte == 0)
+            return {};
         count -= before;
         position.Byte = PreviousData(position.Byte);
         before = 8;

@@ -34,9 +34,11 @@ public:
     // The data byte before the data byte at index (which must have one before it).
     std::size_t PreviousData(std::size_t index) const;
 
-    // Appends the count bits from position on to bits; position moves behind them.
-    void Read(TPosition& position, std::size_t count, TJpegBitString& bits) const;
-    // The place count bits before position, whose Bit may also be 8 (the end of its byte).
+    // Appends the count bits from position on to bits; position moves behind them. False when
+    // the stream ends first.
+    bool Read(TPosition& position, std::size_t count, TJpegBitString& bits) const;
+    // The place count bits before position, whose Bit may also be 8 (the end of its byte);
+    // byte 0 when the stream begins first.
     TPosition Back(TPosition position, std::size_t count) const;
 
     // The blocks, in order, and the index of the first byte of each.

@@ -93,13 +93,17 @@ void TWorkerPool::Run(std::size_t count, std::size_t helpers,
 {
     if (count == 0)
         return;
-    std::unique_lock running(FRunning, std::try_to_lock);
     helpers = std::min({helpers, FThreads.size(), count - 1});
-    if (!running.owns_lock() || helpers == 0) {
+    if (helpers == 0 || FRunning.exchange(true)) {
         for (std::size_t i = 0; i < count; ++i)
             task(i);
         return;
     }
+    struct TRunning
+    {
+        std::atomic<bool>& Flag;
+        ~TRunning() { Flag = false; }
+    } running{FRunning};
 
     std::unique_lock lock(FMutex);
     FBatch = TBatch{

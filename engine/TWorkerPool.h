@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -34,7 +35,8 @@ public:
     // Runs task(0) to task(count - 1), each once, on the calling thread and on at most helpers
     // of the workers, and returns when all have ended. The first exception a task throws is
     // thrown here once all have ended (the tasks not yet started then do not start). While
-    // another thread's batch is under way, the calling thread runs all of its tasks itself.
+    // another batch is under way (another thread's, or the one a task of this thread belongs
+    // to), the calling thread runs all of its tasks itself.
     void Run(std::size_t count, std::size_t helpers, const std::function<void(std::size_t)>& task);
 
 private:
@@ -53,9 +55,9 @@ private:
     void Drain(std::unique_lock<std::mutex>& lock);
 
     std::mutex FMutex;
-    std::condition_variable FWake; // a batch has seats, or the pool ends
-    std::condition_variable FDone; // the last worker has left the batch
-    std::mutex FRunning;           // held by the thread whose batch is under way
+    std::condition_variable FWake;     // a batch has seats, or the pool ends
+    std::condition_variable FDone;     // the last worker has left the batch
+    std::atomic<bool> FRunning{false}; // a batch is under way
     TBatch FBatch;
     bool FStopping = false;
     std::vector<std::thread> FThreads;

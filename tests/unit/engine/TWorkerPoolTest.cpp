@@ -127,6 +127,24 @@ TEST(WorkerPool, BatchHandedOverDuringAnotherIsRunByItsCaller)
     EXPECT_EQ(secondThreads, std::set<std::thread::id>{secondCaller});
 }
 
+// A task that hands over a batch of its own runs that batch itself.
+TEST(WorkerPool, BatchHandedOverByATaskIsRunByThatTask)
+{
+    TWorkerPool pool(3);
+    std::atomic<int> inner{0};
+    std::atomic<int> foreign{0};
+    pool.Run(4, 3, [&](std::size_t) {
+        const std::thread::id self = std::this_thread::get_id();
+        pool.Run(3, 3, [&](std::size_t) {
+            ++inner;
+            if (std::this_thread::get_id() != self)
+                ++foreign;
+        });
+    });
+    EXPECT_EQ(inner, 12);
+    EXPECT_EQ(foreign, 0);
+}
+
 // A child made by fork has none of the parent's workers; the shared pool there is its own.
 TEST(WorkerPool, SharedPoolWorksInAChildMadeByFork)
 {
