@@ -173,7 +173,7 @@ TEST(JpegBands, WriterFileOfALargePictureIsTheWholePicturesFile)
     TTempFolder folder;
     const TPicture picture = TestPictures::Make(1920, 1080, TPixelFormat::Bgrx32, TContent::Photo);
     const std::string path = folder / "a.Jpg";
-    TPictureWriter::Write(picture, path, 0, 75);
+    TPictureWriter::Write(picture, path, TPictureFileType::Jpeg, 75);
     EXPECT_EQ(ReadBytes(path), Reference(picture, 75));
     const std::string forced = folder / "b.Jpg";
     TPictureWriter::WriteJpeg(picture, forced, 75, TJpegBanding{.Bands = 5, .Threads = 3});
