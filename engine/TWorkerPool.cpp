@@ -9,9 +9,10 @@ TWorkerPool& TWorkerPool::Shared()
     static std::mutex guard;
     static std::unique_ptr<TWorkerPool> pool;
     static pid_t owner = 0;
-    // Pools of a parent process, in a child made by fork: their workers stayed behind, and their
-    // condition variables still count them as waiting, so such a pool is neither used nor
-    // destroyed (destroying it would wait for those waiters). Kept here, not lost.
+    // Pools of a parent process, in a child made by fork: their workers stayed behind (a batch
+    // handed to such a pool would run on the calling thread alone), and destroying one would
+    // wait for those workers, which its condition variables still count as waiting. So they
+    // are neither used nor destroyed; kept here, not lost.
     static std::vector<TWorkerPool*> forsaken;
 
     const std::lock_guard lock(guard);

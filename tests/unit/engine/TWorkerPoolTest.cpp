@@ -157,17 +157,25 @@ TEST(WorkerPool, SharedPoolWorksInAChildMadeByFork)
 
     const pid_t child = fork();
     if (child == 0) {
-        alarm(20); // a pool waiting for the parent's workers would hang here
-        TWorkerPool& own = TWorkerPool::Shared();
+        alarm(20); // the child ends even if its save never does
+        // Workers of the child's own take tasks: the first one holds on until another thread
+        // has taken one (with the parent's pool the calling thread would run them all).
         std::atomic<int> childRuns{0};
         std::mutex mutex;
         std::set<std::thread::id> threads;
-        own.Run(100, 4, [&](std::size_t) {
+        std::atomic<bool> shared{false};
+        bool waited = true;
+        TWorkerPool::Shared().Run(100, 4, [&](std::size_t i) {
             ++childRuns;
-            const std::lock_guard lock(mutex);
-            threads.insert(std::this_thread::get_id());
+            {
+                const std::lock_guard lock(mutex);
+                threads.insert(std::this_thread::get_id());
+                shared = threads.size() > 1;
+            }
+            if (i == 0)
+                waited = Await([&] { return shared.load(); }, 5s);
         });
-        _exit(&own != &parent && childRuns == 100 && own.Workers() > 0 ? 0 : 1);
+        _exit(childRuns == 100 && waited ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -225,6 +225,7 @@ TEST(JpegBands, WriteFailureLeavesNoFile)
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
+        alarm(20); // the child ends even if its save never does
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{};
         getrlimit(RLIMIT_FSIZE, &limit);
