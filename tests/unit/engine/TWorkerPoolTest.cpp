@@ -16,6 +16,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool UnderAddressSanitizer = true;
+#else
+constexpr bool UnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool UnderAddressSanitizer = false;
+#endif
+
 // Spins until done() holds or the deadline passes; true when it held.
 template <typename TCondition> bool Await(TCondition done, std::chrono::milliseconds limit = 10s)
 {
@@ -150,6 +162,11 @@ TEST(WorkerPool, SharedPoolWorksInAChildMadeByFork)
 {
     if (TWorkerPool::Processors() < 2)
         GTEST_SKIP() << "one processor: the shared pool has no workers";
+    // GCC's AddressSanitizer runtime often never runs a thread started in a child made by fork
+    // of a process with threads (a bare std::thread does not run either); the child's batch
+    // then runs on its calling thread alone, correctly but without the workers shown here.
+    if (UnderAddressSanitizer)
+        GTEST_SKIP() << "threads started in a forked child do not run under AddressSanitizer";
     TWorkerPool& parent = TWorkerPool::Shared();
     std::atomic<int> runs{0};
     parent.Run(8, 2, [&](std::size_t) { ++runs; });
