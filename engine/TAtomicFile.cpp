@@ -1,6 +1,7 @@
 #include "TAtomicFile.h"
 
 #include "TAtomicFileError.h"
+#include "TDiskFlusher.h"
 
 #include <algorithm>
 #include <atomic>
@@ -213,6 +214,22 @@ void TAtomicFile::Commit()
         Fail(TAtomicFileError::TKind::Create, error, FPath);
     }
     FTempPath.clear();
+}
+
+void TAtomicFile::Commit(TDiskFlusher& flusher)
+{
+    // A descriptor of its own for the flusher: the close in Commit() still reports what the
+    // file system only tells at close.
+    const int kept = FFd >= 0 ? fcntl(FFd, F_DUPFD_CLOEXEC, 0) : -1;
+    try {
+        Commit();
+    } catch (...) {
+        if (kept >= 0)
+            close(kept);
+        throw;
+    }
+    if (kept >= 0)
+        flusher.Flush(kept, FPath);
 }
 
 std::optional<pid_t> TAtomicFile::TempFileOwner(std::string_view name)

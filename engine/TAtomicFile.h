@@ -16,6 +16,8 @@
 // The temporary file is named ".kaptor-<pid>-<n>.part" (the writer's process id, a count of
 // the process) and holds an exclusive flock while it is open, so that a writer that is killed
 // in the middle can be told from one that still runs: see RemoveLeftovers.
+class TDiskFlusher;
+
 class TAtomicFile
 {
 public:
@@ -39,6 +41,9 @@ public:
     // Closes the temporary file and renames it over the final name; throws (Create) when it
     // cannot be put there, for example because a folder of that name stands in the way.
     void Commit();
+    // Commit(), then the flusher brings the file's data and its folder entry onto the disk in
+    // the background: the file is in place at once, and safe from a power cut moments later.
+    void Commit(TDiskFlusher& flusher);
 
     const std::string& Path() const { return FPath; }
 

@@ -1,5 +1,6 @@
 #include "TSaveFile.h"
 
+#include "TDiskFlusher.h"
 #include "TKaptorError.h"
 
 #include <fcntl.h>
@@ -45,7 +46,7 @@ void TSaveFile::Write(const iovec* buffers, int count)
 void TSaveFile::Commit()
 {
     try {
-        FFile->Commit();
+        FFile->Commit(TDiskFlusher::Shared());
     } catch (const TAtomicFileError& error) {
         Fail(error);
     }

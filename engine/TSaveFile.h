@@ -23,7 +23,8 @@ public:
     void Write(const void* data, std::size_t size);
     // Stores all buffers, in order, or throws the write message.
     void Write(const iovec* buffers, int count);
-    // Puts the complete file under its name (replacing a file there); throws like the above.
+    // Puts the complete file under its name (replacing a file there), and has it brought onto
+    // the disk in the background (TDiskFlusher); throws like the above.
     void Commit();
 
     static std::string CreateMessage(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include "IErrorReport.h"
 #include "IHotKey.h"
+#include "TDiskFlusher.h"
 #include "THelpWindow.h"
 #include "TImageList.h"
 #include "TKaptorConfigSequence.h"
@@ -238,6 +239,8 @@ void TKaptorMainForm::FormDestroyWithoutDisplay() noexcept
     } catch (...) {
         std::fprintf(stderr, "kaptor: %s\n", KUnknownError);
     }
+    // The saves on their way to the disk are waited for too: the end skips the exit handlers.
+    TDiskFlusher::Shared().Drain();
 }
 
 void TKaptorMainForm::closeEvent(QCloseEvent* event)

@@ -1,0 +1,152 @@
+#include "TDiskFlusher.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <set>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+void Tell(const std::string& path, int error)
+{
+    std::fprintf(stderr, "kaptor: could not make sure that %s reached the disk: %s\n", path.c_str(),
+                 std::strerror(error));
+}
+
+TDiskFlusher* GShared = nullptr;
+
+void DrainShared()
+{
+    // Only the process that made it has its thread; a child made by fork flushes at once.
+    if (GShared)
+        GShared->Drain();
+}
+
+} // namespace
+
+TDiskFlusher& TDiskFlusher::Shared()
+{
+    // Kept to the end of the process and never destroyed, so that no exit handler and no child
+    // of a fork ever waits for its thread; a normal exit finishes its queue.
+    static TDiskFlusher* const shared = [] {
+        auto* flusher = new TDiskFlusher(::fdatasync, ::fsync, 64);
+        GShared = flusher;
+        std::atexit(DrainShared);
+        return flusher;
+    }();
+    return *shared;
+}
+
+TDiskFlusher::TDiskFlusher(TSync syncData, TSync syncFolder, std::size_t maxQueued)
+    : FSyncData(syncData), FSyncFolder(syncFolder), FMaxQueued(maxQueued), FOwner(getpid())
+{
+}
+
+TDiskFlusher::~TDiskFlusher()
+{
+    {
+        const std::lock_guard lock(FMutex);
+        FStopping = true;
+    }
+    FWake.notify_all();
+    if (FThread.joinable() && getpid() == FOwner)
+        FThread.join();
+    // Anything left (a flusher whose thread never started) is done here.
+    Sync(FQueue);
+}
+
+void TDiskFlusher::Flush(int fd, std::string path) noexcept
+{
+    bool queued = false;
+    try {
+        const std::lock_guard lock(FMutex);
+        if (getpid() == FOwner && !FStopping && FQueue.size() < FMaxQueued) {
+            if (!FThread.joinable())
+                FThread = std::thread([this] { Run(); });
+            FQueue.push_back({fd, path});
+            queued = true;
+        }
+    } catch (const std::exception&) {
+        // No thread could be started, or no room for the entry: the file is done here.
+    }
+    if (queued) {
+        FWake.notify_one();
+        return;
+    }
+    SyncFile(fd, path);
+    SyncFolder(FolderOf(path));
+}
+
+void TDiskFlusher::Drain()
+{
+    std::unique_lock lock(FMutex);
+    if (getpid() != FOwner)
+        return;
+    FIdle.wait(lock, [this] { return FQueue.empty() && !FBusy; });
+}
+
+void TDiskFlusher::Run()
+{
+    std::unique_lock lock(FMutex);
+    for (;;) {
+        FWake.wait(lock, [this] { return FStopping || !FQueue.empty(); });
+        if (FQueue.empty()) {
+            if (FStopping)
+                return;
+            continue;
+        }
+        std::deque<TFile> files;
+        files.swap(FQueue);
+        FBusy = true;
+        lock.unlock();
+        Sync(files);
+        lock.lock();
+        FBusy = false;
+        if (FQueue.empty())
+            FIdle.notify_all();
+    }
+}
+
+void TDiskFlusher::Sync(std::deque<TFile>& files) noexcept
+{
+    // Files saved together mostly share their folder: it is synced once for all of them.
+    std::set<std::string> folders;
+    for (const TFile& file : files) {
+        SyncFile(file.Fd, file.Path);
+        folders.insert(FolderOf(file.Path));
+    }
+    for (const std::string& folder : folders)
+        SyncFolder(folder);
+    files.clear();
+}
+
+void TDiskFlusher::SyncFile(int fd, const std::string& path) const noexcept
+{
+    if (FSyncData(fd) != 0)
+        Tell(path, errno);
+    close(fd);
+}
+
+void TDiskFlusher::SyncFolder(const std::string& folder) const noexcept
+{
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (FSyncFolder(fd) != 0)
+        Tell(folder, errno);
+    close(fd);
+}
