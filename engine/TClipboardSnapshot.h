@@ -2,7 +2,9 @@
 
 #include "TPicture.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 // How a kind of content could be read from the clipboard's owner.
@@ -32,4 +34,9 @@ struct TClipboardSnapshot
     TClipboardReadState TextState = TClipboardReadState::Ok;
     // The text's bytes (UTF-8) up to the first NUL.
     std::string Text;
+    // Set when the clipboard had no owner between the one before and this one (the program
+    // that copied went away), to how many milliseconds it stood empty: the way clipboard
+    // managers take the content over when the copying program exits. Unset when this owner
+    // took the clipboard from a live one, and for our own changes.
+    std::optional<std::uint32_t> EmptyForMs;
 };

@@ -1,6 +1,7 @@
 #include "TKaptorEngine.h"
 
 #include "TAtomicFile.h"
+#include "TContentHash.h"
 #include "TCursorBlender.h"
 #include "TExecutablePaths.h"
 #include "TInputAttachGuard.h"
@@ -184,7 +185,31 @@ void TKaptorEngine::ClipboardChanged(TClipboardSnapshot snapshot)
     };
     FClipboard = std::move(snapshot);
     const TForget forget{FClipboard};
+    if (FSettings.ClipbrdAssociated &&
+        TClipboardTakeOver::IsTakeOver(FLastCopy, FClipboard.EmptyForMs,
+                                       FClipboard.EmptyForMs ? ClipboardContentHash()
+                                                             : std::nullopt))
+        return; // like the owner going away: no save, no sound
+    FLastCopy = {};
     WMDrawClipboard();
+}
+
+std::optional<std::uint64_t> TKaptorEngine::ClipboardContentHash() const
+{
+    if (FClipboard.IsSecret)
+        return std::nullopt;
+    if (FClipboard.HasPicture && FSettings.PictureSave) {
+        if (FClipboard.PictureState != TClipboardReadState::Ok || !FClipboard.Picture)
+            return std::nullopt;
+        return TContentHash::Of(*FClipboard.Picture);
+    }
+    if (FClipboard.HasText && FSettings.TextFileSave) {
+        if (FClipboard.TextState != TClipboardReadState::Ok &&
+            FClipboard.TextState != TClipboardReadState::Unsupported)
+            return std::nullopt;
+        return TContentHash::Of(FClipboard.Text);
+    }
+    return std::nullopt;
 }
 
 void TKaptorEngine::WMChangeCBChain(THandle removed, THandle next)
@@ -243,18 +268,22 @@ void TKaptorEngine::SaveClipboard()
 {
     // A password manager's secret never reaches the disk, and no sound tells anyone that a
     // copy was taken: neither branch runs for it.
-    if (FClipboard.IsSecret)
+    if (FClipboard.IsSecret) {
+        FLastCopy = {.Secret = true};
         return;
+    }
 
     // The content is read before the name search, so a failed read uses up no number.
     if (FClipboard.HasPicture && FSettings.PictureSave) {
         const std::shared_ptr<const TPicture> picture = ClipboardPicture();
         NextSaveFileName(TSaveFileKind::Picture);
         WritePictureFile(*picture, FSaveFileName);
+        FLastCopy = {.Saved = TContentHash::Of(*picture)};
     } else if (FClipboard.HasText && FSettings.TextFileSave) {
         const std::string& text = ClipboardText();
         NextSaveFileName(TSaveFileKind::Text);
         WriteTextFile(text, FSaveFileName);
+        FLastCopy = {.Saved = TContentHash::Of(text)};
     }
     PlayCaptureSound();
 }

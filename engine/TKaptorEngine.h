@@ -3,12 +3,14 @@
 #include "TCaptureSettings.h"
 #include "TClipboardNeeds.h"
 #include "TClipboardSnapshot.h"
+#include "TClipboardTakeOver.h"
 #include "TEnginePorts.h"
 #include "TPicture.h"
 #include "TRect.h"
 #include "TSaveFileKind.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The capture and save engine: the settings and their file, save names and numbering, the
@@ -61,7 +63,9 @@ public:
     // is saved.
     TClipboardNeeds ClipboardNeeds() const;
     // One change as the back end read it: handled as the change notification (WMDrawClipboard)
-    // with the snapshot as what the clipboard holds. Nothing of it is kept afterwards.
+    // with the snapshot as what the clipboard holds, unless it is only a clipboard manager
+    // taking over the content just saved (TClipboardTakeOver), which is no change. Nothing of
+    // it is kept afterwards but a digest of what was saved.
     void ClipboardChanged(TClipboardSnapshot snapshot);
     void WMChangeCBChain(THandle removed, THandle next);
     void WMDrawClipboard();
@@ -85,6 +89,8 @@ protected:
     TCaptureSettings FSettings{};
     // What the clipboard holds, while a change is being handled.
     TClipboardSnapshot FClipboard;
+    // What the last change handled saved, for telling a manager's take-over.
+    TClipboardTakeOver::TLast FLastCopy;
 
 private:
     // The rectangle of the area CaptureAreaIndex names; the full screen where that area has
@@ -93,6 +99,9 @@ private:
     // The snapshot's picture / text; throws the message of a read that failed.
     std::shared_ptr<const TPicture> ClipboardPicture() const;
     const std::string& ClipboardText() const;
+    // The digest of what SaveClipboard would save of FClipboard; unset when it would save
+    // nothing or its read failed.
+    std::optional<std::uint64_t> ClipboardContentHash() const;
     // Draws the cursor into the capture; false when the capture has to end with a message.
     bool DrawCursor(TPicture& picture, const TRect& rect);
     // The folder with a "/" after it unless it already ends in one.

@@ -7,6 +7,8 @@
 class TTextWriter
 {
 public:
+    // The file gets the bytes of ToCrLfLines(text), converted and written piece by piece (a
+    // large text is never held twice), and shows up under path only once it is complete.
     static void Write(const std::string& text, const std::string& path);
     // The file's bytes: each line (ended by CR LF, a lone CR or a lone LF, or the end of the
     // text) followed by CR LF; an empty text has no lines, a break at the end starts none.

@@ -1,4 +1,6 @@
 // Clipboard watching and saving: the chain handlers, SaveClipboard and the capture sound.
+#include "TClipboardTakeOver.h"
+#include "TContentHash.h"
 #include "TEngineFixture.h"
 #include "TJpegEncoder.h"
 #include "TKaptorError.h"
@@ -356,6 +358,108 @@ TEST_F(TEngineClipboardTest, DrawClipboardSendsNothingWithoutANextViewerAndSaves
     FEngine.ClipboardChanged({.HasText = true, .Text = "t"});
     EXPECT_TRUE(FPorts.FViewerChain.FSent.empty());
     EXPECT_EQ(Entries(Backup()), std::vector<std::string>{"19990621.000.txt"});
+}
+
+TEST(ClipboardTakeOver, OnlyAnEmptyClipboardTakenSoonWithTheSavedContentOrAfterASecret)
+{
+    using TLast = TClipboardTakeOver::TLast;
+    constexpr std::uint64_t KSaved = 0xabc;
+    constexpr std::uint32_t KSoon = 40;
+    constexpr std::uint32_t KLate = TClipboardTakeOver::KEmptyForMs + 1;
+    struct TCase
+    {
+        const char* Name;
+        TLast Last;
+        std::optional<std::uint32_t> EmptyForMs;
+        std::optional<std::uint64_t> Content;
+        bool TakeOver;
+    };
+    const TCase cases[] = {
+        {"manager takes the saved content", {.Saved = KSaved}, KSoon, KSaved, true},
+        {"at the bound", {.Saved = KSaved}, TClipboardTakeOver::KEmptyForMs, KSaved, true},
+        {"same content from a live owner (copied twice)", {.Saved = KSaved}, {}, KSaved, false},
+        {"same content long after the owner went", {.Saved = KSaved}, KLate, KSaved, false},
+        {"other content", {.Saved = KSaved}, KSoon, 0xdef, false},
+        {"content that would not be saved", {.Saved = KSaved}, KSoon, {}, false},
+        {"nothing saved before", {}, KSoon, KSaved, false},
+        {"after a secret", {.Secret = true}, KSoon, 0xdef, true},
+        {"after a secret, nothing readable", {.Secret = true}, KSoon, {}, true},
+        {"after a secret, from a live owner", {.Secret = true}, {}, 0xdef, false},
+        {"after a secret, late", {.Secret = true}, KLate, 0xdef, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(TClipboardTakeOver::IsTakeOver(c.Last, c.EmptyForMs, c.Content), c.TakeOver);
+    }
+}
+
+TEST_F(TEngineClipboardTest, AManagerTakingOverTheSavedCopyIsNoChangeButACopyMadeAgainIs)
+{
+    // Each row: the changes in order (text, or a picture when Text is null), and the files and
+    // sounds they give.
+    struct TChange
+    {
+        const char* Text; // nullptr: the small picture
+        std::optional<std::uint32_t> EmptyForMs;
+        bool Secret = false;
+    };
+    struct TCase
+    {
+        const char* Name;
+        std::vector<TChange> Changes;
+        std::size_t Files;
+        std::size_t Sounds;
+    };
+    const TCase cases[] = {
+        {"text, then a manager with it", {{"pw"}, {"pw", 30}}, 1, 1},
+        {"picture, then a manager with it", {{nullptr}, {nullptr, 30}}, 1, 1},
+        {"two managers one after the other", {{"a"}, {"a", 30}, {"a", 10}}, 1, 1},
+        {"copied twice from a live program", {{"a"}, {"a"}}, 2, 2},
+        {"text, then a manager with other text", {{"a"}, {"b", 30}}, 2, 2},
+        {"text, then a manager with a picture", {{"a"}, {nullptr, 30}}, 2, 2},
+        {"the same copied again later",
+         {{"a"}, {"a", TClipboardTakeOver::KEmptyForMs + 500}},
+         2,
+         2},
+        {"a secret, then a manager with its text", {{"pw", {}, true}, {"pw", 30}}, 0, 0},
+        {"a secret, then a new copy", {{"pw", {}, true}, {"new"}}, 1, 1},
+        {"taken over, then copied again", {{"a"}, {"a", 30}, {"a"}}, 2, 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove_all(Backup());
+        std::filesystem::create_directory(Backup());
+        FEngine.SetSaveCount(0);
+        FPorts.FSound.FPlayed.clear();
+        FEngine.ClipboardChanged({.HasText = true, .Text = "reset"});
+        std::filesystem::remove_all(Backup());
+        std::filesystem::create_directory(Backup());
+        FPorts.FSound.FPlayed.clear();
+        for (const TChange& change : c.Changes) {
+            TClipboardSnapshot snapshot =
+                change.Secret ? SnapshotOf(TContent::SecretText, SmallPicture())
+                : change.Text ? TClipboardSnapshot{.HasText = true, .Text = change.Text}
+                              : SnapshotOf(TContent::Picture, SmallPicture());
+            snapshot.EmptyForMs = change.EmptyForMs;
+            FEngine.ClipboardChanged(std::move(snapshot));
+        }
+        EXPECT_EQ(Entries(Backup()).size(), c.Files);
+        EXPECT_EQ(FPorts.FSound.FPlayed.size(), c.Sounds);
+    }
+}
+
+TEST(ContentHash, TellsKindsSizesAndPixelsApart)
+{
+    TPicture picture(3, 2, TPixelFormat::Bgrx32);
+    TPicture other = picture;
+    other.SetPixelRgb(2, 1, 0x010000);
+    const TPicture wider(2, 3, TPixelFormat::Bgrx32);
+    EXPECT_EQ(TContentHash::Of(picture), TContentHash::Of(TPicture(picture)));
+    EXPECT_NE(TContentHash::Of(picture), TContentHash::Of(other));
+    EXPECT_NE(TContentHash::Of(picture), TContentHash::Of(wider));
+    EXPECT_EQ(TContentHash::Of(std::string("abc")), TContentHash::Of(std::string("abc")));
+    EXPECT_NE(TContentHash::Of(std::string("abc")), TContentHash::Of(std::string("abd")));
+    EXPECT_NE(TContentHash::Of(std::string()), TContentHash::Of(TPicture()));
 }
 
 } // namespace

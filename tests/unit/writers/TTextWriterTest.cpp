@@ -56,4 +56,25 @@ TEST(TextWriter, ReplacesAFileOfThatName)
     EXPECT_EQ(WriterFiles::Names(folder.Path()), std::set<std::string>{"20240101.001.txt"});
 }
 
+TEST(TextWriter, ALargeTextIsWrittenInPiecesWithTheSameBytes)
+{
+    // Long runs, short lines and breaks of every kind, so that pieces end and begin at a CR,
+    // at an LF and inside a CR LF; the file must equal the one-piece conversion.
+    std::string text;
+    std::uint32_t seed = 12345;
+    while (text.size() < (std::size_t{5} << 20)) {
+        seed = seed * 1664525u + 1013904223u;
+        const std::size_t run = (seed >> 8) % 4 == 0 ? (seed >> 12) % 200000 : (seed >> 12) % 90;
+        text.append(run, static_cast<char>('a' + seed % 26));
+        const char* const breaks[] = {"\n", "\r", "\r\n", "\n\r", "\r\r\n", ""};
+        text += breaks[(seed >> 20) % 6];
+    }
+    TTempFolder folder;
+    const std::string path = folder / "large.txt";
+    TTextWriter::Write(text, path);
+    const auto bytes = WriterFiles::ReadBytes(path);
+    EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == TTextWriter::ToCrLfLines(text));
+    EXPECT_EQ(WriterFiles::Names(folder.Path()), std::set<std::string>{"large.txt"});
+}
+
 } // namespace
