@@ -4,11 +4,9 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <cstring>
 #include <xcb/xfixes.h>
 
-TClipboardChangeFilter::TClipboardChangeFilter(std::function<void()> onForeignChange)
-    : FOnForeignChange(std::move(onForeignChange))
+TClipboardChangeFilter::TClipboardChangeFilter(TOnNotice onNotice) : FOnNotice(std::move(onNotice))
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
@@ -26,7 +24,7 @@ TClipboardChangeFilter::TClipboardChangeFilter(std::function<void()> onForeignCh
     if (!atom)
         return;
     FClipboard = atom->atom;
-    FSelectionNotify = static_cast<std::uint8_t>(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+    FXFixesFirstEvent = xfixes->first_event;
     const xcb_setup_t* setup = xcb_get_setup(connection);
     FOwnBase = setup->resource_id_base;
     FOwnMask = setup->resource_id_mask;
@@ -45,17 +43,13 @@ bool TClipboardChangeFilter::nativeEventFilter(const QByteArray& eventType, void
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != FSelectionNotify)
-        return false;
-    xcb_xfixes_selection_notify_event_t notice;
-    std::memcpy(&notice, event, sizeof notice);
-    if (notice.selection != FClipboard)
-        return false;
-    const bool taken = notice.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER &&
-                       notice.owner != XCB_NONE;
-    const bool ours = (notice.owner & ~FOwnMask) == FOwnBase;
-    if (taken && !ours && FOnForeignChange)
-        FOnForeignChange();
+    const std::optional<TSelectionNotice> notice =
+        TSelectionNotice::From(*event, FXFixesFirstEvent, FClipboard);
+    if (notice && FOnNotice) {
+        const bool ours = notice->Kind == TSelectionNotice::TKind::Taken &&
+                          (notice->Owner & ~FOwnMask) == FOwnBase;
+        FOnNotice(*notice, ours);
+    }
     // Qt goes on to handle the notice as always.
     return false;
 }

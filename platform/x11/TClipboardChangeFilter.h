@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TSelectionNotice.h"
+
 #include <QAbstractNativeEventFilter>
 #include <functional>
 #include <xcb/xcb.h>
@@ -11,9 +13,11 @@
 class TClipboardChangeFilter : public QAbstractNativeEventFilter
 {
 public:
-    // onForeignChange runs on the GUI thread, inside Qt's handling of the notice. Installs the
-    // filter on the application; inactive (IsActive false) when Qt does not run on xcb.
-    explicit TClipboardChangeFilter(std::function<void()> onForeignChange);
+    // onNotice runs on the GUI thread, inside Qt's handling of each notice, with ours true
+    // when the new owner is a window of this process. Installs the filter on the application;
+    // inactive (IsActive false) when Qt does not run on xcb.
+    using TOnNotice = std::function<void(const TSelectionNotice& notice, bool ours)>;
+    explicit TClipboardChangeFilter(TOnNotice onNotice);
     ~TClipboardChangeFilter() override;
     TClipboardChangeFilter(const TClipboardChangeFilter&) = delete;
     TClipboardChangeFilter& operator=(const TClipboardChangeFilter&) = delete;
@@ -23,9 +27,9 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    std::function<void()> FOnForeignChange;
+    TOnNotice FOnNotice;
     bool FActive = false;
-    std::uint8_t FSelectionNotify = 0;
+    std::uint8_t FXFixesFirstEvent = 0;
     xcb_atom_t FClipboard = XCB_NONE;
     // Resource ids of Qt's connection: a window with these bits is one of this process.
     std::uint32_t FOwnBase = 0;

@@ -4,6 +4,7 @@
 #include "TClipboardSnapshot.h"
 #include "TDisplayFormat.h"
 #include "TSelectionConverter.h"
+#include "TSelectionNotice.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -11,16 +12,20 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 // A thread that takes clipboard snapshots, one request after the other in the order asked,
-// on an X connection of its own (opened on its first request, and again after it broke).
+// on an X connection of its own (opened on its first request, and again after it broke),
+// which hears every notice of the CLIPBOARD's owners (TClipboardReader).
 class TClipboardWorker
 {
 public:
-    // done runs on the worker thread with each request's id and snapshot, in request order.
-    using TDone = std::function<void(std::uint64_t id, TClipboardSnapshot snapshot)>;
+    // done runs on the worker thread with each request's id and snapshot, in request order;
+    // no snapshot when the change had been replaced before it could be read whole. It is not
+    // called for a request given up by AbandonUpTo.
+    using TDone = std::function<void(std::uint64_t id, std::optional<TClipboardSnapshot> snapshot)>;
 
     TClipboardWorker(std::string displayName, TDisplayFormat format,
                      TSelectionConverter::TLimits limits, TDone done);
@@ -30,13 +35,19 @@ public:
     TClipboardWorker(const TClipboardWorker&) = delete;
     TClipboardWorker& operator=(const TClipboardWorker&) = delete;
 
-    void Request(std::uint64_t id, TClipboardNeeds needs);
+    // Reads the change that change announced, as needs say.
+    void Request(std::uint64_t id, TClipboardNeeds needs, TSelectionNotice change);
+    // A newer change has come: the requests up to id are given up, the one in flight within a
+    // fraction of a second, unless their reads are finished already. Returns the highest id
+    // whose read is finished (done has been called for it, or is being called); 0 for none.
+    std::uint64_t AbandonUpTo(std::uint64_t id);
 
 private:
     struct TRequest
     {
         std::uint64_t Id;
         TClipboardNeeds Needs;
+        TSelectionNotice Change;
     };
 
     void Run();
@@ -46,8 +57,10 @@ private:
     const TSelectionConverter::TLimits FLimits;
     const TDone FDone;
     std::atomic<bool> FStop{false};
+    std::atomic<std::uint64_t> FAbandonUpTo{0};
     std::mutex FMutex;
     std::condition_variable FWake;
     std::deque<TRequest> FRequests;
+    std::uint64_t FFinishedUpTo = 0; // under FMutex
     std::thread FThread;
 };

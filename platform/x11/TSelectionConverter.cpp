@@ -1,11 +1,12 @@
 #include "TSelectionConverter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <poll.h>
 
 namespace {
 
-// How often a wait looks at the stop flag.
+// How often a wait asks whether to give up.
 constexpr std::chrono::milliseconds KStopSlice{50};
 
 std::uint8_t EventType(const xcb_generic_event_t& event)
@@ -16,16 +17,18 @@ std::uint8_t EventType(const xcb_generic_event_t& event)
 } // namespace
 
 TSelectionConverter::TSelectionConverter(TXcbConnection& connection, xcb_atom_t selection,
-                                         TLimits limits, const std::atomic<bool>& stop)
-    : FConnection(connection), FSelection(selection), FLimits(limits), FStop(stop),
-      FProperty(connection.Atom("KAPTOR_SELECTION")), FIncr(connection.Atom("INCR"))
+                                         TLimits limits, xcb_timestamp_t time, TInterrupt interrupt)
+    : FConnection(connection), FSelection(selection), FLimits(limits),
+      FInterrupt(std::move(interrupt)), FProperty(connection.Atom("KAPTOR_SELECTION")),
+      FIncr(connection.Atom("INCR")), FTime(time)
 {
     FWindow = xcb_generate_id(connection.Get());
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     connection.Check(xcb_create_window_checked(connection.Get(), 0, FWindow, connection.Root(), -1,
                                                -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                                                XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask));
-    FTime = ServerTime(TClock::now() + FLimits.AnswerBound);
+    if (FTime == XCB_CURRENT_TIME)
+        FTime = ServerTime(TClock::now() + FLimits.AnswerBound);
 }
 
 TSelectionConverter::~TSelectionConverter()
@@ -63,18 +66,26 @@ TXcbReply<xcb_generic_event_t> TSelectionConverter::WaitFor(const TMatch& match,
     xcb_flush(c);
     for (;;) {
         // Events for anything else (late answers for this window, our own deletes) are of no
-        // use to a conversion that runs one step at a time.
+        // use to a conversion that runs one step at a time; the interrupt hears of them all.
         while (TXcbReply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
             if (event->response_type != 0 && match(*event))
                 return event;
+            if (FInterrupt) {
+                if (const std::optional<TConversionStatus> status = FInterrupt(event.get())) {
+                    failure = *status;
+                    return nullptr;
+                }
+            }
         }
         if (FConnection.HasError()) {
             failure = TConversionStatus::Broken;
             return nullptr;
         }
-        if (FStop.load()) {
-            failure = TConversionStatus::Stopped;
-            return nullptr;
+        if (FInterrupt) {
+            if (const std::optional<TConversionStatus> status = FInterrupt(nullptr)) {
+                failure = *status;
+                return nullptr;
+            }
         }
         const TClock::time_point now = TClock::now();
         if (now >= deadline) {
@@ -88,6 +99,16 @@ TXcbReply<xcb_generic_event_t> TSelectionConverter::WaitFor(const TMatch& match,
 }
 
 TConversion TSelectionConverter::Convert(xcb_atom_t target)
+{
+    return Run(target, std::nullopt);
+}
+
+TConversion TSelectionConverter::ConvertFirst(xcb_atom_t target, std::size_t keepBytes)
+{
+    return Run(target, keepBytes);
+}
+
+TConversion TSelectionConverter::Run(xcb_atom_t target, std::optional<std::size_t> keepBytes)
 {
     TConversion result;
     const TClock::time_point started = TClock::now();
@@ -109,59 +130,96 @@ TConversion TSelectionConverter::Convert(xcb_atom_t target)
         result.Status = TConversionStatus::Refused;
         return result;
     }
-    if (!ReadProperty(result, false, failure)) {
+    if (!ReadProperty(result, keepBytes, true, failure)) {
         result.Status = failure;
+        result.Data = {};
         return result;
     }
     if (result.Type == FIncr) {
-        ReadIncrementally(result, started);
+        ReadIncrementally(result, keepBytes, started);
         return result;
     }
     result.Status = TConversionStatus::Ok;
     return result;
 }
 
-bool TSelectionConverter::ReadProperty(TConversion& into, bool append, TConversionStatus& failure)
+std::optional<std::size_t> TSelectionConverter::ReadProperty(TConversion& into,
+                                                             std::optional<std::size_t> keepBytes,
+                                                             bool first, TConversionStatus& failure)
 {
-    if (!append)
-        into.Data.clear();
     // One piece of at most this many bytes per reply; a larger property takes several.
     constexpr std::uint32_t KPieceWords = 4u << 20;
+    xcb_connection_t* c = FConnection.Get();
     std::uint32_t offset = 0;
+    std::size_t total = 0;
     for (;;) {
-        TXcbReply<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(FConnection.Get(),
-                                   xcb_get_property(FConnection.Get(), 1, FWindow, FProperty,
-                                                    XCB_GET_PROPERTY_TYPE_ANY, offset, KPieceWords),
-                                   nullptr));
+        std::uint32_t words = KPieceWords;
+        if (keepBytes) {
+            const std::size_t room = *keepBytes - std::min(*keepBytes, into.Data.size());
+            words = static_cast<std::uint32_t>(
+                std::min<std::size_t>(words, std::max<std::size_t>(1, (room + 3) / 4)));
+        }
+        TXcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            c, xcb_get_property(c, 1, FWindow, FProperty, XCB_GET_PROPERTY_TYPE_ANY, offset, words),
+            nullptr));
         if (!reply) {
             failure =
                 FConnection.HasError() ? TConversionStatus::Broken : TConversionStatus::Refused;
-            return false;
+            return std::nullopt;
         }
-        const int length = xcb_get_property_value_length(reply.get());
-        if (static_cast<std::size_t>(into.Data.size()) + static_cast<std::size_t>(length) +
-                reply->bytes_after >
-            FLimits.MaxBytes) {
-            xcb_delete_property(FConnection.Get(), FWindow, FProperty);
+        const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
+        if (offset == 0)
+            total = length + reply->bytes_after;
+        if (!keepBytes && into.Data.size() + length + reply->bytes_after > FLimits.MaxBytes) {
+            xcb_delete_property(c, FWindow, FProperty);
             failure = TConversionStatus::TooLarge;
-            return false;
+            return std::nullopt;
         }
-        into.Type = reply->type;
-        into.Format = reply->format;
-        into.Data.append(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
-        if (reply->bytes_after == 0)
-            return true;
+        if (offset == 0 && first && !keepBytes)
+            // The whole property's size is known now: the data goes into one buffer of that size.
+            into.Data.reserve(total);
+        if (length > 0 || offset == 0) {
+            into.Type = reply->type;
+            into.Format = reply->format;
+        }
+        const auto* value = static_cast<const char*>(xcb_get_property_value(reply.get()));
+        const std::size_t kept =
+            keepBytes ? std::min(length, *keepBytes - std::min(*keepBytes, into.Data.size()))
+                      : length;
+        into.Data.append(value, kept);
+        const bool full = keepBytes && into.Data.size() >= *keepBytes;
+        if (reply->bytes_after == 0 || (full && reply->type != FIncr)) {
+            // The server deleted the property with its last piece; one read only in part is
+            // deleted here, which also asks an INCR owner for its next piece.
+            if (reply->bytes_after != 0)
+                xcb_delete_property(c, FWindow, FProperty);
+            return total;
+        }
         offset += static_cast<std::uint32_t>(length) / 4;
     }
 }
 
-void TSelectionConverter::ReadIncrementally(TConversion& into, TClock::time_point started)
+void TSelectionConverter::ReadIncrementally(TConversion& into, std::optional<std::size_t> keepBytes,
+                                            TClock::time_point started)
 {
-    // The INCR property held only a size hint, and deleting it (done by the read) asked the
-    // owner for the first piece. Each piece is a new value of the property; an empty one ends.
-    into.Data.clear();
+    // The INCR property held only a lower bound of the size, and deleting it (done by the read)
+    // asked the owner for the first piece. Each piece is a new value of the property; an empty
+    // one ends.
+    std::uint32_t lowerBound = 0;
+    if (into.Format == 32 && into.Data.size() >= sizeof lowerBound)
+        std::memcpy(&lowerBound, into.Data.data(), sizeof lowerBound);
+    into.Data = {};
     into.Type = XCB_NONE;
+    into.Format = 0;
+    if (!keepBytes) {
+        if (lowerBound > FLimits.MaxBytes) {
+            into.Status = TConversionStatus::TooLarge;
+            return;
+        }
+        // Room for what the owner announced, so that the pieces go into one buffer; its pages
+        // are only taken as the pieces fill them.
+        into.Data.reserve(lowerBound);
+    }
     for (;;) {
         TConversionStatus failure = TConversionStatus::Ok;
         const TClock::time_point deadline =
@@ -173,22 +231,25 @@ void TSelectionConverter::ReadIncrementally(TConversion& into, TClock::time_poin
                        property.atom == FProperty && property.state == XCB_PROPERTY_NEW_VALUE;
             },
             deadline, failure);
-        if (!event) {
-            into.Status = failure;
-            into.Data.clear();
-            return;
-        }
-        const qsizetype before = into.Data.size();
         const xcb_atom_t type = into.Type;
-        if (!ReadProperty(into, true, failure)) {
+        const std::uint8_t format = into.Format;
+        std::optional<std::size_t> piece;
+        if (event)
+            piece = ReadProperty(into, keepBytes, false, failure);
+        if (!piece) {
             into.Status = failure;
-            into.Data.clear();
+            into.Data = {};
             return;
         }
-        if (into.Data.size() == before) {
+        if (*piece == 0) {
             // The empty piece may carry no type; keep the type of the pieces before it.
-            if (type != XCB_NONE)
+            if (type != XCB_NONE) {
                 into.Type = type;
+                into.Format = format;
+            }
+            // A lower bound far above the data left room that nothing filled.
+            if (into.Data.capacity() > 2 * into.Data.size() + (std::size_t{1} << 20))
+                into.Data.shrink_to_fit();
             into.Status = TConversionStatus::Ok;
             return;
         }

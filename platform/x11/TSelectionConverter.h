@@ -2,11 +2,11 @@
 
 #include "TXcbConnection.h"
 
-#include <QByteArray>
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <string>
 
 enum class TConversionStatus
 {
@@ -15,7 +15,8 @@ enum class TConversionStatus
     Timeout,  // the owner did not answer within the bound
     TooLarge, // more data than we take
     Broken,   // the connection to the server broke
-    Stopped   // we were asked to stop
+    Stopped,  // we were asked to stop
+    Replaced  // the content was replaced while it was read: the read is of no use any more
 };
 
 struct TConversion
@@ -23,7 +24,8 @@ struct TConversion
     TConversionStatus Status = TConversionStatus::Refused;
     xcb_atom_t Type = XCB_NONE;
     std::uint8_t Format = 0;
-    QByteArray Data;
+    // The bytes as the owner gave them, in the one buffer they were read into.
+    std::string Data;
 };
 
 // Asks the owner of a selection for its content in chosen targets, one after the other, the
@@ -41,32 +43,46 @@ public:
         std::chrono::milliseconds TotalBound{30000};
         std::size_t MaxBytes = std::size_t{512} << 20;
     };
+    // Asked while a conversion waits, with each event that is not the conversion's own (and
+    // with nullptr between events): a status ends the conversion with it (Stopped, Replaced).
+    using TInterrupt = std::function<std::optional<TConversionStatus>(const xcb_generic_event_t*)>;
 
-    // Throws the X11 system error when the window cannot be made.
+    // time: the timestamp every request names (the time the owner took the selection);
+    // XCB_CURRENT_TIME asks the server for its time instead. Throws the X11 system error when
+    // the window cannot be made.
     TSelectionConverter(TXcbConnection& connection, xcb_atom_t selection, TLimits limits,
-                        const std::atomic<bool>& stop);
+                        xcb_timestamp_t time, TInterrupt interrupt);
     ~TSelectionConverter();
     TSelectionConverter(const TSelectionConverter&) = delete;
     TSelectionConverter& operator=(const TSelectionConverter&) = delete;
 
-    // The selection's content as target.
+    // The selection's content as target, whole: more than MaxBytes is TooLarge.
     TConversion Convert(xcb_atom_t target);
+    // Only the first keepBytes of it; the rest is read and dropped (a list of which only the
+    // start is looked at).
+    TConversion ConvertFirst(xcb_atom_t target, std::size_t keepBytes);
 
 private:
     using TClock = std::chrono::steady_clock;
     using TMatch = std::function<bool(const xcb_generic_event_t&)>;
 
+    TConversion Run(xcb_atom_t target, std::optional<std::size_t> keepBytes);
     TXcbReply<xcb_generic_event_t> WaitFor(const TMatch& match, TClock::time_point deadline,
                                            TConversionStatus& failure);
     xcb_timestamp_t ServerTime(TClock::time_point deadline);
-    // Reads and deletes the property; false when the server refused or the data is too large.
-    bool ReadProperty(TConversion& into, bool append, TConversionStatus& failure);
-    void ReadIncrementally(TConversion& into, TClock::time_point started);
+    // Reads and deletes the property, appending to into.Data (no more than keepBytes in all
+    // when given); returns the property's size, nothing when the server refused or the data is
+    // too large. first: the start of a conversion's data, whose size tells how much room the
+    // data needs.
+    std::optional<std::size_t> ReadProperty(TConversion& into, std::optional<std::size_t> keepBytes,
+                                            bool first, TConversionStatus& failure);
+    void ReadIncrementally(TConversion& into, std::optional<std::size_t> keepBytes,
+                           TClock::time_point started);
 
     TXcbConnection& FConnection;
     xcb_atom_t FSelection;
     TLimits FLimits;
-    const std::atomic<bool>& FStop;
+    TInterrupt FInterrupt;
     xcb_window_t FWindow = XCB_NONE;
     xcb_atom_t FProperty;
     xcb_atom_t FIncr;

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
+#include <cstdio>
 
 namespace {
 
@@ -21,16 +22,17 @@ TX11Clipboard::TX11Clipboard(TDisplayFormat displayFormat, QObject* parent, std:
 {
     FWorker = std::make_unique<TClipboardWorker>(
         std::move(displayName), FFormat, limits,
-        [this](std::uint64_t id, TClipboardSnapshot snapshot) {
+        [this](std::uint64_t id, std::optional<TClipboardSnapshot> snapshot) {
             // From the worker thread to the GUI thread; dropped by Qt if we are gone by then.
             QMetaObject::invokeMethod(
                 this,
-                [this, id, shared = std::make_shared<TClipboardSnapshot>(std::move(snapshot))] {
-                    Arrived(id, std::move(*shared));
-                },
+                [this, id,
+                 shared = std::make_shared<std::optional<TClipboardSnapshot>>(
+                     std::move(snapshot))] { Arrived(id, std::move(*shared)); },
                 Qt::QueuedConnection);
         });
-    FFilter = std::make_unique<TClipboardChangeFilter>([this] { OnForeignChange(); });
+    FFilter = std::make_unique<TClipboardChangeFilter>(
+        [this](const TSelectionNotice& notice, bool ours) { OnNotice(notice, ours); });
 }
 
 TX11Clipboard::~TX11Clipboard()
@@ -49,48 +51,90 @@ bool TX11Clipboard::WatchesChanges() const
     return FFilter->IsActive();
 }
 
-void TX11Clipboard::OnForeignChange()
+void TX11Clipboard::OnNotice(const TSelectionNotice& notice, bool ours)
 {
-    if (!FListener)
-        return;
-    const TClipboardNeeds needs = FListener->NeedsOfChange();
-    if (needs.Nothing()) {
-        Enqueue({});
+    if (notice.Kind == TSelectionNotice::TKind::Gone) {
+        FEmptySince = notice.Time;
         return;
     }
-    const std::uint64_t id = FNextId++;
-    FQueue.push_back({id, std::nullopt});
-    FWorker->Request(id, needs);
-}
-
-void TX11Clipboard::Arrived(std::uint64_t id, TClipboardSnapshot snapshot)
-{
-    for (TPending& pending : FQueue) {
-        if (pending.Id == id) {
-            pending.Snapshot = std::move(snapshot);
-            break;
-        }
+    std::optional<std::uint32_t> emptyForMs;
+    if (FEmptySince && !ours)
+        emptyForMs = notice.Time - *FEmptySince; // the server's clock wraps like this too
+    FEmptySince.reset();
+    // Our own change is reported where we write.
+    if (ours || !FListener)
+        return;
+    Supersede();
+    const TClipboardNeeds needs = FListener->NeedsOfChange();
+    if (needs.Nothing()) {
+        FQueue.AddReady({.EmptyForMs = emptyForMs});
+    } else {
+        const std::uint64_t id = FQueue.AddRead(emptyForMs);
+        FWorker->Request(id, needs, notice);
     }
     Deliver();
 }
 
-void TX11Clipboard::Enqueue(TClipboardSnapshot snapshot)
+void TX11Clipboard::Supersede()
 {
-    FQueue.push_back({FNextId++, std::move(snapshot)});
+    if (FQueue.LastReadId() == 0)
+        return;
+    FQueue.DropUnfinished(FWorker->AbandonUpTo(FQueue.LastReadId()));
+    CountReplaced();
+}
+
+void TX11Clipboard::Arrived(std::uint64_t id, std::optional<TClipboardSnapshot> snapshot)
+{
+    FQueue.Arrived(id, std::move(snapshot));
     Deliver();
 }
 
 void TX11Clipboard::Deliver()
 {
-    // Each change leaves the queue before its signal, so a slot that runs a nested event loop
-    // (an error box) lets later changes through in order, and none twice.
-    QPointer<TX11Clipboard> alive(this);
-    while (alive && !FQueue.empty() && FQueue.front().Snapshot) {
-        TClipboardSnapshot snapshot = std::move(*FQueue.front().Snapshot);
-        FQueue.pop_front();
-        if (FListener)
-            FListener->ClipboardChanged(std::move(snapshot));
+    if (!FQueue.FrontReady()) {
+        CountReplaced();
+        return;
     }
+    TClipboardSnapshot snapshot = FQueue.PopFront();
+    // Posted before the report: a report that runs a nested event loop (an error box) lets the
+    // next change through in there, in order, instead of keeping it until the box closes.
+    if (FQueue.FrontReady())
+        DeliverLater();
+    CountReplaced();
+    if (FListener)
+        FListener->ClipboardChanged(std::move(snapshot));
+}
+
+void TX11Clipboard::DeliverLater()
+{
+    if (FDeliveryPosted)
+        return;
+    FDeliveryPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FDeliveryPosted = false;
+            Deliver();
+        },
+        Qt::QueuedConnection);
+}
+
+void TX11Clipboard::CountReplaced()
+{
+    FReplacedUntold += FQueue.TakeReplaced();
+    if (FReplacedUntold == 0)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (FQueue.Size() != 0 && now - FLastTold < std::chrono::seconds(1))
+        return;
+    // Lost on X11, not a failure of ours: a line on stderr, never an error box.
+    std::fprintf(stderr, "kaptor: %llu clipboard %s replaced before %s could be read\n",
+                 static_cast<unsigned long long>(FReplacedUntold),
+                 FReplacedUntold == 1 ? "change was" : "changes were",
+                 FReplacedUntold == 1 ? "it" : "they");
+    FReplacedTotal += FReplacedUntold;
+    FReplacedUntold = 0;
+    FLastTold = now;
 }
 
 void TX11Clipboard::WritePicture(const TPicture& picture)
@@ -107,5 +151,10 @@ void TX11Clipboard::WritePicture(std::shared_ptr<const TPicture> picture)
     // never say they own anything.
     if (WatchesChanges() && !clipboard->ownsClipboard())
         throw TKaptorError(KCannotOpen);
-    Enqueue({.HasPicture = true, .Picture = std::move(picture)});
+    // Every read still under way is of content we have just replaced: our change need not
+    // wait behind it, be it an endless transfer.
+    Supersede();
+    FEmptySince.reset();
+    FQueue.AddReady({.HasPicture = true, .Picture = std::move(picture)});
+    Deliver();
 }

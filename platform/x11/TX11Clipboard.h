@@ -2,14 +2,16 @@
 
 #include "IClipboard.h"
 #include "IClipboardListener.h"
+#include "TClipboardChangeQueue.h"
 #include "TClipboardNeeds.h"
 #include "TClipboardSnapshot.h"
 #include "TDisplayFormat.h"
 #include "TSelectionConverter.h"
+#include "TSelectionNotice.h"
 
 #include <QObject>
+#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,10 +23,16 @@ class TClipboardWorker;
 //
 // A change made by another program is read on a worker thread with an X connection of its
 // own and bounded waits (Qt's own reads block the GUI thread up to 5 s per request), as much
-// of it as the listener says it needs; when the snapshot is ready it is reported on the GUI
-// thread. Changes are reported one by one in the order they happened. The owner going away is
-// no change. Our own WritePicture makes this process the owner and reports its change at once,
-// inside the call, with the picture as it is in memory.
+// of it as the listener says it needs, and only from the owner that made the change; when the
+// snapshot is ready it is reported on the GUI thread. Changes are reported one by one in the
+// order they happened, each at most once, and each report leaves the GUI thread free before
+// the next, so that one whose handling waits in a nested event loop (an error box) does not
+// hold back those after it. A change replaced before it could be read whole is lost on X11:
+// nobody can ask its owner any more. It is not reported; the newer change is, and the losses
+// are counted on stderr. The owner going away is no change; the snapshot of the owner that
+// takes the clipboard after that says how long it stood empty (TClipboardSnapshot::EmptyForMs).
+// Our own WritePicture makes this process the owner and reports its change at once, inside
+// the call, with the picture as it is in memory.
 class TX11Clipboard : public QObject, public IClipboard
 {
     Q_OBJECT
@@ -43,11 +51,14 @@ public:
     void SetListener(IClipboardListener* listener);
     // True when other programs' changes are seen (Qt runs on xcb with XFIXES).
     bool WatchesChanges() const;
-    // Changes whose snapshot is still being taken.
-    std::size_t PendingChanges() const { return FQueue.size(); }
+    // Changes whose snapshot is still being taken or waits to be reported.
+    std::size_t PendingChanges() const { return FQueue.Size(); }
+    // Changes replaced before they could be read, since this object was made.
+    std::uint64_t ReplacedChanges() const { return FReplacedTotal; }
 
     // Takes the CLIPBOARD with a copy of the picture, served as image/png and image/bmp; the
-    // change is reported before this returns unless earlier changes are still on their way.
+    // change is reported before this returns unless an earlier change, read already, still
+    // waits to be reported (then it follows that one as soon as the GUI thread is free).
     // Throws "クリップボードを開くことができません" when the selection cannot be taken.
     void WritePicture(const TPicture& picture);
     // The same for a picture nobody changes any more, taken over without a copy (a 4K copy
@@ -55,21 +66,27 @@ public:
     void WritePicture(std::shared_ptr<const TPicture> picture) override;
 
 private:
-    struct TPending
-    {
-        std::uint64_t Id;
-        std::optional<TClipboardSnapshot> Snapshot;
-    };
-
-    void OnForeignChange();
-    void Arrived(std::uint64_t id, TClipboardSnapshot snapshot);
-    void Enqueue(TClipboardSnapshot snapshot);
+    void OnNotice(const TSelectionNotice& notice, bool ours);
+    void Arrived(std::uint64_t id, std::optional<TClipboardSnapshot> snapshot);
+    // A new change has come: every read still under way is of a replaced change.
+    void Supersede();
+    // Reports the first change when its snapshot is there, and has the next one reported
+    // once the GUI thread is free again.
     void Deliver();
+    void DeliverLater();
+    // Tells stderr how many changes were replaced, once the queue is empty or a second after
+    // the last time it told.
+    void CountReplaced();
 
     TDisplayFormat FFormat;
     IClipboardListener* FListener = nullptr;
-    std::deque<TPending> FQueue;
-    std::uint64_t FNextId = 1;
+    TClipboardChangeQueue FQueue;
+    bool FDeliveryPosted = false;
+    // The server's time when the clipboard's owner went away, while nobody owns it.
+    std::optional<xcb_timestamp_t> FEmptySince;
+    std::uint64_t FReplacedUntold = 0;
+    std::uint64_t FReplacedTotal = 0;
+    std::chrono::steady_clock::time_point FLastTold{};
     std::unique_ptr<TClipboardChangeFilter> FFilter;
     // Last, so that it goes first: no snapshot arrives for a clipboard half gone.
     std::unique_ptr<TClipboardWorker> FWorker;

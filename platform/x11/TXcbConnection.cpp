@@ -132,6 +132,10 @@ xcb_atom_t TXcbConnection::Atom(std::string_view name)
 
 std::vector<std::string> TXcbConnection::AtomNames(const std::vector<xcb_atom_t>& atoms)
 {
+    // Names are kept for the atoms looked up again and again (the targets of every copy);
+    // a list full of made-up atoms must not make the cache grow for ever: it is emptied when
+    // full, and an atom the server does not know is not kept at all.
+    constexpr std::size_t KCachedNames = 4096;
     std::vector<std::optional<xcb_get_atom_name_cookie_t>> cookies(atoms.size());
     for (std::size_t i = 0; i < atoms.size(); ++i) {
         if (atoms[i] != XCB_NONE && !FAtomNames.contains(atoms[i]))
@@ -140,18 +144,18 @@ std::vector<std::string> TXcbConnection::AtomNames(const std::vector<xcb_atom_t>
     std::vector<std::string> names(atoms.size());
     for (std::size_t i = 0; i < atoms.size(); ++i) {
         if (cookies[i]) {
-            TXcbReply<xcb_get_atom_name_reply_t> reply(
-                xcb_get_atom_name_reply(FConnection, *cookies[i], nullptr));
-            std::string name;
-            if (reply)
-                name.assign(xcb_get_atom_name_name(reply.get()),
+            TXcbReply<xcb_get_atom_name_reply_t> reply =
+                TryReply(xcb_get_atom_name_reply, *cookies[i]);
+            if (!reply)
+                continue;
+            names[i].assign(xcb_get_atom_name_name(reply.get()),
                             static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
-            FAtomNames[atoms[i]] = name;
-            if (!name.empty())
-                FAtoms.emplace(name, atoms[i]);
-        }
-        if (auto found = FAtomNames.find(atoms[i]); found != FAtomNames.end())
+            if (FAtomNames.size() >= KCachedNames)
+                FAtomNames.clear();
+            FAtomNames.emplace(atoms[i], names[i]);
+        } else if (auto found = FAtomNames.find(atoms[i]); found != FAtomNames.end()) {
             names[i] = found->second;
+        }
     }
     return names;
 }

@@ -46,7 +46,8 @@ public:
 
     // The atom of that name, interned once and kept.
     xcb_atom_t Atom(std::string_view name);
-    // The names of atoms, asked for together and kept; "" for an atom the server does not know.
+    // The names of atoms, asked for together; "" for an atom the server does not know. A
+    // bounded number of names is kept for the next call.
     std::vector<std::string> AtomNames(const std::vector<xcb_atom_t>& atoms);
 
     // The socket to watch for events.
