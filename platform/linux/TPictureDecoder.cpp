@@ -18,7 +18,7 @@
 namespace {
 
 // The library reports a fatal error by calling error_exit, which must not return: it jumps
-// back to the setjmp in JpegIsComplete. Warnings that mean the data ran out or broke off
+// back to the setjmp in RunJpegCheck. Warnings that mean the data ran out or broke off
 // before the picture was complete are noted; other messages are dropped.
 struct TCheckError
 {
@@ -37,7 +37,13 @@ void CheckEmitMessage(j_common_ptr cinfo, int level)
     auto* error = reinterpret_cast<TCheckError*>(cinfo->err);
     if (level < 0) {
         const int code = error->Pub.msg_code;
-        if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC)
+        // Data needed but a marker (or, at the end of the data, the decoder's own end mark)
+        // came first. The end of the data alone is no loss in a sequential file (its end mark
+        // may be missing, and the decoder reads a little ahead); in a progressive one, it may
+        // have cut off the later scans.
+        if (code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC)
+            error->Incomplete = true;
+        if (code == JWRN_JPEG_EOF && reinterpret_cast<j_decompress_ptr>(cinfo)->progressive_mode)
             error->Incomplete = true;
     }
 }
@@ -131,13 +137,10 @@ bool RunJpegCheck(TJpegCheck& check, std::string_view bytes)
         if (jpeg_read_scanlines(&check.Cinfo, rows, 1) != 1)
             break;
     }
-    bool complete =
+    // Every row came from the data; a missing end mark after them (some programs leave it out)
+    // takes nothing away from the picture.
+    const bool complete =
         check.Cinfo.output_scanline == check.Cinfo.output_height && !check.Error.Incomplete;
-    if (complete) {
-        // The end of the data must still come as its end mark.
-        jpeg_finish_decompress(&check.Cinfo);
-        complete = !check.Error.Incomplete;
-    }
     jpeg_destroy_decompress(&check.Cinfo);
     return complete;
 }
