@@ -96,7 +96,10 @@ void TClipboardWorker::Run()
             return;
         if (request.Id <= FAbandonUpTo.load())
             continue;
-        FFinishedUpTo = request.Id;
+        // Only a snapshot counts as finished: a change found replaced has nothing to report,
+        // and nothing newer need wait for the news.
+        if (snapshot)
+            FFinishedUpTo = request.Id;
         FDone(request.Id, std::move(snapshot));
     }
 }

@@ -39,7 +39,7 @@ public:
     void Request(std::uint64_t id, TClipboardNeeds needs, TSelectionNotice change);
     // A newer change has come: the requests up to id are given up, the one in flight within a
     // fraction of a second, unless their reads are finished already. Returns the highest id
-    // whose read is finished (done has been called for it, or is being called); 0 for none.
+    // whose snapshot is taken (done has been called with it, or is being called); 0 for none.
     std::uint64_t AbandonUpTo(std::uint64_t id);
 
 private:

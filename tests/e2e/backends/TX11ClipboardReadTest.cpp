@@ -106,6 +106,31 @@ TEST_F(ClipboardRead, ImageTypesAreTriedBestFirst)
     jpeg.open(QIODevice::WriteOnly);
     jpeg.write(Encode(image, "jpeg", 100));
     jpeg.close();
+    // Cut-off pictures that Qt would still hand back whole, grey or black where data is missing:
+    // 200 bytes of a JPEG that claims 4095 x 4095 pixels, half a BMP, half a PNG.
+    QImage huge(4095, 4095, QImage::Format_Grayscale8);
+    huge.fill(128);
+    const auto writeCut = [this](const std::string& name, const QByteArray& bytes, qsizetype size) {
+        QFile file(File(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes.left(size));
+    };
+    QByteArray hugeJpeg;
+    {
+        // Huffman tables of its own keep the headers short.
+        QBuffer buffer(&hugeJpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(1);
+        writer.setOptimizedWrite(true);
+        ASSERT_TRUE(writer.write(huge));
+    }
+    ASSERT_LT(hugeJpeg.indexOf("\xff\xda"), 200) << "the cut must reach the pixel data";
+    writeCut("cut.jpg", hugeJpeg, 200);
+    const QByteArray fullBmp = Encode(image, "bmp");
+    writeCut("cut.bmp", fullBmp, fullBmp.size() / 2);
+    const QByteArray fullPng = Encode(image, "png");
+    writeCut("cut.png", fullPng, fullPng.size() / 2);
     struct TCase
     {
         const char* Name;
@@ -122,6 +147,14 @@ TEST_F(ClipboardRead, ImageTypesAreTriedBestFirst)
          0},
         {"broken png only", {"--offer", "image/png=not a png"}, false, 0},
         {"empty png", {"--offer", "image/png=", "--offer", "UTF8_STRING=text too"}, false, 0},
+        {"cut-off jpeg", {"--offer-file", "image/jpeg=" + File("cut.jpg")}, false, 0},
+        {"cut-off bmp", {"--offer-file", "image/bmp=" + File("cut.bmp")}, false, 0},
+        {"cut-off png", {"--offer-file", "image/png=" + File("cut.png")}, false, 0},
+        {"cut-off png, good bmp",
+         {"--offer-file", "image/png=" + File("cut.png"), "--offer-file",
+          "image/bmp=" + File("picture.bmp")},
+         true,
+         0},
     };
     int changes = 0;
     for (const TCase& c : cases) {
@@ -274,9 +307,73 @@ TEST_F(ClipboardRead, OnlyWantedKindsAreFetched)
             EXPECT_EQ(TextOf(Last()), "words");
         }
         owner->Terminate();
-        const QByteArray asked = owner->Output();
-        EXPECT_EQ(asked.mid(asked.indexOf('\n') + 1), c.Asked) << asked.toStdString();
+        QByteArray asked;
+        for (const QByteArray& line : owner->Output().split('\n')) {
+            if (line.startsWith("request"))
+                asked += line + '\n';
+        }
+        EXPECT_EQ(asked, c.Asked) << owner->Output().toStdString();
         EXPECT_FALSE(asked.contains(c.NotAsked)) << asked.toStdString();
+    }
+}
+
+TEST_F(ClipboardRead, OnlyEightBitAnswersOfATextTypeAreText)
+{
+    struct TCase
+    {
+        const char* Name;
+        QStringList Offers;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {"16-bit", {"--typed", "UTF8_STRING=UTF8_STRING/16=abcd"}, ""},
+        {"32-bit", {"--typed", "UTF8_STRING=UTF8_STRING/32=abcd"}, ""},
+        {"ATOM", {"--typed", "UTF8_STRING=ATOM/32=abcd"}, ""},
+        {"INTEGER claiming 8 bits", {"--typed", "UTF8_STRING=INTEGER/8=abcd"}, ""},
+        {"a wrong one, then STRING",
+         {"--typed", "UTF8_STRING=ATOM/32=abcd", "--offer", "STRING=right"},
+         "right"},
+        {"8-bit of its own type", {"--typed", "UTF8_STRING=UTF8_STRING/8=fine"}, "fine"},
+    };
+    int changes = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto owner = Owner(c.Offers);
+        ASSERT_TRUE(WaitChanges(++changes));
+        ASSERT_TRUE(Last().HasText);
+        EXPECT_EQ(TextOf(Last()), c.Text);
+    }
+}
+
+TEST_F(ClipboardRead, TextOverTheLimitIsTooLargeAndNeverPartOfIt)
+{
+    // An INCR transfer that announces more than the limit is not even started.
+    auto announced = Owner(
+        {"--incr-hint", "600000000", "--endless", "UTF8_STRING", "--offer", "text/plain=small"});
+    ASSERT_TRUE(WaitChanges(1));
+    ASSERT_TRUE(Last().HasText);
+    EXPECT_EQ(Last().TextState, TClipboardReadState::TooLarge);
+    EXPECT_TRUE(Last().Text.empty());
+    announced.reset();
+
+    // One that announces little and goes on past the limit stops there.
+    auto endless = Owner({"--incr-hint", "10", "--endless", "UTF8_STRING"});
+    TSelectionConverter converter(
+        FX, FX.Atom("CLIPBOARD"),
+        {.AnswerBound = std::chrono::seconds(5), .MaxBytes = std::size_t{1} << 20},
+        XCB_CURRENT_TIME, nullptr);
+    const TConversion data = converter.Convert(FX.Atom("UTF8_STRING"));
+    EXPECT_EQ(data.Status, TConversionStatus::TooLarge);
+    EXPECT_TRUE(data.Data.empty());
+}
+
+TEST_F(ClipboardRead, AMillionMadeUpTargetsCostOnlyTheFirstThousand)
+{
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        auto owner = Owner({"--offer", "UTF8_STRING=words", "--garbage-targets", "1000000"});
+        ASSERT_TRUE(WaitChanges(round));
+        EXPECT_EQ(TextOf(Last()), "words");
     }
 }
 

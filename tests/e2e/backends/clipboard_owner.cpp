@@ -9,6 +9,7 @@
 //                                answer would come (UTF8_STRING=ATOM/32=abcd)
 //   --endless TARGET             answers TARGET with an INCR transfer whose pieces never end
 //   --incr-hint BYTES            the size an --endless transfer announces (default 1 MiB)
+//   --piece BYTES                the size of each piece of an --endless transfer (64 KiB)
 //   --garbage-targets N          TARGETS lists N made-up atom ids after the real targets
 // Options:
 //   --silent                     never answers a request, like a program that hangs
@@ -227,7 +228,7 @@ public:
             return;
         for (const TTransfer& transfer : FTransfers) {
             if (transfer.Requestor == event.window && transfer.Property == event.atom) {
-                static const std::string piece(64 << 10, 'x');
+                const std::string piece(FPiece, 'x');
                 xcb_change_property(FC, XCB_PROP_MODE_REPLACE, transfer.Requestor,
                                     transfer.Property, transfer.Type, 8,
                                     static_cast<std::uint32_t>(piece.size()), piece.data());
@@ -236,7 +237,7 @@ public:
         }
     }
 
-    std::size_t Windows() const { return FWindows.size(); }
+    std::size_t FPiece = 64 << 10;
 
 private:
     xcb_window_t NewWindow()
@@ -270,6 +271,7 @@ int main(int argc, char** argv)
     long repeat = 1;
     double forSeconds = 0;
     std::string incrHint = std::to_string(1 << 20);
+    std::size_t piece = 64 << 10;
     std::vector<std::string> ignored;
     std::vector<TChange> changes(1);
     for (int i = 1; i < argc; ++i) {
@@ -293,6 +295,8 @@ int main(int argc, char** argv)
             repeat = std::max(1L, std::atol(argv[++i]));
         } else if (arg == "--for" && hasValue) {
             forSeconds = std::atof(argv[++i]);
+        } else if (arg == "--piece" && hasValue) {
+            piece = std::max<std::size_t>(1, static_cast<std::size_t>(std::atol(argv[++i])));
         } else if (arg == "--incr-hint" && hasValue) {
             incrHint = argv[++i];
         } else if (arg == "--garbage-targets" && hasValue) {
@@ -330,6 +334,7 @@ int main(int argc, char** argv)
     if (xcb_connection_has_error(c))
         return Fail("cannot open the display");
     TOwner owner(c, changes, ownWindows);
+    owner.FPiece = piece;
     const xcb_atom_t clipboard = Intern(c, "CLIPBOARD");
 
     // The plan: which change comes next, and when.
