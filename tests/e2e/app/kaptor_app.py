@@ -36,6 +36,7 @@ import struct
 import subprocess
 import tempfile
 import time
+import zlib
 import unittest
 
 from xsession import XSession
@@ -114,8 +115,10 @@ def wait_until(predicate, timeout, what, interval=0.05):
 
 
 def program_path(name):
-    """A program of the build: build/<name>, else a test helper under build/tests/e2e/app."""
-    for folder in (BUILD_DIR, os.path.join(BUILD_DIR, "tests", "e2e", "app")):
+    """A program of the build: build/<name>, else a test helper under build/tests/e2e/app or
+    build/tests/e2e/backends."""
+    for folder in (BUILD_DIR, os.path.join(BUILD_DIR, "tests", "e2e", "app"),
+                   os.path.join(BUILD_DIR, "tests", "e2e", "backends")):
         path = os.path.join(folder, name)
         if os.path.exists(path):
             return path
@@ -432,6 +435,36 @@ class KaptorApp:
         proc.stdin.close()
         return proc
 
+    def copy(self, data, target="UTF8_STRING"):
+        """Puts bytes on the CLIPBOARD as target with xclip and waits until xclip owns it (xclip
+        goes to the background then and serves until another program takes the clipboard)."""
+        subprocess.run(["xclip", "-selection", "clipboard", "-t", target, "-i"],
+                       env=self.session.env, input=data, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True, timeout=20)
+
+    def clipboard_owner(self, *args):
+        """Starts the tests' own clipboard owner (tests/e2e/backends/clipboard_owner.cpp tells
+        its arguments) and waits until it owns the clipboard; returns the process, whose
+        output lines can be read with wait_line (end it with end_process)."""
+        proc = subprocess.Popen([program_path("kaptor_test_clipboard_owner"), *args],
+                                env=self.session.env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        proc.lines = []
+        wait_line(proc, "ready")
+        return proc
+
+    def rss_kb(self):
+        """The program's resident memory in KiB."""
+        with open("/proc/%d/status" % self.pid) as f:
+            return int(re.search(r"VmRSS:\s+(\d+)", f.read()).group(1))
+
+    def replaced_changes(self):
+        """The clipboard changes the program said on stderr were replaced before it could read
+        them."""
+        return sum(int(n) for n in re.findall(
+            r"^kaptor: (\d+) clipboard changes? (?:was|were) replaced", self.stderr_text(),
+            re.MULTILINE))
+
     # -- helpers -----------------------------------------------------------------------------
     def hold_print_key(self):
         """Starts the helper that grabs Print on the root window first (a desktop holding the
@@ -476,6 +509,43 @@ def end_process(proc):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
+
+
+def wait_line(proc, line, timeout=30):
+    """Reads a clipboard_owner's output until a line that is exactly line (all lines read are
+    kept in proc.lines)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        text = proc.stdout.readline()
+        if not text:
+            raise AssertionError("the clipboard owner ended: " + proc.stderr.read())
+        proc.lines.append(text.rstrip("\n"))
+        if proc.lines[-1] == line:
+            return
+    raise WaitTimeout("timed out waiting for the owner's line " + line)
+
+
+def png(width, height, rgb=(200, 40, 60)):
+    """A PNG file of one colour, made with the standard library."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
+    rows = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" +
+            chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def bmp(width, height):
+    """A 24-bit BMP file of a gradient."""
+    stride = (width * 3 + 3) // 4 * 4
+    pixels = b"".join(
+        b"".join(bytes((x * 4 & 255, y * 4 & 255, 90)) for x in range(width)) +
+        b"\x00" * (stride - width * 3) for y in range(height))
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835,
+                       0, 0)
+    return header + info + pixels
 
 
 def image_size(path):
