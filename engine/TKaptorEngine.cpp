@@ -180,8 +180,13 @@ void TKaptorEngine::ClipboardChanged(TClipboardSnapshot snapshot)
     struct TForget
     {
         TClipboardSnapshot& Snapshot;
-        // A large text or picture is not held until the next change.
-        ~TForget() { Snapshot = {}; }
+        // A large text or picture is not held until the next change. The text's buffer goes
+        // with a snapshot of its own: assigning an empty one would keep its capacity.
+        ~TForget()
+        {
+            const TClipboardSnapshot gone = std::move(Snapshot);
+            Snapshot = {};
+        }
     };
     FClipboard = std::move(snapshot);
     const TForget forget{FClipboard};

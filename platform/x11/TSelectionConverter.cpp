@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <poll.h>
 
 namespace {
@@ -130,7 +131,7 @@ TConversion TSelectionConverter::Run(xcb_atom_t target, std::optional<std::size_
         result.Status = TConversionStatus::Refused;
         return result;
     }
-    if (!ReadProperty(result, keepBytes, true, failure)) {
+    if (!ReadProperty(result, keepBytes, true, 0, failure)) {
         result.Status = failure;
         result.Data = {};
         return result;
@@ -145,7 +146,8 @@ TConversion TSelectionConverter::Run(xcb_atom_t target, std::optional<std::size_
 
 std::optional<std::size_t> TSelectionConverter::ReadProperty(TConversion& into,
                                                              std::optional<std::size_t> keepBytes,
-                                                             bool first, TConversionStatus& failure)
+                                                             bool first, std::size_t already,
+                                                             TConversionStatus& failure)
 {
     // One piece of at most this many bytes per reply; a larger property takes several.
     constexpr std::uint32_t KPieceWords = 4u << 20;
@@ -155,7 +157,7 @@ std::optional<std::size_t> TSelectionConverter::ReadProperty(TConversion& into,
     for (;;) {
         std::uint32_t words = KPieceWords;
         if (keepBytes) {
-            const std::size_t room = *keepBytes - std::min(*keepBytes, into.Data.size());
+            const std::size_t room = *keepBytes - std::min(*keepBytes, already + into.Data.size());
             words = static_cast<std::uint32_t>(
                 std::min<std::size_t>(words, std::max<std::size_t>(1, (room + 3) / 4)));
         }
@@ -170,7 +172,8 @@ std::optional<std::size_t> TSelectionConverter::ReadProperty(TConversion& into,
         const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
         if (offset == 0)
             total = length + reply->bytes_after;
-        if (!keepBytes && into.Data.size() + length + reply->bytes_after > FLimits.MaxBytes) {
+        if (!keepBytes &&
+            already + into.Data.size() + length + reply->bytes_after > FLimits.MaxBytes) {
             xcb_delete_property(c, FWindow, FProperty);
             failure = TConversionStatus::TooLarge;
             return std::nullopt;
@@ -184,10 +187,11 @@ std::optional<std::size_t> TSelectionConverter::ReadProperty(TConversion& into,
         }
         const auto* value = static_cast<const char*>(xcb_get_property_value(reply.get()));
         const std::size_t kept =
-            keepBytes ? std::min(length, *keepBytes - std::min(*keepBytes, into.Data.size()))
-                      : length;
+            keepBytes
+                ? std::min(length, *keepBytes - std::min(*keepBytes, already + into.Data.size()))
+                : length;
         into.Data.append(value, kept);
-        const bool full = keepBytes && into.Data.size() >= *keepBytes;
+        const bool full = keepBytes && already + into.Data.size() >= *keepBytes;
         if (reply->bytes_after == 0 || (full && reply->type != FIncr)) {
             // The server deleted the property with its last piece; one read only in part is
             // deleted here, which also asks an INCR owner for its next piece.
@@ -202,9 +206,9 @@ std::optional<std::size_t> TSelectionConverter::ReadProperty(TConversion& into,
 void TSelectionConverter::ReadIncrementally(TConversion& into, std::optional<std::size_t> keepBytes,
                                             TClock::time_point started)
 {
-    // The INCR property held only a lower bound of the size, and deleting it (done by the read)
-    // asked the owner for the first piece. Each piece is a new value of the property; an empty
-    // one ends.
+    // The INCR property held only a lower bound of the size (often 0), and deleting it (done by
+    // the read) asked the owner for the first piece. Each piece is a new value of the property;
+    // an empty one ends.
     std::uint32_t lowerBound = 0;
     if (into.Format == 32 && into.Data.size() >= sizeof lowerBound)
         std::memcpy(&lowerBound, into.Data.data(), sizeof lowerBound);
@@ -216,9 +220,14 @@ void TSelectionConverter::ReadIncrementally(TConversion& into, std::optional<std
             into.Status = TConversionStatus::TooLarge;
             return;
         }
-        // Room for what the owner announced, so that the pieces go into one buffer; its pages
-        // are only taken as the pieces fill them.
-        into.Data.reserve(lowerBound);
+        // The pieces go into one buffer as large as the limit: only the pages the pieces fill
+        // are ever taken, so the data is held once, never copied into a larger buffer as it
+        // grows (which would hold both for a moment, up to twice the data).
+        try {
+            into.Data.reserve(FLimits.MaxBytes);
+        } catch (const std::bad_alloc&) {
+            into.Data.reserve(lowerBound);
+        }
     }
     for (;;) {
         TConversionStatus failure = TConversionStatus::Ok;
@@ -235,7 +244,7 @@ void TSelectionConverter::ReadIncrementally(TConversion& into, std::optional<std
         const std::uint8_t format = into.Format;
         std::optional<std::size_t> piece;
         if (event)
-            piece = ReadProperty(into, keepBytes, false, failure);
+            piece = ReadProperty(into, keepBytes, false, 0, failure);
         if (!piece) {
             into.Status = failure;
             into.Data = {};
@@ -247,9 +256,6 @@ void TSelectionConverter::ReadIncrementally(TConversion& into, std::optional<std
                 into.Type = type;
                 into.Format = format;
             }
-            // A lower bound far above the data left room that nothing filled.
-            if (into.Data.capacity() > 2 * into.Data.size() + (std::size_t{1} << 20))
-                into.Data.shrink_to_fit();
             into.Status = TConversionStatus::Ok;
             return;
         }

@@ -70,12 +70,13 @@ private:
     TXcbReply<xcb_generic_event_t> WaitFor(const TMatch& match, TClock::time_point deadline,
                                            TConversionStatus& failure);
     xcb_timestamp_t ServerTime(TClock::time_point deadline);
-    // Reads and deletes the property, appending to into.Data (no more than keepBytes in all
-    // when given); returns the property's size, nothing when the server refused or the data is
-    // too large. first: the start of a conversion's data, whose size tells how much room the
-    // data needs.
+    // Reads and deletes the property, appending to into.Data; returns the property's size,
+    // nothing when the server refused or the data is too large. already: the bytes of the
+    // conversion read before (kept elsewhere), which count towards MaxBytes and keepBytes.
+    // first: the start of a conversion's data, whose size tells how much room the data needs.
     std::optional<std::size_t> ReadProperty(TConversion& into, std::optional<std::size_t> keepBytes,
-                                            bool first, TConversionStatus& failure);
+                                            bool first, std::size_t already,
+                                            TConversionStatus& failure);
     void ReadIncrementally(TConversion& into, std::optional<std::size_t> keepBytes,
                            TClock::time_point started);
 

@@ -297,6 +297,12 @@ TEST_F(TEngineClipboardTest, NothingOfAChangeIsHeldAfterItWasHandled)
     FEngine.Settings().ClipbrdAssociated = false;
     FEngine.ClipboardChanged({.HasPicture = true, .Picture = picture});
     EXPECT_EQ(picture.use_count(), 1);
+
+    // Nor the memory of a large text.
+    FEngine.Settings().ClipbrdAssociated = true;
+    FEngine.Settings().SaveFileDir = Backup();
+    FEngine.ClipboardChanged({.HasText = true, .Text = std::string(1 << 20, 'x')});
+    EXPECT_LT(FEngine.ClipboardTextCapacity(), 64u);
 }
 
 TEST_F(TEngineClipboardTest, ChangeCBChainFollowsTheLeavingNextViewerAndPassesOtherLeavesOn)

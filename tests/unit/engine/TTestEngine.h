@@ -2,6 +2,7 @@
 
 #include "TKaptorEngine.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The engine with the two members the main window sets itself (the counter at creation, the
@@ -13,4 +14,6 @@ public:
 
     void SetSaveCount(std::int32_t count) { FSaveCount = count; }
     void SetNextViewer(THandle viewer) { FNextViewer = viewer; }
+    // The memory the snapshot of the change being handled still holds for its text.
+    std::size_t ClipboardTextCapacity() const { return FClipboard.Text.capacity(); }
 };
