@@ -105,12 +105,12 @@ class ClipboardTest(unittest.TestCase):
                            "--then", "--offer", "UTF8_STRING=hunter2", "--offer",
                            "x-kde-passwordManagerHint=secret")
         wait_line(owner, "done")
-        wait_until(lambda: app.replaced_changes() == 1, 20, "the swapped change to be counted")
         # A copy after it is saved, so the two before it have been handled.
         app.copy(b"after")
-        wait_until(lambda: self.texts(app), 20, "the copy after the secret")
+        wait_until(lambda: b"after\r\n" in self.texts(app), 20, "the copy after the secret")
         self.assertEqual(app.wait_settled(), app.saved_files())
         self.assertEqual(self.texts(app), [b"after\r\n"])
+        wait_until(lambda: app.replaced_changes() == 1, 20, "the swapped change to be counted")
 
     def test_back_to_back_copies_are_saved_at_most_once_and_the_last_always(self):
         """2 x 30 copies with xclip, one right after the other: no copy is saved twice or
@@ -147,8 +147,7 @@ class ClipboardTest(unittest.TestCase):
                          "image/png=" + self.offer_file("w%d.png" % n, png(n, 2))]
         owner = self.owner(app, *args)
         wait_line(owner, "done")
-        wait_until(lambda: len(app.saved_files()) + app.replaced_changes() == 500, 60,
-                   "every change saved or counted")
+        app.wait_settled(quiet=2, timeout=60)
         seen = []
         for name in app.saved_files():
             if name.endswith(".txt"):
@@ -165,6 +164,8 @@ class ClipboardTest(unittest.TestCase):
         self.assertEqual(seen, sorted(seen), "saved out of order")
         self.assertEqual(seen[-1], 500, "the last change was not saved")
         self.assertNotIn(UNSUPPORTED, app.stderr_text())
+        wait_until(lambda: len(app.saved_files()) + app.replaced_changes() == 500, 20,
+                   "every change saved or counted")
         self.assertEqual(app.exit_by_menu(linked=True), 0)
 
     def test_an_owner_taking_the_clipboard_every_20_ms_with_an_undecodable_picture(self):
