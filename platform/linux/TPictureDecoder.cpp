@@ -114,6 +114,9 @@ bool RunJpegCheck(TJpegCheck& check, std::string_view bytes)
         return false;
     }
     jpeg_create_decompress(&check.Cinfo);
+    // A progressive file keeps all its coefficients while it is read: a made-up size must fail
+    // here rather than ask for gigabytes (an 8K photo needs about 200 MB).
+    check.Cinfo.mem->max_memory_to_use = 512L << 20;
     jpeg_mem_src(&check.Cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
                  static_cast<unsigned long>(bytes.size()));
     if (jpeg_read_header(&check.Cinfo, TRUE) != JPEG_HEADER_OK) {
@@ -187,10 +190,14 @@ bool TPictureDecoder::BmpIsComplete(std::string_view bytes)
         return true; // nothing Qt reads; it refuses the file itself
     if (width < 0)
         return false;
-    const std::int64_t rows = height < 0 ? -height : height;
-    const std::int64_t stride = (width * bits + 31) / 32 * 4;
-    return static_cast<std::int64_t>(pixelsAt) + stride * rows <=
-           static_cast<std::int64_t>(bytes.size());
+    // Sizes a header makes up can be far beyond any file: compared by division, never
+    // multiplied out.
+    const auto rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
+    const auto stride = static_cast<std::uint64_t>((width * bits + 31) / 32 * 4);
+    if (pixelsAt > bytes.size())
+        return false;
+    const std::uint64_t available = bytes.size() - pixelsAt;
+    return stride == 0 || rows <= available / stride;
 }
 
 std::optional<TPicture> TPictureDecoder::Decode(std::string_view bytes,

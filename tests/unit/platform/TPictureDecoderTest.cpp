@@ -94,6 +94,9 @@ TEST(PictureDecoder, OnlyAPictureThatDecodesToItsEndCounts)
         {"BMP cut in half", bmp.substr(0, bmp.size() / 2), false},
         {"BMP one byte short", bmp.substr(0, bmp.size() - 1), false},
         {"BMP header only", bmp.substr(0, 54), false},
+        // What the fuzzer found: sizes whose product overflows.
+        {"BMP claiming 2004318071 x 2004318071 pixels of 65535 bits",
+         std::string("BMf\0\0\0wwwww\\]]w\x7fswwwwwwwww\0\x10\xff\0\0\0\0\0o\0", 37), false},
         {"run-length BMP", Rle8Bmp(rleRuns), true},
         {"run-length BMP without its end", Rle8Bmp(rleRuns.substr(0, 6)), false},
         {"PNG", png, true},
