@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <set>
 #include <system_error>
 #include <unistd.h>
@@ -46,9 +47,32 @@ TDiskFlusher& TDiskFlusher::Shared()
         auto* flusher = new TDiskFlusher(::fdatasync, ::fsync, 64);
         GShared = flusher;
         std::atexit(DrainShared);
+        // Not every allocator is safe across a fork while another thread allocates (the
+        // sanitizers' is not): a fork waits until this thread is idle.
+        pthread_atfork(BeforeFork, AfterFork, AfterFork);
         return flusher;
     }();
     return *shared;
+}
+
+void TDiskFlusher::BeforeFork() noexcept
+{
+    if (!GShared || getpid() != GShared->FOwner)
+        return;
+    std::unique_lock lock(GShared->FMutex);
+    GShared->FIdle.wait(lock, [] { return !GShared->FBusy; });
+    // Held through the fork, given up by AfterFork in both processes.
+    GShared->FMutexHeldForFork = true;
+    lock.release();
+}
+
+void TDiskFlusher::AfterFork() noexcept
+{
+    // The parent's pid: in the child, getpid() is already the child's own.
+    if (GShared && GShared->FMutexHeldForFork) {
+        GShared->FMutexHeldForFork = false;
+        GShared->FMutex.unlock();
+    }
 }
 
 TDiskFlusher::TDiskFlusher(TSync syncData, TSync syncFolder, std::size_t maxQueued)
@@ -67,6 +91,7 @@ TDiskFlusher::~TDiskFlusher()
         FThread.join();
     // Anything left (a flusher whose thread never started) is done here.
     Sync(FQueue);
+    FQueue.clear();
 }
 
 void TDiskFlusher::Flush(int fd, std::string path) noexcept
@@ -109,11 +134,14 @@ void TDiskFlusher::Run()
                 return;
             continue;
         }
-        std::deque<TFile> files;
-        files.swap(FQueue);
         FBusy = true;
-        lock.unlock();
-        Sync(files);
+        {
+            // Taken, synced and freed while busy: an idle thread holds and allocates nothing.
+            std::vector<TFile> files;
+            files.swap(FQueue);
+            lock.unlock();
+            Sync(files);
+        }
         lock.lock();
         FBusy = false;
         if (FQueue.empty())
@@ -121,7 +149,7 @@ void TDiskFlusher::Run()
     }
 }
 
-void TDiskFlusher::Sync(std::deque<TFile>& files) noexcept
+void TDiskFlusher::Sync(const std::vector<TFile>& files) noexcept
 {
     // Files saved together mostly share their folder: it is synced once for all of them.
     std::set<std::string> folders;
@@ -131,7 +159,6 @@ void TDiskFlusher::Sync(std::deque<TFile>& files) noexcept
     }
     for (const std::string& folder : folders)
         SyncFolder(folder);
-    files.clear();
 }
 
 void TDiskFlusher::SyncFile(int fd, const std::string& path) const noexcept

@@ -2,11 +2,11 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <sys/types.h>
 #include <thread>
+#include <vector>
 
 // Brings saved files onto the disk in the background. A save renames its file into place at
 // once, since a capture cannot wait for the disk; a file renamed before its data reach the disk
@@ -22,6 +22,10 @@ public:
     // finishes what is queued. A child made by fork, which has none of the parent's threads,
     // gets its files brought onto the disk at once instead.
     static TDiskFlusher& Shared();
+    // Around a fork of this process: the thread is kept idle and its lock held, so that the
+    // child never inherits an allocator or a lock that this thread held half-way.
+    static void BeforeFork() noexcept;
+    static void AfterFork() noexcept;
 
     // syncData and syncFolder stand for fdatasync and fsync (tests record them). With
     // maxQueued files waiting, a further file is brought onto the disk on the calling thread,
@@ -48,7 +52,7 @@ private:
 
     void Run();
     // Syncs and closes the files, then each of their folders once.
-    void Sync(std::deque<TFile>& files) noexcept;
+    void Sync(const std::vector<TFile>& files) noexcept;
     void SyncFile(int fd, const std::string& path) const noexcept;
     void SyncFolder(const std::string& folder) const noexcept;
 
@@ -59,8 +63,10 @@ private:
     std::mutex FMutex;
     std::condition_variable FWake;
     std::condition_variable FIdle;
-    std::deque<TFile> FQueue;
+    std::vector<TFile> FQueue;
+    // The thread works on files it took; it allocates only while this is set (see Shared).
     bool FBusy = false;
     bool FStopping = false;
+    bool FMutexHeldForFork = false;
     std::thread FThread;
 };

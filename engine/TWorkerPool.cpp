@@ -1,8 +1,19 @@
 #include "TWorkerPool.h"
 
 #include <algorithm>
+#include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
+
+namespace {
+
+// Set in a child made by fork. Threads started there are not safe: the child is a copy of one
+// thread of a process whose other threads may have held locks (the allocator's among them,
+// for some allocators) at the fork; a thread of the child can wait on them for ever.
+std::atomic<bool> GForkedChild{false};
+const bool GForkWatched = pthread_atfork(nullptr, nullptr, [] { GForkedChild = true; }) == 0;
+
+} // namespace
 
 TWorkerPool& TWorkerPool::Shared()
 {
@@ -19,7 +30,9 @@ TWorkerPool& TWorkerPool::Shared()
     if (pool && owner != getpid())
         forsaken.push_back(pool.release());
     if (!pool) {
-        pool = std::make_unique<TWorkerPool>(Processors() - 1);
+        // A child made by fork runs its batches on the calling thread alone.
+        const bool child = GForkedChild || !GForkWatched;
+        pool = std::make_unique<TWorkerPool>(child ? 0 : Processors() - 1);
         owner = getpid();
     }
     return *pool;

@@ -19,7 +19,9 @@ class TWorkerPool
 public:
     // The pool of this process, made on first use: one worker fewer than the processors the
     // process may run on, since the calling thread makes up the last. A child made by fork has
-    // none of its parent's threads; it leaves the parent's pool untouched and makes its own.
+    // none of its parent's threads and starts none (threads started after a fork can wait for
+    // ever on locks held at the fork): it leaves the parent's pool untouched and has one of
+    // its own without workers, whose batches run on the calling thread.
     static TWorkerPool& Shared();
     // How many processors this process may run on (at least 1).
     static std::size_t Processors();

@@ -30,7 +30,6 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -232,47 +231,32 @@ struct TPeak
     long StreamBytes = -1;
 };
 
-// Runs one save in a child: the heap is trimmed and the peak-RSS mark reset first, so what
-// the mark shows afterwards is what the save took beyond the picture already in memory.
+// Runs one save in this process, whose pool and heap earlier saves have warmed as the resident
+// tool's are: the heap is trimmed and the peak-RSS mark reset first, so what the mark shows
+// afterwards is what the save took beyond the picture already in memory.
 TPeak PeakOfOneSave(const std::function<void(const std::string&)>& save)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        // Warm up once on a small picture so the library's code is paged in already.
-        const TPicture small(64, 64, TPixelFormat::Bgrx32);
-        TPictureWriter::Write(small, Folder() + "/warm.Jpg", TPictureFileType::Jpeg, Quality);
-        FloorJpeg(small, Folder() + "/warm.Jpg");
-        unlink((Folder() + "/warm.Jpg").c_str());
-        malloc_trim(0);
-        TPeak peak;
-        {
-            std::ofstream reset("/proc/self/clear_refs");
-            reset << "5";
-        }
-        const long before = StatusKiB("VmRSS");
-        const std::string path = Folder() + "/peak.Jpg";
-        save(path);
-        peak.ExtraKiB = StatusKiB("VmHWM") - before;
-        struct stat file
-        {
-        };
-        if (stat(path.c_str(), &file) == 0)
-            peak.StreamBytes = static_cast<long>(file.st_size);
-        unlink(path.c_str());
-        const ssize_t ignored = write(fds[1], &peak, sizeof peak);
-        (void)ignored;
-        _exit(0);
-    }
-    close(fds[1]);
+    // Warm up once on a small picture so the library's code is paged in already.
+    const TPicture small(64, 64, TPixelFormat::Bgrx32);
+    TPictureWriter::Write(small, Folder() + "/warm.Jpg", TPictureFileType::Jpeg, Quality);
+    FloorJpeg(small, Folder() + "/warm.Jpg");
+    unlink((Folder() + "/warm.Jpg").c_str());
+    malloc_trim(0);
     TPeak peak;
-    if (read(fds[0], &peak, sizeof peak) != static_cast<ssize_t>(sizeof peak))
-        peak = {};
-    close(fds[0]);
-    waitpid(child, nullptr, 0);
+    {
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5";
+    }
+    const long before = StatusKiB("VmRSS");
+    const std::string path = Folder() + "/peak.Jpg";
+    save(path);
+    peak.ExtraKiB = StatusKiB("VmHWM") - before;
+    struct stat file
+    {
+    };
+    if (stat(path.c_str(), &file) == 0)
+        peak.StreamBytes = static_cast<long>(file.st_size);
+    unlink(path.c_str());
     return peak;
 }
 

@@ -16,18 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool UnderAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool UnderAddressSanitizer = true;
-#else
-constexpr bool UnderAddressSanitizer = false;
-#endif
-#else
-constexpr bool UnderAddressSanitizer = false;
-#endif
-
 // Spins until done() holds or the deadline passes; true when it held.
 template <typename TCondition> bool Await(TCondition done, std::chrono::milliseconds limit = 10s)
 {
@@ -157,16 +145,12 @@ TEST(WorkerPool, BatchHandedOverByATaskIsRunByThatTask)
     EXPECT_EQ(foreign, 0);
 }
 
-// A child made by fork has none of the parent's workers; the shared pool there is its own.
-TEST(WorkerPool, SharedPoolWorksInAChildMadeByFork)
+// A child made by fork has none of the parent's workers and starts none: the shared pool there
+// is its own, and runs every task on the calling thread.
+TEST(WorkerPool, SharedPoolOfAChildMadeByForkRunsOnTheCallingThread)
 {
     if (TWorkerPool::Processors() < 2)
         GTEST_SKIP() << "one processor: the shared pool has no workers";
-    // GCC's AddressSanitizer runtime often never runs a thread started in a child made by fork
-    // of a process with threads (a bare std::thread does not run either); the child's batch
-    // then runs on its calling thread alone, correctly but without the workers shown here.
-    if (UnderAddressSanitizer)
-        GTEST_SKIP() << "threads started in a forked child do not run under AddressSanitizer";
     TWorkerPool& parent = TWorkerPool::Shared();
     std::atomic<int> runs{0};
     parent.Run(8, 2, [&](std::size_t) { ++runs; });
@@ -174,25 +158,16 @@ TEST(WorkerPool, SharedPoolWorksInAChildMadeByFork)
 
     const pid_t child = fork();
     if (child == 0) {
-        alarm(20); // the child ends even if its save never does
-        // Workers of the child's own take tasks: the first one holds on until another thread
-        // has taken one (with the parent's pool the calling thread would run them all).
-        std::atomic<int> childRuns{0};
-        std::mutex mutex;
+        alarm(20); // the child ends even if its batch never does
         std::set<std::thread::id> threads;
-        std::atomic<bool> shared{false};
-        bool waited = true;
-        TWorkerPool::Shared().Run(100, 4, [&](std::size_t i) {
+        int childRuns = 0;
+        TWorkerPool& own = TWorkerPool::Shared();
+        own.Run(100, 4, [&](std::size_t) {
             ++childRuns;
-            {
-                const std::lock_guard lock(mutex);
-                threads.insert(std::this_thread::get_id());
-                shared = threads.size() > 1;
-            }
-            if (i == 0)
-                waited = Await([&] { return shared.load(); }, 5s);
+            threads.insert(std::this_thread::get_id());
         });
-        _exit(childRuns == 100 && waited ? 0 : 1);
+        const bool alone = threads == std::set<std::thread::id>{std::this_thread::get_id()};
+        _exit(childRuns == 100 && alone && &own != &parent && own.Workers() == 0 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
