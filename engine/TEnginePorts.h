@@ -4,6 +4,7 @@
 #include "IClipboard.h"
 #include "IClock.h"
 #include "ICursor.h"
+#include "IEnvironment.h"
 #include "IExecutable.h"
 #include "IMessageBox.h"
 #include "IScreen.h"
@@ -15,6 +16,7 @@ struct TEnginePorts
 {
     IClock& Clock;
     IExecutable& Executable;
+    IEnvironment& Environment;
     IClipboard& Clipboard;
     IViewerChain& ViewerChain;
     IScreen& Screen;

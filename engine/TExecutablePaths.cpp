@@ -1,5 +1,97 @@
 #include "TExecutablePaths.h"
 
+#include "TUserDirs.h"
+
+#include <cstddef>
+
+#if !defined(KAPTOR_DATA_FROM_BIN) || !defined(KAPTOR_MODULE_FROM_BIN)
+#error                                                                                             \
+    "KAPTOR_DATA_FROM_BIN and KAPTOR_MODULE_FROM_BIN (the installed data and module folders, relative to the program's folder) must be defined"
+#endif
+
+namespace {
+
+// user-dirs.dirs is a few lines; anything longer is not the file we mean.
+constexpr std::size_t KUserDirsLimit = 64 * 1024;
+
+std::string Joined(const std::string& folder, std::string_view name)
+{
+    if (!folder.empty() && folder.back() == '/')
+        return folder + std::string(name);
+    return folder + "/" + std::string(name);
+}
+
+} // namespace
+
+TExecutablePaths::TExecutablePaths(IExecutable& executable, IEnvironment& environment)
+    : FExecutable(executable), FEnvironment(environment)
+{
+}
+
+TExecutablePaths::TLayout TExecutablePaths::Layout()
+{
+    return FEnvironment.CanWriteFolder(Folder(FExecutable.ExecutablePath())) ? TLayout::Portable
+                                                                             : TLayout::Installed;
+}
+
+std::string TExecutablePaths::DefaultSaveFolder()
+{
+    if (Layout() == TLayout::Portable)
+        return SaveFolderBeside(FExecutable.ExecutablePath());
+    return Joined(PicturesFolder(), "Kaptor");
+}
+
+std::string TExecutablePaths::SettingsFile()
+{
+    if (Layout() == TLayout::Portable)
+        return SettingsFileBeside(FExecutable.ExecutablePath());
+    return Joined(ConfigHome(), "kaptor/kaptor.ini");
+}
+
+std::string TExecutablePaths::HelpFile()
+{
+    const std::string executable = FExecutable.ExecutablePath();
+    // The executable's folder with its separator, whatever the folder rule does at the root.
+    const std::string beside = executable.substr(0, executable.rfind('/') + 1) + "Kaptor.hlp";
+    const std::string installed =
+        Joined(InstalledFolder(executable, KAPTOR_DATA_FROM_BIN), "Kaptor.hlp");
+    if (FEnvironment.IsFile(beside))
+        return beside;
+    if (FEnvironment.IsFile(installed))
+        return installed;
+    return Layout() == TLayout::Portable ? beside : installed;
+}
+
+std::string TExecutablePaths::GuiModule()
+{
+    const std::string executable = FExecutable.ExecutablePath();
+    const std::string beside = executable.substr(0, executable.rfind('/') + 1) + "kaptor-gui.so";
+    if (FEnvironment.IsFile(beside))
+        return beside;
+    return Joined(InstalledFolder(executable, KAPTOR_MODULE_FROM_BIN), "kaptor-gui.so");
+}
+
+std::string TExecutablePaths::ConfigHome()
+{
+    const std::optional<std::string> configured = FEnvironment.Variable("XDG_CONFIG_HOME");
+    // A relative value is no valid setting; the default stands in for it.
+    if (configured && configured->starts_with('/'))
+        return *configured;
+    return Joined(FEnvironment.HomeFolder(), ".config");
+}
+
+std::string TExecutablePaths::PicturesFolder()
+{
+    const std::string home = FEnvironment.HomeFolder();
+    const std::optional<std::string> text =
+        FEnvironment.ReadFile(Joined(ConfigHome(), "user-dirs.dirs"), KUserDirsLimit);
+    if (text) {
+        if (std::optional<std::string> folder = TUserDirs::Find(*text, "XDG_PICTURES_DIR", home))
+            return *folder;
+    }
+    return Joined(home, "Pictures");
+}
+
 std::string TExecutablePaths::Folder(std::string_view executablePath)
 {
     const auto slash = executablePath.rfind('/');
@@ -11,12 +103,12 @@ std::string TExecutablePaths::Folder(std::string_view executablePath)
     return std::string(executablePath.substr(0, keep ? slash + 1 : slash));
 }
 
-std::string TExecutablePaths::DefaultSaveFolder(std::string_view executablePath)
+std::string TExecutablePaths::SaveFolderBeside(std::string_view executablePath)
 {
     return Folder(executablePath) + "/Backup";
 }
 
-std::string TExecutablePaths::SettingsFile(std::string_view executablePath)
+std::string TExecutablePaths::SettingsFileBeside(std::string_view executablePath)
 {
     const auto slash = executablePath.rfind('/');
     const auto dot = executablePath.rfind('.');
@@ -24,4 +116,26 @@ std::string TExecutablePaths::SettingsFile(std::string_view executablePath)
         dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
     return std::string(executablePath.substr(0, hasExtension ? dot : executablePath.size())) +
            ".ini";
+}
+
+std::string TExecutablePaths::InstalledFolder(std::string_view executablePath, std::string_view way)
+{
+    // The executable's folder, then the way one name at a time: each ".." takes one off.
+    std::string folder(executablePath.substr(0, executablePath.rfind('/') + 1));
+    while (!way.empty()) {
+        const auto end = way.find('/');
+        const std::string_view step = way.substr(0, end);
+        way.remove_prefix(end == std::string_view::npos ? way.size() : end + 1);
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        if (step == "..") {
+            const auto slash = folder.rfind('/');
+            folder.erase(slash == std::string::npos ? 0 : slash + 1);
+        } else if (!step.empty() && step != ".") {
+            folder = Joined(folder, step);
+        }
+    }
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder.empty() ? "/" : folder;
 }

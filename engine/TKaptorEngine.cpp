@@ -38,6 +38,16 @@ bool NameIsTaken(const std::string& path)
     return !S_ISDIR(info.st_mode);
 }
 
+// Makes the folder and every missing folder above it. The result is not looked at: what uses
+// the folder reports it when it is not there.
+void MakeFolderAndParents(const std::string& folder, mode_t mode)
+{
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
+         slash = folder.find('/', slash + 1))
+        (void)mkdir(folder.substr(0, slash).c_str(), mode);
+    (void)mkdir(folder.c_str(), mode);
+}
+
 struct TDirCloser
 {
     void operator()(DIR* dir) const { closedir(dir); }
@@ -51,12 +61,12 @@ TKaptorEngine::TKaptorEngine(TEnginePorts ports) : FPorts(ports) {}
 
 std::string TKaptorEngine::DefaultSaveFolder()
 {
-    return TExecutablePaths::DefaultSaveFolder(FPorts.Executable.ExecutablePath());
+    return Paths().DefaultSaveFolder();
 }
 
 std::string TKaptorEngine::SettingsFilePath()
 {
-    return TExecutablePaths::SettingsFile(FPorts.Executable.ExecutablePath());
+    return Paths().SettingsFile();
 }
 
 void TKaptorEngine::LoadSettings()
@@ -74,7 +84,12 @@ void TKaptorEngine::EnsureSaveFolder()
         return;
     if (mkdir(FSettings.SaveFileDir.c_str(), 0777) != 0) {
         const std::string defaultFolder = DefaultSaveFolder();
-        (void)mkdir(defaultFolder.c_str(), 0777);
+        // Beside the executable the folder above is the executable's own; the pictures folder
+        // of an installed program's user may not be there yet.
+        if (Paths().Layout() == TExecutablePaths::TLayout::Installed)
+            MakeFolderAndParents(defaultFolder, 0777);
+        else
+            (void)mkdir(defaultFolder.c_str(), 0777);
         FSettings.SaveFileDir = defaultFolder;
     }
     if (chdir(FSettings.SaveFileDir.c_str()) != 0) {
@@ -95,7 +110,12 @@ void TKaptorEngine::SaveSettings()
 {
     // One profile file, written whole by Save(), so a failure leaves the previous file intact
     // instead of half of the keys written.
-    TProfileFile file(SettingsFilePath());
+    const std::string path = SettingsFilePath();
+    // An installed program's settings go into the user's configuration folder, which is the
+    // user's alone (0700) when it has to be made.
+    if (Paths().Layout() == TExecutablePaths::TLayout::Installed)
+        MakeFolderAndParents(path.substr(0, path.rfind('/')), 0700);
+    TProfileFile file(path);
     TSettingsTable::Store(file, FSettings);
     file.Save();
 }
@@ -301,12 +321,12 @@ void TKaptorEngine::PlayCaptureSound()
 
 // ---- Screen capture ----
 
-TRect TKaptorEngine::CaptureRect()
+TRect TKaptorEngine::CaptureRect(std::optional<TCaptureArea> area)
 {
     std::optional<TRect> rect;
-    if (FSettings.CaptureArea() == TCaptureArea::ActiveWindow)
+    if (area == TCaptureArea::ActiveWindow)
         rect = FPorts.ActiveWindow.ActiveWindowRect(false);
-    else if (FSettings.CaptureArea() == TCaptureArea::ClientArea)
+    else if (area == TCaptureArea::ClientArea)
         rect = FPorts.ActiveWindow.ActiveWindowRect(true);
     return rect ? *rect : FPorts.Screen.DesktopRect();
 }
@@ -346,7 +366,17 @@ bool TKaptorEngine::DrawCursor(TPicture& picture, const TRect& rect)
 
 void TKaptorEngine::CaptureScreen()
 {
-    const TRect rect = CaptureRect();
+    CaptureScreenOf(FSettings.CaptureArea());
+}
+
+void TKaptorEngine::CaptureScreen(TCaptureArea area)
+{
+    CaptureScreenOf(area);
+}
+
+void TKaptorEngine::CaptureScreenOf(std::optional<TCaptureArea> area)
+{
+    const TRect rect = CaptureRect(area);
     std::optional<TPicture> grabbed = FPorts.Screen.Grab(rect);
     if (grabbed) {
         if (FSettings.IncludeCursor && !DrawCursor(*grabbed, rect))

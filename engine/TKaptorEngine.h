@@ -5,6 +5,7 @@
 #include "TClipboardSnapshot.h"
 #include "TClipboardTakeOver.h"
 #include "TEnginePorts.h"
+#include "TExecutablePaths.h"
 #include "TPicture.h"
 #include "TRect.h"
 #include "TSaveFileKind.h"
@@ -41,8 +42,12 @@ public:
     // Writes the thirteen settings into the settings file in one go; throws
     // "<path> に書き込めません" and leaves the old file as it was when that fails.
     void SaveSettings();
+    // Where the defaults and the settings file lie: beside the executable for a copy in a
+    // folder the user can write, in the user's own folders for an installed program
+    // (TExecutablePaths).
     std::string DefaultSaveFolder();
     std::string SettingsFilePath();
+    TExecutablePaths Paths() { return TExecutablePaths(FPorts.Executable, FPorts.Environment); }
 
     // Save names and numbering.
     // Builds the full path for the number and kind into FSaveFileName.
@@ -74,6 +79,9 @@ public:
 
     // Screen capture on the Print Screen key.
     void CaptureScreen();
+    // The same capture of the given area for this once (the capture command's choice), with
+    // CaptureAreaIndex left as it is.
+    void CaptureScreen(TCaptureArea area);
 
     TCaptureSettings& Settings() { return FSettings; }
     const TCaptureSettings& Settings() const { return FSettings; }
@@ -93,9 +101,12 @@ protected:
     TClipboardTakeOver::TLast FLastCopy;
 
 private:
-    // The rectangle of the area CaptureAreaIndex names; the full screen where that area has
-    // none (no active window, or an index outside 0..2).
-    TRect CaptureRect();
+    // The capture of the area; nullopt, like an area the active window cannot give, takes the
+    // full screen.
+    void CaptureScreenOf(std::optional<TCaptureArea> area);
+    // The rectangle of the area; the full screen where that area has none (no active window,
+    // or no area: an index outside 0..2).
+    TRect CaptureRect(std::optional<TCaptureArea> area);
     // The snapshot's picture / text; throws the message of a read that failed.
     std::shared_ptr<const TPicture> ClipboardPicture() const;
     const std::string& ClipboardText() const;

@@ -9,4 +9,7 @@ public:
     virtual ~IErrorReport() = default;
     // Tells the user of the error with this (UTF-8) message and returns when that is done.
     virtual void Report(const std::string& message) = 0;
+    // The same report, with advice for a user who reads stderr after the message there (the
+    // box shows the message alone).
+    virtual void ReportWithAdvice(const std::string& message, const std::string& advice) = 0;
 };

@@ -1,8 +1,22 @@
 #include "TCommandLine.h"
 
+#include "TCaptureRequest.h"
+
 #ifndef KAPTOR_VERSION
 #error "KAPTOR_VERSION must be defined by the build"
 #endif
+
+namespace {
+
+constexpr std::string_view KCapture = "--capture";
+
+bool IsOption(const std::string& argument)
+{
+    return argument == "--help" || argument == "-h" || argument == "--version" ||
+           argument == KCapture || argument.starts_with(std::string(KCapture) + "=");
+}
+
+} // namespace
 
 TCommandLine::TCommandLine(const std::vector<std::string>& arguments)
 {
@@ -10,27 +24,36 @@ TCommandLine::TCommandLine(const std::vector<std::string>& arguments)
         return;
     }
     const std::string& first = arguments.front();
-    if (arguments.size() == 1 && (first == "--help" || first == "-h")) {
+    FAction = TAction::Error;
+    if (!IsOption(first)) {
+        FProblem = "unknown argument '" + first + "'";
+    } else if (arguments.size() > 1) {
+        FProblem = "too many arguments";
+    } else if (first == "--help" || first == "-h") {
         FAction = TAction::Help;
-    } else if (arguments.size() == 1 && first == "--version") {
+    } else if (first == "--version") {
         FAction = TAction::Version;
+    } else if (first == KCapture) {
+        FAction = TAction::Capture;
     } else {
-        FAction = TAction::Error;
-        if (arguments.size() > 1 && (first == "--help" || first == "-h" || first == "--version")) {
-            FProblem = "too many arguments";
+        const std::string word = first.substr(KCapture.size() + 1);
+        FCaptureArea = TCaptureRequest::AreaNamed(word);
+        if (FCaptureArea) {
+            FAction = TAction::Capture;
         } else {
-            FProblem = "unknown argument '" + first + "'";
+            FProblem = "unknown capture area '" + word + "' (full, window or client)";
         }
     }
 }
 
 std::string TCommandLine::UsageLine()
 {
-    return "usage: kaptor [--help | --version]";
+    return "usage: kaptor [--capture[=full|window|client] | --help | --version]";
 }
 
-std::string TCommandLine::HelpText()
+std::string TCommandLine::HelpText(TExecutablePaths& paths)
 {
+    const bool installed = paths.Layout() == TExecutablePaths::TLayout::Installed;
     return UsageLine() +
            "\n"
            "\n"
@@ -39,16 +62,66 @@ std::string TCommandLine::HelpText()
            "Kaptor stays in the system tray of an X11 desktop and saves, without asking,\n"
            "every picture or text copied to the clipboard (while \"ClipBoard連携\" is on)\n"
            "and every Print Screen capture as a numbered file (yyyymmdd.nnn.Jpg, .Bmp,\n"
-           ".txt) in its save folder, by default the folder Backup beside the program.\n"
-           "Its settings are kept in the .ini file named after the program, beside it.\n"
-           "Everything else is done from the tray icon's menu. Only one Kaptor runs at a\n"
-           "time; a second start ends at once.\n"
+           ".txt) in its save folder. Everything else is done from the tray icon's menu.\n"
+           "Only one Kaptor runs at a time; a second start ends at once.\n"
            "\n"
-           "  -h, --help     show this help and exit\n"
-           "      --version  show the version and exit\n";
+           "  --capture       ask the running Kaptor for a capture, as a press of Print\n"
+           "                  Screen gives (its area, format, sound and numbering); ends\n"
+           "                  with 0 once Kaptor has taken it, with 1 and a message when\n"
+           "                  no Kaptor runs (it starts none)\n"
+           "  --capture=AREA  the same, with the area for this capture only: full (the\n"
+           "                  whole screen), window (the active window) or client (the\n"
+           "                  active window's client area)\n"
+           "  -h, --help      show this help and exit\n"
+           "      --version   show the version and exit\n"
+           "\n"
+           "Where this copy keeps its things (" +
+           (installed ? "an installed program: its folder is not\n"
+                        "writable for you, so your own folders are used"
+                      : "a portable copy: its folder is writable for\n"
+                        "you, so everything stays beside the program") +
+           "):\n"
+           "  settings file  " +
+           paths.SettingsFile() +
+           "\n"
+           "  save folder    " +
+           paths.DefaultSaveFolder() +
+           " (the default; the settings dialog changes it)\n"
+           "A copy in a folder you can write keeps kaptor.ini and Backup beside itself; an\n"
+           "installed one uses $XDG_CONFIG_HOME/kaptor/kaptor.ini (~/.config/kaptor) and\n"
+           "the Kaptor folder in your pictures folder (XDG_PICTURES_DIR, else ~/Pictures).\n"
+           "\n" +
+           HeldKeyText();
 }
 
 std::string TCommandLine::VersionText()
 {
     return std::string("Kaptor ") + KAPTOR_VERSION + "\n";
+}
+
+std::string TCommandLine::HeldKeyText()
+{
+    return "When the desktop holds Print Screen:\n"
+           "GNOME, KDE Plasma and Xfce bind Print Screen to their own screenshot tools; then\n"
+           "Kaptor cannot have the key and says so at start. Either release the key in the\n"
+           "desktop's keyboard settings and start Kaptor again, or bind it (or any other\n"
+           "key) to the command  kaptor --capture  (or --capture=window, ...):\n"
+           "  GNOME       Settings > Keyboard > View and Customize Shortcuts >\n"
+           "              Screenshots: give \"Take a screenshot interactively\" another key\n"
+           "              or none (Backspace); or Custom Shortcuts > Add Shortcut with the\n"
+           "              command kaptor --capture and the shortcut Print.\n"
+           "  KDE Plasma  System Settings > Keyboard > Shortcuts: under Spectacle remove\n"
+           "              Print; or Add New > Command or Script: kaptor --capture, key\n"
+           "              Print (Plasma 5: Shortcuts > Custom Shortcuts > Edit > New >\n"
+           "              Global Shortcut > Command/URL).\n"
+           "  Xfce        Settings > Keyboard > Application Shortcuts: remove the Print\n"
+           "              entry (xfce4-screenshooter), or change its command to\n"
+           "              kaptor --capture.\n"
+           "  Other window managers: bind the key in the window manager's own key\n"
+           "              bindings (openbox: a keybind for Print with an Execute action;\n"
+           "              i3 and sway: bindsym Print exec kaptor --capture), or with\n"
+           "              xbindkeys: put the two lines\n"
+           "                  \"kaptor --capture\"\n"
+           "                    Print\n"
+           "              into ~/.xbindkeysrc and start xbindkeys.\n";
 }

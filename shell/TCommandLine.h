@@ -1,17 +1,23 @@
 #pragma once
 
+#include "TCaptureArea.h"
+#include "TExecutablePaths.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
-// What the command line asks of the program. The tool takes no arguments but --help and
-// --version; anything else (Qt's own options included) is refused, so a typo never starts a
-// second, differently configured tool.
+// What the command line asks of the program. The tool takes no arguments but --capture (the
+// capture command for the running tool), --help and --version; anything else (Qt's own options
+// included) is refused, so a typo never starts a second, differently configured tool. Nothing
+// here needs Qt: the program decides the command line before any of it is loaded.
 class TCommandLine
 {
 public:
     enum class TAction
     {
         Run,
+        Capture,
         Help,
         Version,
         Error
@@ -21,14 +27,20 @@ public:
     explicit TCommandLine(const std::vector<std::string>& arguments);
 
     TAction Action() const { return FAction; }
+    // For Capture: the area asked for; nullopt for the area of the running tool's settings.
+    std::optional<TCaptureArea> CaptureArea() const { return FCaptureArea; }
     // For Error: what was wrong, one line without the program name.
     const std::string& Problem() const { return FProblem; }
 
     static std::string UsageLine();
-    static std::string HelpText();
+    // The help, with where this copy of the program keeps its settings and saves.
+    static std::string HelpText(TExecutablePaths& paths);
     static std::string VersionText();
+    // What to do when the desktop holds Print Screen, for the help and for stderr.
+    static std::string HeldKeyText();
 
 private:
     TAction FAction = TAction::Run;
+    std::optional<TCaptureArea> FCaptureArea;
     std::string FProblem;
 };

@@ -5,7 +5,14 @@
 
 void TErrorReport::Report(const std::string& message)
 {
+    ReportWithAdvice(message, {});
+}
+
+void TErrorReport::ReportWithAdvice(const std::string& message, const std::string& advice)
+{
     std::fprintf(stderr, "kaptor: %s\n", MessageText(message).toUtf8().constData());
+    if (!advice.empty())
+        std::fprintf(stderr, "kaptor: %s\n", advice.c_str());
     std::fflush(stderr);
     if (FOpen) {
         ++FUnshown;

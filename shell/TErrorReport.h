@@ -21,6 +21,7 @@ class TErrorReport : public IErrorReport
 {
 public:
     void Report(const std::string& message) override;
+    void ReportWithAdvice(const std::string& message, const std::string& advice) override;
 
     // The text shown for a message: a "." is added when its last character comes after "."
     // in character-code order, so "…できません" gets one and "…failed." or "…(1)" does not

@@ -24,6 +24,12 @@
 namespace {
 
 constexpr const char* KUnknownError = "不明なエラーが発生しました";
+// Where the desktop holds Print Screen, the user can still have the key, and Kaptor's capture.
+constexpr const char* KPrintHeldAdvice =
+    "the desktop (or another program) holds Print Screen. Release it in the desktop's keyboard "
+    "settings and start Kaptor again, or bind Print (or any key) to the command "
+    "\"kaptor --capture\"; \"kaptor --help\" gives the steps for GNOME, KDE Plasma, Xfce and "
+    "other window managers.";
 
 } // namespace
 
@@ -167,9 +173,10 @@ void TKaptorMainForm::RunMenuCommand(void (TKaptorMainForm::*handler)())
     }
 }
 
-void TKaptorMainForm::ReportLater(const std::string& message)
+void TKaptorMainForm::ReportLater(const std::string& message, const std::string& advice)
 {
-    QTimer::singleShot(0, this, [this, message] { FErrors.Report(message); });
+    QTimer::singleShot(0, this,
+                       [this, message, advice] { FErrors.ReportWithAdvice(message, advice); });
 }
 
 // -- Create and destroy -----------------------------------------------------------------------
@@ -188,7 +195,7 @@ void TKaptorMainForm::FormCreate()
         FHotKey.Register([this] { HotKeyPressed(); });
         FHotKeyRegistered = true;
     } catch (const std::exception& error) {
-        ReportLater(error.what());
+        ReportLater(error.what(), KPrintHeldAdvice);
     }
 
     FSaveCount = 0;
@@ -306,6 +313,16 @@ void TKaptorMainForm::SetCursorMark()
 void TKaptorMainForm::HotKeyPressed()
 {
     Guard([this] { CaptureScreen(); });
+}
+
+void TKaptorMainForm::CaptureCommand(std::optional<TCaptureArea> area)
+{
+    Guard([this, area] {
+        if (area)
+            CaptureScreen(*area);
+        else
+            CaptureScreen();
+    });
 }
 
 TClipboardNeeds TKaptorMainForm::NeedsOfChange()
@@ -428,7 +445,5 @@ void TKaptorMainForm::MenuItemExitClick()
 
 std::string TKaptorMainForm::HelpFilePath()
 {
-    // The executable's folder with its separator, then the name, whatever the current folder.
-    const std::string executable = FPorts.Executable.ExecutablePath();
-    return executable.substr(0, executable.rfind('/') + 1) + "Kaptor.hlp";
+    return Paths().HelpFile();
 }

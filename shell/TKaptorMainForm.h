@@ -9,6 +9,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 
 class IErrorReport;
@@ -78,6 +79,9 @@ public:
 
     // Message routing. A press of Print Screen: CaptureScreen.
     void HotKeyPressed();
+    // The capture command (kaptor --capture): what a press of Print Screen does, with the area
+    // given for this one capture (nullopt: the area of the settings).
+    void CaptureCommand(std::optional<TCaptureArea> area);
     // A change of the clipboard, while the form is in the notifications: what the engine needs
     // of it, and then the change itself (WMDrawClipboard), each error reported.
     TClipboardNeeds NeedsOfChange() override;
@@ -99,7 +103,8 @@ public:
     void MenuItemVersionClick();
     void MenuItemExitClick();
 
-    // The help file shown by the help command: "Kaptor.hlp" beside the executable.
+    // The help file shown by the help command: "Kaptor.hlp" beside the executable, or in the
+    // data folder of an installed program (TExecutablePaths::HelpFile).
     std::string HelpFilePath();
     // The help window once the help command has opened it, else nullptr.
     THelpWindow* HelpWindow() const { return FHelpWindow.get(); }
@@ -143,7 +148,7 @@ private:
     // Runs a handler; an error that leaves it goes to the standard error report.
     template <class THandler> void Guard(THandler&& handler);
     // Reports once the event loop runs, so that start-up is complete before the box waits.
-    void ReportLater(const std::string& message);
+    void ReportLater(const std::string& message, const std::string& advice = {});
 
     IHotKey& FHotKey;
     IErrorReport& FErrors;

@@ -1,7 +1,9 @@
-// Kaptor's entry: the command line, the single-instance guard, the back ends of the session,
-// the application object, the hidden main window and the event loop. It builds and connects;
-// every decision lives in the parts it builds.
-#include "TCommandLine.h"
+// Kaptor's GUI entry, KaptorGuiMain in the module kaptor-gui.so, which the program (launcher.cpp)
+// runs once the command line has asked for the tool itself: the single-instance guard, the back
+// ends of the session, the application object, the hidden main window, the capture command's
+// socket and the event loop. It builds and connects; every decision lives in the parts it
+// builds.
+#include "TCaptureCommandServer.h"
 #include "TErrorReport.h"
 #include "TKaptorApplication.h"
 #include "TKaptorMainForm.h"
@@ -19,8 +21,8 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -41,24 +43,8 @@ int StartUpFailed(const std::string& message)
 
 } // namespace
 
-int main(int argc, char** argv)
+extern "C" __attribute__((visibility("default"))) int KaptorGuiMain(int argc, char** argv)
 {
-    const TCommandLine commandLine(std::vector<std::string>(argv + 1, argv + argc));
-    switch (commandLine.Action()) {
-    case TCommandLine::TAction::Help:
-        std::fputs(TCommandLine::HelpText().c_str(), stdout);
-        return 0;
-    case TCommandLine::TAction::Version:
-        std::fputs(TCommandLine::VersionText().c_str(), stdout);
-        return 0;
-    case TCommandLine::TAction::Error:
-        PrintError(commandLine.Problem());
-        std::fprintf(stderr, "%s\n", TCommandLine::UsageLine().c_str());
-        return 2;
-    case TCommandLine::TAction::Run:
-        break;
-    }
-
     // A save past the file-size limit must fail with EFBIG and be reported, and a reader of
     // our clipboard that goes away must not end the tool either.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -119,6 +105,14 @@ int main(int argc, char** argv)
     } catch (const std::exception& error) {
         return StartUpFailed(error.what());
     }
+    // kaptor --capture, for desktops that keep Print Screen to themselves. Without it the key
+    // and the menu still work.
+    auto commands = std::make_unique<TCaptureCommandServer>(
+        TCaptureCommandServer::DefaultPath(),
+        [&form](std::optional<TCaptureArea> area) { form->CaptureCommand(area); });
+    if (!commands->Listening()) {
+        PrintError("kaptor --capture is off: " + commands->Problem());
+    }
 
     {
         // Armed until the main window is gone: a display that goes away under the loop or
@@ -133,6 +127,7 @@ int main(int argc, char** argv)
         // The destroy handler: out of the clipboard notifications, the key given back, the
         // settings written; run while the form is still there for the hook to find.
         platform->StopWatchingClipboard();
+        commands.reset();
         form->FormDestroy();
         form.reset();
     }

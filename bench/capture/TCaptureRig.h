@@ -4,6 +4,7 @@
 #include "TCanberraSound.h"
 #include "TCountingMessageBox.h"
 #include "TKaptorEngine.h"
+#include "TLinuxEnvironment.h"
 #include "TLinuxExecutable.h"
 #include "TNullViewerChain.h"
 #include "TSystemClock.h"
@@ -32,6 +33,7 @@ private:
     TXcbCursor FCursor;
     TSystemClock FClock;
     TLinuxExecutable FExecutable;
+    TLinuxEnvironment FEnvironment;
     TNullViewerChain FViewerChain;
     TCanberraSound FSound;
     TCountingMessageBox FMessages;

@@ -1,7 +1,8 @@
 #include "TSingleInstance.h"
 
+#include "TRuntimePath.h"
+
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -43,13 +44,5 @@ TSingleInstance::TSingleInstance(const std::string& path)
 
 std::string TSingleInstance::DefaultPath()
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    struct stat info
-    {
-    };
-    if (runtime != nullptr && runtime[0] == '/' && ::stat(runtime, &info) == 0 &&
-        S_ISDIR(info.st_mode)) {
-        return std::string(runtime) + "/KaptorMutex";
-    }
-    return "/tmp/KaptorMutex-" + std::to_string(::getuid());
+    return TRuntimePath::Of("KaptorMutex");
 }

@@ -2,6 +2,7 @@
 
 #include "TCanberraSound.h"
 #include "TKaptorError.h"
+#include "TLinuxEnvironment.h"
 #include "TLinuxExecutable.h"
 #include "TNoViewerChain.h"
 #include "TPrintScreenKey.h"
@@ -30,6 +31,7 @@ struct TX11Platform::TParts
 
     TSystemClock Clock;
     TLinuxExecutable Executable;
+    TLinuxEnvironment Environment;
     TNoViewerChain ViewerChain;
     TXcbScreen Screen;
     TXcbActiveWindow ActiveWindow;
@@ -78,6 +80,7 @@ TEnginePorts TX11Platform::Ports(IMessageBox& messages)
     TParts& p = *FParts;
     return {.Clock = p.Clock,
             .Executable = p.Executable,
+            .Environment = p.Environment,
             .Clipboard = p.Clipboard,
             .ViewerChain = p.ViewerChain,
             .Screen = p.Screen,

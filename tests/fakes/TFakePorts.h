@@ -6,6 +6,7 @@
 #include "TFakeClipboard.h"
 #include "TFakeClock.h"
 #include "TFakeCursor.h"
+#include "TFakeEnvironment.h"
 #include "TFakeExecutable.h"
 #include "TFakeMessageBox.h"
 #include "TFakeScreen.h"
@@ -32,6 +33,7 @@ public:
     {
         return {.Clock = FClock,
                 .Executable = FExecutable,
+                .Environment = FEnvironment,
                 .Clipboard = FClipboard,
                 .ViewerChain = FViewerChain,
                 .Screen = FScreen,
@@ -44,6 +46,7 @@ public:
     TFakeCallLog FLog;
     TFakeClock FClock;
     TFakeExecutable FExecutable;
+    TFakeEnvironment FEnvironment;
     TFakeClipboard FClipboard;
     TFakeViewerChain FViewerChain;
     TFakeScreen FScreen;

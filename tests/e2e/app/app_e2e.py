@@ -229,7 +229,8 @@ class AppTest(KaptorTestCase):
         line; a non-X11 platform or no display is a clear error."""
         app = self.app()
         cases = [
-            (["--help"], 0, r"usage: kaptor \[--help \| --version\]", r"^$"),
+            (["--help"], 0, r"^usage: kaptor \[--capture\[=full\|window\|client\] \| --help \| "
+                            r"--version\]\n", r"^$"),
             (["--version"], 0, r"^Kaptor 1\.04\n$", r"^$"),
             (["--bogus"], 2, r"^$", r"unknown argument '--bogus'\nusage: kaptor"),
             (["--version", "x"], 2, r"^$", r"usage: kaptor"),

@@ -1,7 +1,7 @@
 """Drives the real kaptor program in a private X session, for end-to-end tests.
 
-A KaptorApp is a copy of the built program (build/kaptor) and its help file (Kaptor.hlp) in a
-temporary folder of its own, so that the settings file (kaptor.ini) and the save folder
+A KaptorApp is a copy of the built program (build/kaptor, with its GUI module kaptor-gui.so) and
+its help file (Kaptor.hlp) in a temporary folder of its own, so that the settings file (kaptor.ini) and the save folder
 (Backup) beside it belong to one test. Typical use:
 
     from xsession import XSession
@@ -136,6 +136,8 @@ class KaptorApp:
         self.dir = tempfile.mkdtemp(prefix="app-", dir=session.dir)
         self.exe = os.path.join(self.dir, name)
         shutil.copy2(program_path("kaptor"), self.exe)
+        # The program loads its GUI module from beside itself.
+        shutil.copy2(program_path("kaptor-gui.so"), self.dir)
         if help_file:
             shutil.copy2(os.path.join(BUILD_DIR, "Kaptor.hlp"), self.dir)
         self.ini = os.path.join(self.dir, name + ".ini")

@@ -260,8 +260,8 @@ TEST(TExecutablePathsTest, FolderDefaultSaveFolderAndSettingsFileFollowTheExecut
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Executable);
-        EXPECT_EQ(TExecutablePaths::DefaultSaveFolder(c.Executable), c.DefaultSaveFolder);
-        EXPECT_EQ(TExecutablePaths::SettingsFile(c.Executable), c.SettingsFile);
+        EXPECT_EQ(TExecutablePaths::SaveFolderBeside(c.Executable), c.DefaultSaveFolder);
+        EXPECT_EQ(TExecutablePaths::SettingsFileBeside(c.Executable), c.SettingsFile);
     }
 }
 

@@ -76,27 +76,50 @@ TEST(TErrorReportTest, FullStopIsAddedWhenTheLastCharacterSortsAfterIt)
     }
 }
 
-TEST(TCommandLineTest, OnlyHelpAndVersionAreTaken)
+TEST(TCommandLineTest, OnlyCaptureHelpAndVersionAreTaken)
 {
     using TAction = TCommandLine::TAction;
-    const std::vector<std::pair<std::vector<std::string>, TAction>> cases{
-        {{}, TAction::Run},
-        {{"--help"}, TAction::Help},
-        {{"-h"}, TAction::Help},
-        {{"--version"}, TAction::Version},
-        {{"--versions"}, TAction::Error},
-        {{"-platform"}, TAction::Error},
-        {{"--help", "--version"}, TAction::Error},
-        {{""}, TAction::Error},
+    struct TCase
+    {
+        std::vector<std::string> Arguments;
+        TAction Action;
+        std::optional<TCaptureArea> Area;
+        const char* Problem;
     };
-    for (const auto& [arguments, action] : cases) {
-        const TCommandLine line(arguments);
-        EXPECT_EQ(line.Action(), action) << testing::PrintToString(arguments);
-        EXPECT_EQ(line.Problem().empty(), action != TAction::Error);
+    const std::vector<TCase> cases{
+        {{}, TAction::Run, {}, ""},
+        {{"--help"}, TAction::Help, {}, ""},
+        {{"-h"}, TAction::Help, {}, ""},
+        {{"--version"}, TAction::Version, {}, ""},
+        {{"--capture"}, TAction::Capture, {}, ""},
+        {{"--capture=full"}, TAction::Capture, TCaptureArea::FullScreen, ""},
+        {{"--capture=window"}, TAction::Capture, TCaptureArea::ActiveWindow, ""},
+        {{"--capture=client"}, TAction::Capture, TCaptureArea::ClientArea, ""},
+        {{"--capture="}, TAction::Error, {}, "unknown capture area '' (full, window or client)"},
+        {{"--capture=Full"},
+         TAction::Error,
+         {},
+         "unknown capture area 'Full' (full, window or client)"},
+        {{"--capture=settings"},
+         TAction::Error,
+         {},
+         "unknown capture area 'settings' (full, window or client)"},
+        {{"--capture", "window"}, TAction::Error, {}, "too many arguments"},
+        {{"--captured"}, TAction::Error, {}, "unknown argument '--captured'"},
+        {{"--versions"}, TAction::Error, {}, "unknown argument '--versions'"},
+        {{"-platform"}, TAction::Error, {}, "unknown argument '-platform'"},
+        {{"--help", "--version"}, TAction::Error, {}, "too many arguments"},
+        {{""}, TAction::Error, {}, "unknown argument ''"},
+        {{"-x"}, TAction::Error, {}, "unknown argument '-x'"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Arguments));
+        const TCommandLine line(c.Arguments);
+        EXPECT_EQ(line.Action(), c.Action);
+        EXPECT_EQ(line.CaptureArea(), c.Area);
+        EXPECT_EQ(line.Problem(), c.Problem);
     }
-    EXPECT_EQ(TCommandLine(std::vector<std::string>{"-x"}).Problem(), "unknown argument '-x'");
     EXPECT_EQ(TCommandLine::VersionText(), "Kaptor 1.04\n");
-    EXPECT_EQ(TCommandLine::HelpText().rfind(TCommandLine::UsageLine(), 0), 0U);
 }
 
 TEST(TSingleInstanceTest, OneHolderAtATimeAndTheLockGoesWithIt)

@@ -1,0 +1,133 @@
+#include "TCaptureCommandClient.h"
+
+#include "TCaptureRequest.h"
+#include "TRuntimePath.h"
+#include "TUnixSocket.h"
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+using TOutcome = TCaptureCommandClient::TOutcome;
+using TResult = TCaptureCommandClient::TResult;
+
+TResult Fail(TOutcome outcome, std::string message)
+{
+    return {.Outcome = outcome, .Message = std::move(message)};
+}
+
+std::string SystemText(const std::string& what, int error)
+{
+    return what + ": " + std::strerror(error);
+}
+
+// Milliseconds left until the deadline, for poll (0 once it has passed).
+int Left(TClock::time_point deadline)
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Waits until the socket is ready for events or the deadline passes; false on the deadline.
+bool WaitFor(int socket, short events, TClock::time_point deadline)
+{
+    for (;;) {
+        pollfd ready{.fd = socket, .events = events, .revents = 0};
+        const int result = ::poll(&ready, 1, Left(deadline));
+        if (result > 0)
+            return true;
+        if (result == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+std::string NoneRuns(const std::string& path)
+{
+    return "no Kaptor is running for this user (nothing answers at " + path +
+           "); start Kaptor first";
+}
+
+} // namespace
+
+std::string TCaptureCommandClient::DefaultPath()
+{
+    return TRuntimePath::Of("KaptorCapture");
+}
+
+TResult TCaptureCommandClient::Send(const std::string& path, std::optional<TCaptureArea> area,
+                                    std::chrono::milliseconds timeout)
+{
+    const TClock::time_point deadline = TClock::now() + timeout;
+    const std::optional<sockaddr_un> address = TUnixSocket::Address(path);
+    if (!address)
+        return Fail(TOutcome::Failed, "the socket path " + path + " is too long");
+
+    // The path as it is, not where a link would lead: what is there must be our own socket.
+    struct stat info
+    {
+    };
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return Fail(TOutcome::NoInstance, NoneRuns(path));
+        return Fail(TOutcome::Failed, SystemText(path, errno));
+    }
+    if (!S_ISSOCK(info.st_mode))
+        return Fail(TOutcome::Unsafe, path + " is not a socket; nothing was sent");
+    if (info.st_uid != ::geteuid())
+        return Fail(TOutcome::Unsafe, path + " belongs to another user; nothing was sent");
+
+    TFileDescriptor socket = TUnixSocket::NewSocket();
+    if (!socket.IsOpen())
+        return Fail(TOutcome::Failed, SystemText("socket", errno));
+    for (;;) {
+        if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&*address),
+                      sizeof *address) == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno == ECONNREFUSED || errno == ENOENT)
+            return Fail(TOutcome::NoInstance, NoneRuns(path));
+        // A full queue of connections: the tool is there but busy; try again until the
+        // deadline.
+        if (errno != EAGAIN)
+            return Fail(TOutcome::Failed, SystemText(path, errno));
+        if (Left(deadline) == 0)
+            return Fail(TOutcome::NoAnswer, "the running Kaptor does not take connections");
+        ::poll(nullptr, 0, 5);
+    }
+    // The path was checked before the connection was made; the process behind it is what
+    // counts, whatever was put at the path in between.
+    const std::optional<uid_t> peer = TUnixSocket::PeerUser(socket.Get());
+    if (!peer || *peer != ::geteuid())
+        return Fail(TOutcome::Unsafe,
+                    "the program answering at " + path + " runs as another user; nothing was sent");
+
+    if (!TUnixSocket::SendAll(socket.Get(), TCaptureRequest::Encode(area)))
+        return Fail(TOutcome::Refused, "the running Kaptor closed the connection");
+
+    std::string answer;
+    while (answer.size() < TCaptureRequest::KRefused.size() + 1 &&
+           answer.find('\n') == std::string::npos) {
+        if (!WaitFor(socket.Get(), POLLIN, deadline))
+            return Fail(TOutcome::NoAnswer, "the running Kaptor did not answer in time");
+        char buffer[8];
+        const ssize_t got = ::recv(socket.Get(), buffer, sizeof buffer, 0);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got < 0)
+            return Fail(TOutcome::Failed, SystemText("the answer", errno));
+        if (got == 0)
+            break;
+        answer.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (answer == TCaptureRequest::KTaken)
+        return {.Outcome = TOutcome::Taken};
+    return Fail(TOutcome::Refused, "the running Kaptor refused the request");
+}

@@ -1,0 +1,23 @@
+#include "TGuiModule.h"
+
+#include <cstdio>
+#include <dlfcn.h>
+
+int TGuiModule::Run(const std::string& path, int argc, char** argv)
+{
+    // Never unloaded (see the header), so the handle is not closed.
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        const char* why = ::dlerror();
+        std::fprintf(stderr, "kaptor: cannot load the GUI module %s: %s\n", path.c_str(),
+                     why != nullptr ? why : "unknown error");
+        return 1;
+    }
+    using TEntry = int (*)(int, char**);
+    const auto entry = reinterpret_cast<TEntry>(::dlsym(module, KEntry));
+    if (entry == nullptr) {
+        std::fprintf(stderr, "kaptor: %s has no entry %s\n", path.c_str(), KEntry);
+        return 1;
+    }
+    return entry(argc, argv);
+}
