@@ -122,6 +122,62 @@ TEST_F(TEngineCaptureTest, TheAreaChoosesTheRectangleAndFallsBackToTheFullScreen
     }
 }
 
+TEST_F(TEngineCaptureTest, AGivenAreaHoldsForThatCaptureAloneAndTheSettingStays)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::int32_t Stored;
+        TCaptureArea Given;
+        bool ActiveWindow;
+        TRect Expected;
+    };
+    const TRect screen{0, 0, 64, 48};
+    const TRect frame{10, 5, 42, 37};
+    const TRect client{12, 15, 40, 35};
+    const TCase cases[] = {
+        {"full screen over window", 1, TCaptureArea::FullScreen, true, screen},
+        {"window over full screen", 0, TCaptureArea::ActiveWindow, true, frame},
+        {"client over window", 1, TCaptureArea::ClientArea, true, client},
+        {"window over hand-edited 5", 5, TCaptureArea::ActiveWindow, true, frame},
+        {"client, none there", 0, TCaptureArea::ClientArea, false, screen},
+    };
+    FEngine.Settings().IncludeCursor = false;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FPorts.FScreen.FGrabbed.clear();
+        FPorts.FActiveWindow.FPresent = c.ActiveWindow;
+        FEngine.Settings().CaptureAreaIndex = c.Stored;
+
+        FEngine.CaptureScreen(c.Given);
+        EXPECT_EQ(FPorts.FScreen.FGrabbed, std::vector<TRect>{c.Expected});
+        EXPECT_EQ(FEngine.Settings().CaptureAreaIndex, c.Stored);
+
+        // The next capture without a given area takes the stored one again.
+        FPorts.FScreen.FGrabbed.clear();
+        FPorts.FActiveWindow.FPresent = true;
+        FEngine.CaptureScreen();
+        const TRect stored = c.Stored == 1 ? frame : screen;
+        EXPECT_EQ(FPorts.FScreen.FGrabbed, std::vector<TRect>{stored});
+    }
+}
+
+TEST_F(TEngineCaptureTest, AGivenAreaSavesNumbersAndSoundsLikeAPressOfPrint)
+{
+    FEngine.Settings().IncludeCursor = false;
+    FEngine.Settings().WavFile = "chord.wav";
+    FEngine.Settings().WavEnabled = true;
+    FEngine.CaptureScreen();
+    FEngine.CaptureScreen(TCaptureArea::ActiveWindow);
+
+    EXPECT_EQ(Entries(Backup()),
+              (std::vector<std::string>{"19990621.000.Jpg", "19990621.001.Jpg"}));
+    EXPECT_EQ(FEngine.SaveCount(), 2);
+    EXPECT_EQ(FPorts.FSound.FPlayed, (std::vector<std::string>{"chord.wav", "chord.wav"}));
+    EXPECT_EQ(FPorts.FClipboard.FWritten.size(), 2u);
+    EXPECT_EQ(FPorts.FClipboard.FWritten.back().Width(), 32);
+}
+
 TEST_F(TEngineCaptureTest, TheCursorIsDrawnOnlyStrictlyInsideAtItsHotspotAndClipped)
 {
     struct TCase
