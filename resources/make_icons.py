@@ -4,6 +4,9 @@
     kaptor32.png        the main icon: a camera, cyan body with a teal outline, 32x32
     tray-direct16.png   tray state image 0 (direct mode): the camera in cyan, 16x16
     tray-linked16.png   tray state image 1 (clipboard-linked mode): the camera in magenta, 16x16
+    icons/kaptor-<n>.png the application icon of the desktop's icon theme (hicolor), in the
+                        sizes 16, 32, 48, 64, 128 and 256: the 16 and 32 pictures, and the larger
+                        sizes as whole multiples of them, so every pixel stays sharp
 
 The PNGs are kept in the repository; run this script again only to change the artwork:
     python3 resources/make_icons.py resources/
@@ -114,11 +117,26 @@ def png(rows, colours):
             + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
 
 
+def scaled(rows, factor):
+    """The picture with every pixel made a factor x factor block."""
+    return ["".join(c * factor for c in row) for row in rows for _ in range(factor)]
+
+
+# The theme sizes: (size, picture, factor).
+THEME_SIZES = ((16, CAMERA16, 1), (32, None, 1), (48, CAMERA16, 3), (64, None, 2),
+               (128, None, 4), (256, None, 8))
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
-    for name, rows, colours in (("kaptor32.png", camera32(), CYAN),
-                                ("tray-direct16.png", CAMERA16, CYAN),
-                                ("tray-linked16.png", CAMERA16, MAGENTA)):
+    pictures = [("kaptor32.png", camera32(), CYAN),
+                ("tray-direct16.png", CAMERA16, CYAN),
+                ("tray-linked16.png", CAMERA16, MAGENTA)]
+    for size, rows, factor in THEME_SIZES:
+        pictures.append((os.path.join("icons", "kaptor-%d.png" % size),
+                         scaled(rows or camera32(), factor), CYAN))
+    os.makedirs(os.path.join(out, "icons"), exist_ok=True)
+    for name, rows, colours in pictures:
         assert all(len(r) == len(rows) for r in rows), name
         with open(os.path.join(out, name), "wb") as f:
             f.write(png(rows, colours))

@@ -8,8 +8,12 @@ The program is build/kaptor (KAPTOR_BUILD_DIR); kaptor_app.KaptorApp explains th
 """
 import os
 import re
+import shutil
 import signal
+import socket
+import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -20,6 +24,47 @@ from kaptor_app import (KaptorTestCase, end_process, image_size, bmp_bits_per_pi
                         wait_until)
 
 SAVE_NAME = r"^\d{8}\.\d{3}\.(Jpg|Bmp|txt)$"
+NOBODY = 65534
+# A Python that another user may run (this one may live in root's home).
+SYSTEM_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+
+# A server of another user at the capture command's socket: says "ready" once it listens, and
+# when its stdin closes how many connections and bytes reached it.
+FAKE_SERVER = r"""
+import os, select, socket, sys
+server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+server.bind(sys.argv[1])
+server.listen(4)
+print("ready", flush=True)
+connections = received = 0
+while True:
+    ready, _, _ = select.select([server, sys.stdin], [], [], 30)
+    if not ready or sys.stdin in ready:
+        break
+    client, _ = server.accept()
+    connections += 1
+    client.settimeout(2)
+    try:
+        received += len(client.recv(64))
+    except OSError:
+        pass
+    client.close()
+print("connections=%d bytes=%d" % (connections, received), flush=True)
+"""
+
+
+def read_answer(client):
+    """Everything the other end sends until it closes the connection."""
+    answer = b""
+    while True:
+        try:
+            chunk = client.recv(64)
+        except ConnectionResetError:
+            break
+        if not chunk:
+            break
+        answer += chunk
+    return answer
 
 
 class AppTest(KaptorTestCase):
@@ -222,6 +267,185 @@ class AppTest(KaptorTestCase):
                       bare.stderr_text())
         bare.close_box(box)
         self.assertEqual(bare.exit_by_menu(), 0)
+
+    # -- the capture command -------------------------------------------------------------------
+    def active_test_window(self, app):
+        """Opens a window of a test program and makes it the active one; returns (the size of
+        the window with its frame, the size of its client area)."""
+        proc = subprocess.Popen(["xmessage", "-title", "KaptorProbe", "-geometry",
+                                 "320x180+200+150", "Kaptor"],
+                                env=self.x.env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(end_process, proc)
+        window = wait_until(lambda: [int(w) for w in app.run(
+            "xdotool", "search", "--onlyvisible", "--name", "^KaptorProbe$",
+            check=False).split()], 20, "the test window")[0]
+
+        def active():
+            app.run("xdotool", "windowactivate", "--sync", str(window), check=False)
+            out = app.run("xprop", "-root", "_NET_ACTIVE_WINDOW", check=False)
+            return re.search(r"window id # (0x[0-9a-f]+)", out) and \
+                int(re.search(r"window id # (0x[0-9a-f]+)", out).group(1), 16) == window
+        wait_until(active, 20, "the test window to be active", interval=0.2)
+        extents = wait_until(lambda: re.findall(r"-?\d+", app.run(
+            "xprop", "-id", str(window), "_NET_FRAME_EXTENTS", check=False).split("=")[-1]),
+            10, "the frame extents")
+        left, right, top, bottom = (int(v) for v in extents[:4])
+        _, _, width, height = app.geometry(window)
+        return (width + left + right, height + top + bottom), (width, height)
+
+    def wait_for_new_file(self, app, before):
+        """Waits for the one file that a capture adds to the save folder; returns its size."""
+        files = app.wait_for_files(len(before) + 1)
+        settled = app.wait_settled()
+        new = [f for f in settled if f not in before]
+        self.assertEqual(len(new), 1, settled)
+        return image_size(app.path(new[0]))
+
+    def test_capture_command_gives_one_file_per_request_with_each_area(self):
+        """kaptor --capture does what a press of Print does, with the stored area; each
+        --capture=AREA takes its area for that capture alone: the stored area and the settings
+        file stay as they were."""
+        app = self.app(settings={"Capture": {"CaptureAreaIndex": "2", "WavEnabled": "0"}})
+        app.start()
+        frame, client = self.active_test_window(app)
+        screen = app.screen_size()
+        self.assertNotIn(frame, (screen, client))
+        before_ini = os.stat(app.ini).st_mtime_ns
+        cases = [((), client), (("--capture=full",), screen), (("--capture=window",), frame),
+                 (("--capture=client",), client), ((), client)]
+        for args, size in cases:
+            with self.subTest(args=args):
+                before = app.saved_files()
+                code, out, err = app.command(*(args or ("--capture",)))
+                self.assertEqual((code, out, err), (0, "", ""))
+                self.assertEqual(self.wait_for_new_file(app, before), size)
+        self.assertEqual(len(app.saved_files()), len(cases))
+        self.assertEqual(os.stat(app.ini).st_mtime_ns, before_ini)
+        self.assertEqual(app.exit_by_menu(), 0)
+        self.assertEqual(app.setting("Capture", "CaptureAreaIndex"), "2")
+        self.assertEqual(app.stderr_text(), "")
+
+    def test_capture_command_without_a_running_tool_says_so_and_starts_none(self):
+        app = self.app()
+        for args in (("--capture",), ("--capture=window",)):
+            with self.subTest(args=args):
+                code, out, err = app.command(*args)
+                self.assertEqual(code, 1)
+                self.assertEqual(out, "")
+                self.assertRegex(err, r"^kaptor: no Kaptor is running for this user \(nothing "
+                                      r"answers at .*/KaptorCapture\); start Kaptor first\n$")
+        self.assertFalse(os.path.exists(app.backup), "a tool was started")
+        self.assertFalse(os.path.exists(app.ini), "a tool was started")
+        # An unknown area is a usage error, like any other argument.
+        code, _, err = app.command("--capture=desktop")
+        self.assertEqual(code, 2)
+        self.assertIn("unknown capture area 'desktop'", err)
+
+    def test_capture_command_works_where_another_program_holds_print(self):
+        """The desktop holds Print: the report at start comes with the advice on stderr, and the
+        capture command still gives a capture."""
+        app = self.app(settings={"Capture": {"WavEnabled": "0"}})
+        holder = app.hold_print_key()
+        try:
+            app.start()
+            box = app.wait_box("Kaptor")
+            wait_until(lambda: "kaptor --capture" in app.stderr_text(), 10, "the advice")
+            lines = app.stderr_text().splitlines()
+            report = [i for i, line in enumerate(lines) if "X11 Error.  Code: 10." in line]
+            self.assertEqual(len(report), 1, lines)
+            advice = lines[report[0] + 2]
+            self.assertRegex(advice, r"^kaptor: the desktop \(or another program\) holds Print "
+                                     r"Screen\. .*\"kaptor --capture\"")
+            self.assertNotIn("Error", advice)
+            app.close_box(box)
+            self.assertEqual(app.command("--capture")[0], 0)
+            self.assertEqual(self.wait_for_new_file(app, []), app.screen_size())
+            self.assertEqual(app.exit_by_menu(), 0)
+        finally:
+            end_process(holder)
+
+    def test_capture_socket_of_another_user_gets_nothing(self):
+        """A socket at the path that another user's program listens on: the command sends
+        nothing to it, whether the file shows that user or has been given to us."""
+        if os.geteuid() != 0:
+            self.skipTest("needs root to act as another user")
+        runtime = tempfile.mkdtemp(prefix="kaptor-foreign-")
+        self.addCleanup(shutil.rmtree, runtime, True)
+        os.chmod(runtime, 0o755)
+        os.chown(runtime, NOBODY, NOBODY)
+        path = os.path.join(runtime, "KaptorCapture")
+        server = subprocess.Popen(
+            ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups", "--",
+             SYSTEM_PYTHON, "-c", FAKE_SERVER, path], stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.addCleanup(end_process, server)
+        if server.stdout.readline().strip() != "ready":
+            self.fail("the fake server did not start: " + server.stderr.read())
+        app = self.app(env={"XDG_RUNTIME_DIR": runtime})
+        code, _, err = app.command("--capture")
+        self.assertEqual(code, 1)
+        self.assertIn("belongs to another user; nothing was sent", err)
+        os.lchown(path, 0, 0)
+        code, _, err = app.command("--capture")
+        self.assertEqual(code, 1)
+        self.assertIn("runs as another user; nothing was sent", err)
+        server.stdin.close()
+        self.assertEqual(server.stdout.read().split(), ["connections=1", "bytes=0"])
+
+    def test_link_at_the_socket_path_is_neither_followed_nor_removed(self):
+        """A link planted where the socket goes: the tool runs without the capture command
+        (saying why on stderr), leaves the link and its target alone, and Print still works;
+        the command refuses the link."""
+        decoy = os.path.join(self.x.dir, "decoy")
+        with open(decoy, "w") as f:
+            f.write("keep")
+        app = self.app(settings={"Capture": {"WavEnabled": "0"}})
+        os.symlink(decoy, app.socket_path())
+        app.start()
+        wait_until(lambda: "kaptor --capture is off" in app.stderr_text(), 10, "the notice")
+        self.assertIn(app.socket_path() + " is not a socket of this user", app.stderr_text())
+        code, _, err = app.command("--capture")
+        self.assertEqual(code, 1)
+        self.assertIn(app.socket_path() + " is not a socket; nothing was sent", err)
+        app.key("Print")
+        self.assertEqual(self.wait_for_new_file(app, []), app.screen_size())
+        self.assertEqual(app.exit_by_menu(), 0)
+        self.assertEqual(os.readlink(app.socket_path()), decoy)
+        with open(decoy) as f:
+            self.assertEqual(f.read(), "keep")
+
+    def test_garbage_and_silent_clients_on_the_socket_do_no_harm(self):
+        """Garbage is refused with ERR and captures nothing; a client that connects and says
+        nothing holds up neither a capture command nor Print, and is dropped in time."""
+        app = self.app(settings={"Capture": {"WavEnabled": "0"}})
+        app.start()
+        silent = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.addCleanup(silent.close)
+        silent.connect(app.socket_path())
+        for garbage in (b"hello\n", b"KAPTOR-CAPTURE 1 full\n" * 2,
+                        b"KAPTOR-CAPTURE 1 $(touch pwned)\n", b"\xff" * 70000):
+            with self.subTest(garbage=garbage[:30]):
+                with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as client:
+                    client.settimeout(10)
+                    client.connect(app.socket_path())
+                    try:
+                        client.sendall(garbage)
+                    except (BrokenPipeError, ConnectionResetError):
+                        pass  # refused before all of it went
+                    self.assertEqual(read_answer(client), b"ERR\n")
+        self.assertEqual(app.all_files(), [])
+        code, _, _ = app.command("--capture")
+        self.assertEqual(code, 0)
+        self.assertEqual(self.wait_for_new_file(app, []), app.screen_size())
+        app.key("Print")
+        self.assertEqual(len(app.wait_for_files(2)), 2)
+        silent.settimeout(20)
+        self.assertEqual(silent.recv(16), b"")
+        self.assertTrue(app.running())
+        self.assertEqual(app.exit_by_menu(), 0)
+        self.assertFalse(os.path.exists(os.path.join(self.x.env["HOME"], "pwned")))
+        self.assertFalse(os.path.exists(app.socket_path()), "the socket stayed after the exit")
 
     # -- command line ----------------------------------------------------------------------------
     def test_command_line(self):

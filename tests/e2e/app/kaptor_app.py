@@ -127,19 +127,27 @@ def program_path(name):
 
 class KaptorApp:
     def __init__(self, session, settings=None, settings_text=None, name="kaptor",
-                 help_file=True):
+                 help_file=True, exe=None, runner=(), env=None):
         """Copies the program (as <name>) and, unless help_file is False, Kaptor.hlp into a new
         folder inside the session's folder (removed with the session). settings: a dict
         {section: {key: value}} written as the settings file; settings_text: the file's exact
-        text instead."""
+        text instead.
+        exe: an installed program to run as it is instead of a copy (then the test sets .ini
+        and .backup to where that program keeps them); runner: a command line the program is
+        run through (setpriv to run it as another user); env: variables over the session's."""
         self.session = session
         self.dir = tempfile.mkdtemp(prefix="app-", dir=session.dir)
-        self.exe = os.path.join(self.dir, name)
-        shutil.copy2(program_path("kaptor"), self.exe)
-        # The program loads its GUI module from beside itself.
-        shutil.copy2(program_path("kaptor-gui.so"), self.dir)
-        if help_file:
-            shutil.copy2(os.path.join(BUILD_DIR, "Kaptor.hlp"), self.dir)
+        self.runner = list(runner)
+        self.env_overrides = dict(env or {})
+        if exe is None:
+            self.exe = os.path.join(self.dir, name)
+            shutil.copy2(program_path("kaptor"), self.exe)
+            # The program loads its GUI module from beside itself.
+            shutil.copy2(program_path("kaptor-gui.so"), self.dir)
+            if help_file:
+                shutil.copy2(os.path.join(BUILD_DIR, "Kaptor.hlp"), self.dir)
+        else:
+            self.exe = exe
         self.ini = os.path.join(self.dir, name + ".ini")
         self.backup = os.path.join(self.dir, "Backup")
         self.proc = None
@@ -173,11 +181,28 @@ class KaptorApp:
         stdout = stdout or os.path.join(self.dir, "spawn-%d.out" % stamp)
         stderr = stderr or os.path.join(self.dir, "spawn-%d.err" % stamp)
         with open(stdout, "wb") as out, open(stderr, "wb") as err:
-            proc = subprocess.Popen([self.exe, *args], env=self.session.env,
-                                    cwd=cwd or self.session.env["HOME"],
+            proc = subprocess.Popen([*self.runner, self.exe, *args], env=self.env(),
+                                    cwd=cwd or self.env()["HOME"],
                                     stdin=subprocess.DEVNULL, stdout=out, stderr=err)
         proc.out_path, proc.err_path = stdout, stderr
         return proc
+
+    def env(self):
+        """The environment the program runs in: the session's with this app's overrides."""
+        return {**self.session.env, **self.env_overrides}
+
+    def command(self, *args, timeout=20):
+        """Runs the program with args to its end (kaptor --capture, --help, ...) and returns
+        (exit code, stdout, stderr)."""
+        result = subprocess.run([*self.runner, self.exe, *args], env=self.env(),
+                                cwd=self.env()["HOME"], stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=timeout)
+        return (result.returncode, result.stdout.decode("utf-8", "replace"),
+                result.stderr.decode("utf-8", "replace"))
+
+    def socket_path(self):
+        """Where the running program listens for kaptor --capture."""
+        return os.path.join(self.env()["XDG_RUNTIME_DIR"], "KaptorCapture")
 
     @property
     def pid(self):
