@@ -188,8 +188,10 @@ class KaptorApp:
         return proc
 
     def env(self):
-        """The environment the program runs in: the session's with this app's overrides."""
-        return {**self.session.env, **self.env_overrides}
+        """The environment the program runs in: the session's with this app's overrides (an
+        override of None removes the variable)."""
+        merged = {**self.session.env, **self.env_overrides}
+        return {name: value for name, value in merged.items() if value is not None}
 
     def command(self, *args, timeout=20):
         """Runs the program with args to its end (kaptor --capture, --help, ...) and returns
