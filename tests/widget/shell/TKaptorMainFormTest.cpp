@@ -403,6 +403,9 @@ TEST_F(TMainFormTest, KeyHeldElsewhereIsReportedOnceAndTheToolStillLoadsAndWrite
     TKaptorMainForm& form = Create("[Directory]\nJpegQuality=42\n[Capture]\nClipbrdAssociated=1\n");
     ASSERT_EQ(FErrors.FMessages.size(), 1U);
     EXPECT_EQ(FErrors.FMessages[0], "X11 Error.  Code: 10.\nBadAccess");
+    // With the way out for stderr: another key, or the key bound to the capture command.
+    EXPECT_NE(FErrors.FAdvice[0].find("\"kaptor --capture\""), std::string::npos)
+        << FErrors.FAdvice[0];
     EXPECT_FALSE(form.HotKeyRegistered());
     // Steps after the key still ran: settings loaded, marks set, folder made and counted.
     EXPECT_EQ(form.Settings().JpegQuality, 42);
@@ -469,6 +472,30 @@ TEST_F(TMainFormTest, PrintScreenRunsTheCaptureAndADirectModeSaveFollows)
     EXPECT_NE(files[0].find(".Jpg"), std::string::npos) << files[0];
     EXPECT_EQ(form.SaveCount(), 1);
     EXPECT_TRUE(FErrors.FMessages.empty());
+}
+
+TEST_F(TMainFormTest, TheCaptureCommandRunsThePressWithItsAreaAndReportsItsErrors)
+{
+    TKaptorMainForm& form = Create("[Capture]\nCaptureAreaIndex=2\n");
+    const TRect screen = FPorts.FScreen.FDesktop;
+    const TRect frame = FPorts.FActiveWindow.FFrame;
+    const TRect client = FPorts.FActiveWindow.FClient;
+    form.CaptureCommand(TCaptureArea::ActiveWindow);
+    form.CaptureCommand(std::nullopt);
+    form.CaptureCommand(TCaptureArea::FullScreen);
+    EXPECT_EQ(FPorts.FScreen.FGrabbed, (std::vector<TRect>{frame, client, screen}));
+    EXPECT_EQ(FilesIn(Backup()).size(), 3U);
+    EXPECT_EQ(form.SaveCount(), 3);
+    EXPECT_EQ(form.Settings().CaptureAreaIndex, 2);
+    EXPECT_TRUE(FErrors.FMessages.empty());
+
+    // A save that fails is reported as for a press, and the tool goes on.
+    std::filesystem::remove_all(Backup());
+    form.CaptureCommand(TCaptureArea::ClientArea);
+    ASSERT_EQ(FErrors.FMessages.size(), 1U);
+    EXPECT_NE(FErrors.FMessages[0].find(Backup()), std::string::npos) << FErrors.FMessages[0];
+    Destroy();
+    EXPECT_NE(Settings().find("CaptureAreaIndex=2\n"), std::string::npos) << Settings();
 }
 
 TEST_F(TMainFormTest, ErrorsOfHandlersAreReportedAndTheNextEventIsHandledAsUsual)
