@@ -185,10 +185,11 @@ void TCaptureCommandServer::Read(std::uint64_t id)
     TConnection& connection = *found->second;
     char buffer[TCaptureRequest::KMaxBytes + 1];
     for (;;) {
-        // Never more than one byte past the longest request: that is enough to refuse it.
-        const std::size_t room =
-            sizeof buffer - std::min(connection.Received.size(), sizeof buffer);
-        const ssize_t got = ::recv(connection.Socket.Get(), buffer, room == 0 ? 1 : room, 0);
+        // What is kept is never longer than a request (anything longer is refused below), so
+        // there is always room; and never more is read than one byte past the longest request,
+        // which is enough to refuse it.
+        const std::size_t room = sizeof buffer - connection.Received.size();
+        const ssize_t got = ::recv(connection.Socket.Get(), buffer, room, 0);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
