@@ -6,7 +6,9 @@ into a fresh Debian root and run there.
 
     install_e2e.py [unittest names...]
 
-The build folder is KAPTOR_BUILD_DIR. The clean-root test needs debootstrap and the Debian
+The build folder is KAPTOR_BUILD_DIR; KAPTOR_DEB names a package to test instead of the one
+made from the build folder (KAPTOR_DEB=build-package/kaptor_1.04-1_amd64.deb after
+scripts/package). The clean-root test needs debootstrap and the Debian
 mirror that apt on this machine uses; it is skipped, saying why, when that mirror does not
 answer.
 """
@@ -55,7 +57,10 @@ def tree(root):
 
 
 def build_package(into):
-    """The Debian package of the build folder (CPack), made in the folder into; its path."""
+    """The Debian package of the build folder (CPack), made in the folder into; its path. With
+    KAPTOR_DEB set, that package instead (the one scripts/package made, say)."""
+    if os.environ.get("KAPTOR_DEB"):
+        return os.environ["KAPTOR_DEB"]
     result = run(["cpack", "-G", "DEB", "-B", into, "--config",
                   os.path.join(BUILD_DIR, "CPackConfig.cmake")])
     if result.returncode != 0:
