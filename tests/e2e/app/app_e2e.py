@@ -37,11 +37,8 @@ server.bind(sys.argv[1])
 server.listen(4)
 print("ready", flush=True)
 connections = received = 0
-while True:
-    ready, _, _ = select.select([server, sys.stdin], [], [], 30)
-    if not ready or sys.stdin in ready:
-        break
-    client, _ = server.accept()
+def take(client):
+    global connections, received
     connections += 1
     client.settimeout(2)
     try:
@@ -49,6 +46,18 @@ while True:
     except OSError:
         pass
     client.close()
+while True:
+    ready, _, _ = select.select([server, sys.stdin], [], [], 30)
+    if server not in ready:
+        break  # stdin closed, or nothing for 30 s
+    take(server.accept()[0])
+# Connections still queued when stdin closed count too.
+server.setblocking(False)
+while True:
+    try:
+        take(server.accept()[0])
+    except BlockingIOError:
+        break
 print("connections=%d bytes=%d" % (connections, received), flush=True)
 """
 
