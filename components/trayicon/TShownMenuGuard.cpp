@@ -35,12 +35,14 @@ bool TShownMenuGuard::eventFilter(QObject* watched, QEvent* event)
             // here for the exposure of this opening.
             FExposed = false;
             FPressedKeys.clear();
+            FReleases.clear();
             if (QWindow* window = FMenu.windowHandle())
                 window->installEventFilter(this);
             return false;
         case QEvent::Hide:
             FExposed = false;
             FPressedKeys.clear();
+            FReleases.clear();
             return false;
         default:
             return !TakeInput(*event);
@@ -61,18 +63,29 @@ bool TShownMenuGuard::TakeInput(QEvent& event)
         return FExposed;
     case QEvent::KeyPress: {
         const auto& key = static_cast<const QKeyEvent&>(event);
+        const quint32 code = KeyOf(key);
+        const auto release = FReleases.constFind(code);
+        const bool pairedWithRelease = release != FReleases.constEnd() && key.timestamp() != 0 &&
+                                       release->Time == key.timestamp();
         if (!FExposed)
             return false;
-        if (!key.isAutoRepeat()) {
-            FPressedKeys.insert(KeyOf(key));
+        if (!key.isAutoRepeat() && !pairedWithRelease) {
+            FPressedKeys.insert(code);
             return true;
         }
-        return FPressedKeys.contains(KeyOf(key));
+        // A repeat: of a key pressed while the menu was shown, even where its release was
+        // taken for a real one, or else of a key held from before.
+        if (pairedWithRelease && release->WasPressed)
+            FPressedKeys.insert(code);
+        return FPressedKeys.contains(code);
     }
     case QEvent::KeyRelease: {
         const auto& key = static_cast<const QKeyEvent&>(event);
+        const quint32 code = KeyOf(key);
+        FReleases.insert(code,
+                         {.Time = key.timestamp(), .WasPressed = FPressedKeys.contains(code)});
         if (!key.isAutoRepeat())
-            FPressedKeys.remove(KeyOf(key));
+            FPressedKeys.remove(code);
         return true;
     }
     default:

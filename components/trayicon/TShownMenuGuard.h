@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 
@@ -18,6 +19,8 @@ class QMenu;
 //   chooses it.
 // So until its window is exposed the menu gets no key and no button or move of the mouse, and
 // afterwards a repeated key counts only when it was pressed anew while the menu was shown.
+// A repeat is known by its flag, or, since a busy program can miss what makes the flag, by
+// the display system's own mark: a repeat's press carries the time of the release before it.
 // (A release chooses an item only after a press or a drag inside the menu, as QMenu has it.)
 class TShownMenuGuard : public QObject
 {
@@ -40,6 +43,14 @@ private:
 
     QMenu& FMenu;
     bool FExposed = false;
+    struct TRelease
+    {
+        ulong Time = 0;
+        bool WasPressed = false; // the key had been pressed anew while the menu was shown
+    };
+
     // The keys pressed (not repeated) since the menu was exposed, by scan code.
     QSet<quint32> FPressedKeys;
+    // The latest release of each key, by scan code.
+    QHash<quint32, TRelease> FReleases;
 };

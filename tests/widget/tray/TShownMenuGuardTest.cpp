@@ -54,12 +54,23 @@ protected:
             5000);
     }
 
-    // Sent straight to the menu, as Qt delivers input to the open pop-up.
-    void Key(QEvent::Type type, bool repeat)
+    // Sent straight to the menu, as Qt delivers input to the open pop-up; a time of 0 is the
+    // next moment after the last one.
+    void Key(QEvent::Type type, bool repeat, ulong time = 0)
     {
         QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier, KReturnScanCode, 0, 0,
                       QStringLiteral("\r"), repeat);
+        FTime = time != 0 ? time : FTime + 7;
+        key.setTimestamp(FTime);
         QCoreApplication::sendEvent(&FMenu, &key);
+    }
+    // A repeat as the display system makes it: a release and a press at one time, flagged as a
+    // repeat or, where the program was too busy to tell, not.
+    void Repeat(bool flagged)
+    {
+        const ulong time = FTime + 33;
+        Key(QEvent::KeyRelease, flagged, time);
+        Key(QEvent::KeyPress, flagged, time);
     }
 
     void Mouse(QEvent::Type type, const char* item)
@@ -85,6 +96,7 @@ protected:
 
     QMenu FMenu;
     TLog FChosen;
+    ulong FTime = 1000;
 };
 
 TEST_F(ShownMenuGuardTest, NothingBeforeTheMenuIsOnTheScreenChoosesAnItem)
@@ -114,10 +126,8 @@ TEST_F(ShownMenuGuardTest, AKeyHeldFromBeforeCountsOnlyOncePressedAnew)
         Open();
         ASSERT_TRUE(WaitExposed());
         // The repeats of a Return that was down before the menu opened: ignored, however many.
-        for (int repeat = 0; repeat < 3; ++repeat) {
-            Key(QEvent::KeyRelease, true);
-            Key(QEvent::KeyPress, true);
-        }
+        for (int repeat = 0; repeat < 3; ++repeat)
+            Repeat(true);
         EXPECT_EQ(FChosen, TLog{});
         EXPECT_EQ(FMenu.activeAction(), nullptr);
         // Let go and pressed again: the first press marks the first item, and holding it
@@ -126,13 +136,30 @@ TEST_F(ShownMenuGuardTest, AKeyHeldFromBeforeCountsOnlyOncePressedAnew)
         Key(QEvent::KeyPress, false);
         ASSERT_NE(FMenu.activeAction(), nullptr);
         EXPECT_EQ(FMenu.activeAction()->text(), QStringLiteral("first"));
-        Key(QEvent::KeyRelease, true);
-        Key(QEvent::KeyPress, true);
+        Repeat(true);
         EXPECT_EQ(FChosen, TLog{"first"});
         EXPECT_FALSE(FMenu.isVisible());
         // The next opening starts afresh: the key pressed in this one is old news there.
         FChosen.clear();
     }
+}
+
+TEST_F(ShownMenuGuardTest, ARepeatTheProgramDidNotFlagIsKnownByItsTime)
+{
+    // A busy program may see a repeat's release before its press has arrived, and take both
+    // for real ones; their equal times still tell.
+    Open();
+    ASSERT_TRUE(WaitExposed());
+    for (int repeat = 0; repeat < 3; ++repeat)
+        Repeat(false);
+    EXPECT_EQ(FChosen, TLog{});
+    EXPECT_EQ(FMenu.activeAction(), nullptr);
+    // Pressed anew, then held (unflagged repeats of this press): the hold chooses.
+    Key(QEvent::KeyRelease, false);
+    Key(QEvent::KeyPress, false);
+    ASSERT_NE(FMenu.activeAction(), nullptr);
+    Repeat(false);
+    EXPECT_EQ(FChosen, TLog{"first"});
 }
 
 } // namespace
