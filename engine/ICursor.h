@@ -1,9 +1,9 @@
 #pragma once
 
-#include <optional>
-
 #include "TCursorImage.h"
 #include "TPoint.h"
+
+#include <optional>
 
 enum class TInputAttach
 {
@@ -26,7 +26,8 @@ public:
     virtual TInputAttach AttachInput(const TPoint& point) = 0;
     // Undoes a successful AttachInput; throws the system error on failure.
     virtual void DetachInput() = 0;
-    // The cursor image with its hotspot, nullopt when there is none; throws the system error
-    // when the hotspot cannot be read.
+    // The cursor image with its hotspot, nullopt when there is none; an image without pixels
+    // (0 x 0) when the screen's pictures show the cursor already. Throws the system error when
+    // the hotspot cannot be read.
     virtual std::optional<TCursorImage> CursorImage() = 0;
 };

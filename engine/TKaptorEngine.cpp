@@ -377,7 +377,7 @@ void TKaptorEngine::CaptureScreen(TCaptureArea area)
 void TKaptorEngine::CaptureScreenOf(std::optional<TCaptureArea> area)
 {
     const TRect rect = CaptureRect(area);
-    std::optional<TPicture> grabbed = FPorts.Screen.Grab(rect);
+    std::optional<TPicture> grabbed = FPorts.Screen.Grab(rect, FSettings.IncludeCursor);
     if (grabbed) {
         if (FSettings.IncludeCursor && !DrawCursor(*grabbed, rect))
             return;

@@ -99,13 +99,13 @@ void Grab(benchmark::State& state, TSize size)
     TCaptureRig& rig = Rig(size);
     const TRect desktop = rig.Screen().DesktopRect();
     for (auto _ : state)
-        benchmark::DoNotOptimize(rig.Screen().Grab(desktop));
+        benchmark::DoNotOptimize(rig.Screen().Grab(desktop, false));
 }
 
 void ClipboardCopy(benchmark::State& state, TSize size)
 {
     TCaptureRig& rig = Rig(size);
-    const std::optional<TPicture> picture = rig.Screen().Grab(rig.Screen().DesktopRect());
+    const std::optional<TPicture> picture = rig.Screen().Grab(rig.Screen().DesktopRect(), false);
     for (auto _ : state) {
         GClipboard->WritePicture(*picture);
         state.PauseTiming();
@@ -118,7 +118,7 @@ void ClipboardCopy(benchmark::State& state, TSize size)
 void PngEncode(benchmark::State& state, TSize size)
 {
     TCaptureRig& rig = Rig(size);
-    const std::optional<TPicture> picture = rig.Screen().Grab(rig.Screen().DesktopRect());
+    const std::optional<TPicture> picture = rig.Screen().Grab(rig.Screen().DesktopRect(), false);
     const std::atomic<bool> go{false};
     for (auto _ : state)
         benchmark::DoNotOptimize(TPngEncoder::Encode(*picture, go));
@@ -254,7 +254,7 @@ void ClipboardToFile(benchmark::State& state, TSize size)
 void ServeStall(benchmark::State& state, TSize size)
 {
     TCaptureRig& rig = Rig(size);
-    const std::optional<TPicture> picture = rig.Screen().Grab(rig.Screen().DesktopRect());
+    const std::optional<TPicture> picture = rig.Screen().Grab(rig.Screen().DesktopRect(), false);
     if (!picture) {
         state.SkipWithError("grab failed");
         return;

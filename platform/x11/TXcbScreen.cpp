@@ -80,7 +80,7 @@ TRect TXcbScreen::DesktopRect()
     return *FKnownDesktop;
 }
 
-std::optional<TPicture> TXcbScreen::Grab(const TRect& rect)
+std::optional<TPicture> TXcbScreen::Grab(const TRect& rect, bool /*withCursor*/)
 {
     if (rect.Width() <= 0 || rect.Height() <= 0)
         return std::nullopt;

@@ -28,8 +28,9 @@ public:
     TRect DesktopRect() override;
     // The rectangle's pixels in the display's format, black where it lies off the screen;
     // nullopt for an empty rectangle or when the server refuses the copy. Throws TKaptorError
-    // for a display whose pixel format no picture can hold.
-    std::optional<TPicture> Grab(const TRect& rect) override;
+    // for a display whose pixel format no picture can hold. The root window never shows the
+    // cursor: withCursor is left to the cursor port.
+    std::optional<TPicture> Grab(const TRect& rect, bool withCursor) override;
 
     // The display's format; nullopt for a visual no picture can hold (see UnsupportedReason).
     const std::optional<TDisplayFormat>& DisplayFormat() const { return FFormat; }

@@ -16,9 +16,10 @@ public:
         ++FDesktopCalls;
         return FDesktop;
     }
-    std::optional<TPicture> Grab(const TRect& rect) override
+    std::optional<TPicture> Grab(const TRect& rect, bool withCursor) override
     {
         FGrabbed.push_back(rect);
+        FWithCursor.push_back(withCursor);
         if (FLog)
             FLog->Add("Grab");
         if (FGrabFails)
@@ -40,6 +41,7 @@ public:
     bool FGrabFails = false;
 
     std::vector<TRect> FGrabbed;
+    std::vector<bool> FWithCursor; // what each grab was asked
     int FDesktopCalls = 0;
     TFakeCallLog* FLog = nullptr;
 };

@@ -94,7 +94,7 @@ TEST_F(XcbScreen, FullScreenGrabShowsTheWindowWhereItIs)
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FX.Get())).data;
     EXPECT_EQ(desktop, (TRect{0, 0, screen->width_in_pixels, screen->height_in_pixels}));
 
-    const std::optional<TPicture> picture = FScreen.Grab(desktop);
+    const std::optional<TPicture> picture = FScreen.Grab(desktop, false);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->Width(), desktop.Width());
     EXPECT_EQ(picture->Height(), desktop.Height());
@@ -122,7 +122,7 @@ TEST_F(XcbScreen, FrameAndClientGrabsHoldTheWindow)
     EXPECT_GE(frame->Right, client->Right);
     EXPECT_GE(frame->Bottom, client->Bottom);
 
-    const std::optional<TPicture> framePicture = FScreen.Grab(*frame);
+    const std::optional<TPicture> framePicture = FScreen.Grab(*frame, false);
     ASSERT_TRUE(framePicture);
     EXPECT_EQ(framePicture->Width(), frame->Width());
     EXPECT_EQ(framePicture->Height(), frame->Height());
@@ -131,7 +131,7 @@ TEST_F(XcbScreen, FrameAndClientGrabsHoldTheWindow)
     EXPECT_TRUE(AllOf(*framePicture, inside, window.ShownRgb(), Tolerance()));
     EXPECT_EQ(BoxOf(*framePicture, window.ShownRgb(), Tolerance()), inside);
 
-    const std::optional<TPicture> clientPicture = FScreen.Grab(*client);
+    const std::optional<TPicture> clientPicture = FScreen.Grab(*client, false);
     ASSERT_TRUE(clientPicture);
     EXPECT_EQ(clientPicture->Width(), 240);
     EXPECT_EQ(clientPicture->Height(), 120);
@@ -157,7 +157,7 @@ TEST_F(XcbScreen, OffTheScreenReadsBlack)
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Rect.Left << "," << c.Rect.Top << " " << c.Rect.Right
                                         << "," << c.Rect.Bottom);
-        const std::optional<TPicture> picture = FScreen.Grab(c.Rect);
+        const std::optional<TPicture> picture = FScreen.Grab(c.Rect, false);
         ASSERT_TRUE(picture);
         ASSERT_EQ(picture->Width(), c.Rect.Width());
         ASSERT_EQ(picture->Height(), c.Rect.Height());
@@ -174,8 +174,8 @@ TEST_F(XcbScreen, OffTheScreenReadsBlack)
 
 TEST_F(XcbScreen, EmptyRectangleGivesNothing)
 {
-    EXPECT_FALSE(FScreen.Grab(TRect{10, 10, 10, 50}));
-    EXPECT_FALSE(FScreen.Grab(TRect{10, 10, 5, 50}));
+    EXPECT_FALSE(FScreen.Grab(TRect{10, 10, 10, 50}, false));
+    EXPECT_FALSE(FScreen.Grab(TRect{10, 10, 5, 50}, false));
 }
 
 TEST_F(XcbScreen, SharedMemoryAndPlainGrabsAgree)
@@ -188,8 +188,8 @@ TEST_F(XcbScreen, SharedMemoryAndPlainGrabsAgree)
     // Small, then larger (the segment grows), then small again (the large one is reused).
     const TRect desktop = FScreen.DesktopRect();
     for (const TRect& rect : {TRect{3, 5, 40, 30}, desktop, TRect{-7, -7, 600, 400}}) {
-        const std::optional<TPicture> shm = FScreen.Grab(rect);
-        const std::optional<TPicture> viaGetImage = plain.Grab(rect);
+        const std::optional<TPicture> shm = FScreen.Grab(rect, false);
+        const std::optional<TPicture> viaGetImage = plain.Grab(rect, false);
         ASSERT_TRUE(shm && viaGetImage);
         EXPECT_TRUE(*shm == *viaGetImage);
     }
@@ -204,13 +204,13 @@ TEST_F(XcbScreen, HeldGrabKeepsItsPixels)
 {
     const TRect desktop = FScreen.DesktopRect();
     const std::uint32_t red = PaintRoot(0xff0000);
-    std::optional<TPicture> first = FScreen.Grab(desktop);
+    std::optional<TPicture> first = FScreen.Grab(desktop, false);
     ASSERT_TRUE(first);
     EXPECT_TRUE(AllOf(*first, desktop, red, Tolerance()));
     const std::uint8_t* firstMemory = first->Data();
 
     const std::uint32_t blue = PaintRoot(0x0000ff);
-    std::optional<TPicture> second = FScreen.Grab(desktop);
+    std::optional<TPicture> second = FScreen.Grab(desktop, false);
     ASSERT_TRUE(second);
     EXPECT_NE(second->Data(), firstMemory);
     EXPECT_TRUE(AllOf(*second, desktop, blue, Tolerance()));
@@ -218,7 +218,7 @@ TEST_F(XcbScreen, HeldGrabKeepsItsPixels)
 
     first.reset();
     const std::uint32_t green = PaintRoot(0x00ff00);
-    std::optional<TPicture> third = FScreen.Grab(desktop);
+    std::optional<TPicture> third = FScreen.Grab(desktop, false);
     ASSERT_TRUE(third);
     EXPECT_EQ(third->Data(), firstMemory);
     EXPECT_TRUE(AllOf(*third, desktop, green, Tolerance()));
@@ -228,7 +228,7 @@ TEST_F(XcbScreen, HeldGrabKeepsItsPixels)
     {
         TXcbConnection connection;
         TXcbScreen screen(connection);
-        outliving = screen.Grab(desktop);
+        outliving = screen.Grab(desktop, false);
     }
     ASSERT_TRUE(outliving);
     EXPECT_TRUE(AllOf(*outliving, desktop, green, Tolerance()));

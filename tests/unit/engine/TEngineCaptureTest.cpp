@@ -543,3 +543,37 @@ TEST_F(TEngineCaptureTest, FailuresAfterTheGrab)
 }
 
 } // namespace
+
+TEST_F(TEngineCaptureTest, AScreenThatDrawsTheCursorItselfIsAskedToAndNothingIsDrawnTwice)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool IncludeCursor;
+        std::optional<TCursorImage> Image;
+        TWhite Expected;
+    };
+    const TCase cases[] = {
+        {"cursor wanted, drawn by the engine", true, WhiteCursor(), {19, 19, 23, 23, 16}},
+        // The screen's picture holds the cursor: the cursor port has no pixels to add.
+        {"cursor wanted, already in the picture", true, TCursorImage{}, {}},
+        {"cursor not wanted", false, WhiteCursor(), {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FPorts.FClipboard.FWritten.clear();
+        FPorts.FScreen.FWithCursor.clear();
+        FPorts.FMessages.FShown.clear();
+        FEngine.Settings().SaveFileType = 2;
+        FEngine.Settings().IncludeCursor = c.IncludeCursor;
+        FPorts.FCursor.FImage = c.Image;
+
+        FEngine.CaptureScreen();
+
+        EXPECT_EQ(FPorts.FScreen.FWithCursor, std::vector<bool>{c.IncludeCursor});
+        EXPECT_EQ(WhiteOf(Captured()), c.Expected);
+        EXPECT_TRUE(FPorts.FMessages.FShown.empty());
+        EXPECT_EQ(FPorts.FSound.FPlayed.size(), 1u);
+        FPorts.FSound.FPlayed.clear();
+    }
+}
