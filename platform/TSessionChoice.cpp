@@ -1,0 +1,49 @@
+#include "TSessionChoice.h"
+
+#include <cstdlib>
+
+namespace {
+
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+std::string Variable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+} // namespace
+
+TSessionChoice TSessionChoice::Choose(const TSessionEnvironment& environment)
+{
+    if (environment.Forced == "x11")
+        return {.System = TDisplaySystem::X11};
+    if (environment.Forced == "wayland")
+        return {.System = TDisplaySystem::Wayland};
+    if (!environment.Forced.empty())
+        return {.Problem =
+                    "KAPTOR_PLATFORM must be x11 or wayland, not \"" + environment.Forced + "\""};
+    // The Qt platform plugins are named xcb and wayland (wayland-egl, with options after ":").
+    if (StartsWith(environment.QtPlatform, "xcb"))
+        return {.System = TDisplaySystem::X11};
+    if (StartsWith(environment.QtPlatform, "wayland"))
+        return {.System = TDisplaySystem::Wayland};
+    if (!environment.WaylandDisplay.empty())
+        return {.System = TDisplaySystem::Wayland};
+    if (!environment.Display.empty())
+        return {.System = TDisplaySystem::X11};
+    return {.Problem = "Kaptor needs a graphical session, but neither WAYLAND_DISPLAY (Wayland) "
+                       "nor DISPLAY (X11) is set; start it from the desktop, or set "
+                       "KAPTOR_PLATFORM=x11 or wayland with that display's variable"};
+}
+
+TSessionEnvironment TSessionChoice::Current()
+{
+    return {.WaylandDisplay = Variable("WAYLAND_DISPLAY"),
+            .Display = Variable("DISPLAY"),
+            .Forced = Variable("KAPTOR_PLATFORM"),
+            .QtPlatform = Variable("QT_QPA_PLATFORM")};
+}

@@ -1,0 +1,52 @@
+#include "TXcbSelectionWatcher.h"
+
+#include "TKaptorError.h"
+
+#include <QSocketNotifier>
+#include <cstring>
+#include <xcb/xfixes.h>
+
+TXcbSelectionWatcher::TXcbSelectionWatcher(const std::string& displayName,
+                                           std::function<void(xcb_window_t)> onNewOwner)
+    : FConnection(displayName), FOnNewOwner(std::move(onNewOwner))
+{
+    if (!FConnection.HasXFixes())
+        throw TKaptorError("the X display " + displayName +
+                           " has no XFIXES to tell clipboard changes");
+    xcb_connection_t* x = FConnection.Get();
+    FClipboard = FConnection.Atom("CLIPBOARD");
+    FWindow = xcb_generate_id(x);
+    FConnection.Check(xcb_create_window_checked(
+        x, XCB_COPY_FROM_PARENT, FWindow, FConnection.Root(), 0, 0, 1, 1, 0,
+        XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr));
+    FConnection.Check(xcb_xfixes_select_selection_input_checked(
+        x, FWindow, FClipboard, XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER));
+    FNotifier = std::make_unique<QSocketNotifier>(FConnection.Fd(), QSocketNotifier::Read);
+    connect(FNotifier.get(), &QSocketNotifier::activated, this, [this] { OnReadable(); });
+}
+
+TXcbSelectionWatcher::~TXcbSelectionWatcher()
+{
+    FNotifier.reset();
+    xcb_destroy_window(FConnection.Get(), FWindow);
+    xcb_flush(FConnection.Get());
+}
+
+void TXcbSelectionWatcher::OnReadable()
+{
+    if (FConnection.HasError()) {
+        // The display is gone; there is nothing more to watch.
+        FNotifier->setEnabled(false);
+        return;
+    }
+    const std::uint8_t notify =
+        static_cast<std::uint8_t>(FConnection.XFixesFirstEvent() + XCB_XFIXES_SELECTION_NOTIFY);
+    FConnection.Dispatch([this, notify](const xcb_generic_event_t& event) {
+        if ((event.response_type & 0x7f) != notify)
+            return;
+        xcb_xfixes_selection_notify_event_t notice;
+        std::memcpy(&notice, &event, sizeof notice);
+        if (notice.selection == FClipboard && notice.owner != XCB_NONE && FOnNewOwner)
+            FOnNewOwner(notice.owner);
+    });
+}
