@@ -72,8 +72,10 @@ struct TScreencopyScreen::TFrame
         std::int32_t Stride;
     };
 
-    TFrame(const TWaylandOutput& output, const TRect& region, std::uint32_t managerVersion)
-        : Output(output), Region(region), OffersComplete(false), ManagerVersion(managerVersion)
+    TFrame(const TWaylandOutput& output, const TRect& captured, const TRect& region,
+           std::uint32_t managerVersion)
+        : Output(output), Captured(captured), Region(region), OffersComplete(false),
+          ManagerVersion(managerVersion)
     {
     }
     ~TFrame()
@@ -126,7 +128,8 @@ struct TScreencopyScreen::TFrame
     }
 
     const TWaylandOutput& Output;
-    TRect Region; // in the layout
+    TRect Captured; // what the frame shows, in the layout
+    TRect Region;   // the part of it the grab wants
     bool OffersComplete;
     std::uint32_t ManagerVersion;
     zwlr_screencopy_frame_v1* Frame = nullptr;
@@ -169,15 +172,21 @@ TRect TScreencopyScreen::DesktopRect()
 }
 
 TShmBuffer& TScreencopyScreen::BufferFor(std::int32_t width, std::int32_t height,
-                                         std::int32_t stride, std::uint32_t format)
+                                         std::int32_t stride, std::uint32_t format,
+                                         std::vector<const TShmBuffer*>& taken)
 {
+    const auto isTaken = [&taken](const TShmBuffer* b) {
+        return std::find(taken.begin(), taken.end(), b) != taken.end();
+    };
     for (const auto& buffer : FBuffers) {
-        if (buffer->Free() && buffer->Fits(width, height, stride, format))
+        if (buffer->Free() && !isTaken(buffer.get()) &&
+            buffer->Fits(width, height, stride, format)) {
+            taken.push_back(buffer.get());
             return *buffer;
+        }
     }
-    // Buffers of another size, or of one no picture holds any more, are not kept.
-    std::erase_if(FBuffers, [](const std::unique_ptr<TShmBuffer>& b) { return b->Free(); });
     FBuffers.push_back(std::make_unique<TShmBuffer>(FShm, width, height, stride, format));
+    taken.push_back(FBuffers.back().get());
     return *FBuffers.back();
 }
 
@@ -200,9 +209,12 @@ std::optional<TPicture> TScreencopyScreen::Grab(const TRect& rect, bool withCurs
         const TRect region = Intersection(rect, logical);
         if (region.Width() <= 0)
             continue;
-        auto frame = std::make_unique<TFrame>(*output, region, FManagerVersion);
+        // Only a plain output is copied in part: a turned one comes whole and is cut here.
+        const bool whole = region == logical || output->Transform() != WL_OUTPUT_TRANSFORM_NORMAL;
+        auto frame =
+            std::make_unique<TFrame>(*output, whole ? logical : region, region, FManagerVersion);
         const int cursor = withCursor ? 1 : 0;
-        if (region == logical) {
+        if (whole) {
             frame->Frame =
                 zwlr_screencopy_manager_v1_capture_output(FManager, cursor, output->Get());
         } else {
@@ -222,6 +234,7 @@ std::optional<TPicture> TScreencopyScreen::Grab(const TRect& rect, bool withCurs
         std::fputs("kaptor: the compositor did not offer the screen's frames in time\n", stderr);
         return std::nullopt;
     }
+    std::vector<const TShmBuffer*> taken;
     for (const auto& frame : frames) {
         if (frame->Failed)
             continue;
@@ -235,9 +248,13 @@ std::optional<TPicture> TScreencopyScreen::Grab(const TRect& rect, bool withCurs
             throw TKaptorError("the Wayland compositor sends the screen in a pixel format that "
                                "Kaptor cannot read");
         const TFrame::TOffer& offer = *frame->Chosen;
-        frame->Buffer = &BufferFor(offer.Width, offer.Height, offer.Stride, offer.Format);
+        frame->Buffer = &BufferFor(offer.Width, offer.Height, offer.Stride, offer.Format, taken);
         zwlr_screencopy_frame_v1_copy(frame->Frame, frame->Buffer->Get());
     }
+    // Buffers that neither this grab nor a picture holds are not kept.
+    std::erase_if(FBuffers, [&taken](const std::unique_ptr<TShmBuffer>& b) {
+        return b->Free() && std::find(taken.begin(), taken.end(), b.get()) == taken.end();
+    });
     const auto allSettled = [&frames] {
         return std::all_of(frames.begin(), frames.end(),
                            [](const auto& f) { return f->Settled(); });
@@ -258,8 +275,8 @@ std::optional<TPicture> TScreencopyScreen::Grab(const TRect& rect, bool withCurs
     if (frames.size() == 1) {
         const TFrame& frame = *frames.front();
         const TFrame::TOffer& offer = *frame.Chosen;
-        if (frame.Region == rect && offer.Width == rect.Width() && offer.Height == rect.Height() &&
-            IsBgrx(offer.Format) &&
+        if (frame.Region == rect && frame.Captured == rect && offer.Width == rect.Width() &&
+            offer.Height == rect.Height() && IsBgrx(offer.Format) &&
             static_cast<std::size_t>(offer.Stride) == TPicture::StrideFor(offer.Width, 32) &&
             (frame.Flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT) == 0 &&
             frame.Output.Transform() == WL_OUTPUT_TRANSFORM_NORMAL)
@@ -295,15 +312,15 @@ QImage TScreencopyScreen::Upright(const TFrame& frame)
     // The frame is as the output's panel holds it; the user sees it turned back.
     const std::int32_t transform = frame.Output.Transform();
     if (transform != WL_OUTPUT_TRANSFORM_NORMAL) {
+        QTransform turn;
+        turn.rotate(90.0 * (transform & 3));
+        image = image.transformed(turn);
         if (transform >= WL_OUTPUT_TRANSFORM_FLIPPED)
             image = image.mirrored(true, false);
-        QTransform turn;
-        turn.rotate(-90.0 * (transform & 3));
-        image = image.transformed(turn);
     }
     // An output scaled by the compositor has more pixels than its part of the layout.
-    if (image.width() != frame.Region.Width() || image.height() != frame.Region.Height())
-        image = image.scaled(frame.Region.Width(), frame.Region.Height(), Qt::IgnoreAspectRatio,
+    if (image.width() != frame.Captured.Width() || image.height() != frame.Captured.Height())
+        image = image.scaled(frame.Captured.Width(), frame.Captured.Height(), Qt::IgnoreAspectRatio,
                              Qt::SmoothTransformation);
     return image.convertToFormat(QImage::Format_RGB32);
 }

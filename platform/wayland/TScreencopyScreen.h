@@ -41,8 +41,9 @@ public:
 private:
     struct TFrame;
 
+    // A buffer for a frame that neither a picture nor another frame of this grab (taken) holds.
     TShmBuffer& BufferFor(std::int32_t width, std::int32_t height, std::int32_t stride,
-                          std::uint32_t format);
+                          std::uint32_t format, std::vector<const TShmBuffer*>& taken);
     // The frame's pixels as the user sees them on its part of the layout, in RGB32.
     static QImage Upright(const TFrame& frame);
 

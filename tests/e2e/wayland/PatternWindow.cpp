@@ -44,6 +44,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // On the session's compositor, whatever platform the test that starts it runs Qt on.
+    qputenv("QT_QPA_PLATFORM", "wayland");
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("kaptor-pattern"));
     TPatternWindow window;

@@ -1,0 +1,381 @@
+#!/usr/bin/env python3
+"""A private Wayland session for tests: a headless sway (software rendering, no input devices)
+with swaybar as the tray (StatusNotifierItem) host, a private D-Bus session bus, and a fresh
+HOME and XDG_RUNTIME_DIR.
+
+sway refuses to run as root, so when the tests run as root everything of the session (sway,
+the bus, the tool and every client the test starts) runs as the unprivileged user "nobody",
+in a folder that belongs to it; otherwise as the user who runs the tests.
+
+As a module:
+    with WaySession(bindings={"Print": "exec /path/to/kaptor --capture"}) as s:
+        s.run(["wl-copy", "hello"])
+        proc = s.popen(["kaptor"])
+As a command:
+    waysession.py [--outputs 1024x768+0+0,...] [--xwayland] [--no-bar] [--config LINE]
+                  -- COMMAND ARGS...
+runs COMMAND inside the session (as the session's user) and exits with its exit code.
+Every process is started and ended by its own pid.
+"""
+import argparse
+import json
+import os
+import pwd
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# The bus of a session: only the services the test puts into its own folder can be started
+# on demand (none of the system's portals, unless a test asks for them).
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path={socket}</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>{services}</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+# Variables that would lead a program to another desktop's display, bus or compositor.
+FOREIGN = {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XAUTHORITY", "SESSION_MANAGER",
+           "DBUS_SESSION_BUS_ADDRESS", "SWAYSOCK", "I3SOCK", "HYPRLAND_INSTANCE_SIGNATURE",
+           "DESKTOP_SESSION"}
+
+
+class SessionError(RuntimeError):
+    pass
+
+
+def wait_for(predicate, timeout, what, interval=0.05):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise SessionError("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+class WaySession:
+    def __init__(self, outputs=None, bindings=None, xwayland=False, bar=True,
+                 extra_config="", keep_dir=False):
+        """outputs: [(width, height, x, y), ...] for the headless outputs, laid out in the
+        compositor at (x, y); bindings: {key: sway command} for bindsym lines; xwayland: start
+        XWayland (its DISPLAY is in env); bar: swaybar as the tray host."""
+        self.outputs = outputs or [(1024, 768, 0, 0)]
+        self.bindings = bindings or {}
+        self.xwayland = xwayland
+        self.bar = bar
+        self.extra_config = extra_config
+        self.keep_dir = keep_dir
+        self.procs = {}
+        self.logs = []
+        self.dir = None
+        self.env = None
+        self.user = None
+
+    # -- life --------------------------------------------------------------------------------
+    def __enter__(self):
+        try:
+            self.start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+    def start(self):
+        if os.geteuid() == 0:
+            self.user = pwd.getpwnam("nobody")
+        else:
+            self.user = pwd.getpwuid(os.geteuid())
+        self.dir = tempfile.mkdtemp(prefix="kaptor-wl-")
+        os.chmod(self.dir, 0o755)
+        home = os.path.join(self.dir, "home")
+        runtime = os.path.join(self.dir, "runtime")
+        services = os.path.join(self.dir, "dbus-services")
+        for folder in (home, runtime, services):
+            os.makedirs(folder)
+        os.chmod(runtime, 0o700)
+        self.services = services
+        self.own(self.dir)
+
+        # What the tests run with, without anything of the desktop the tests may run in.
+        env = {name: value for name, value in os.environ.items()
+               if name not in FOREIGN and not name.startswith("XDG_")}
+        env.setdefault("LANG", "C.UTF-8")
+        env.update({
+            "HOME": home,
+            "USER": self.user.pw_name,
+            "LOGNAME": self.user.pw_name,
+            "XDG_RUNTIME_DIR": runtime,
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+            "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+            "XDG_CURRENT_DESKTOP": "sway",
+            "XDG_SESSION_TYPE": "wayland",
+            "NO_AT_BRIDGE": "1",
+        })
+        self.env = env
+        self._start_bus()
+        self._start_sway()
+
+    def stop(self):
+        for name in list(self.procs)[::-1]:
+            self.end(name)
+        for log in self.logs:
+            log.close()
+        self.logs = []
+        if self.dir and not self.keep_dir:
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+    # -- processes as the session's user -----------------------------------------------------
+    def own(self, path):
+        """Gives a file, or a folder and everything in it, to the session's user."""
+        if os.geteuid() != 0:
+            return
+        uid, gid = self.user.pw_uid, self.user.pw_gid
+        os.chown(path, uid, gid)
+        for root, folders, files in os.walk(path):
+            for name in folders + files:
+                os.lchown(os.path.join(root, name), uid, gid)
+
+    def popen(self, argv, env=None, **kwargs):
+        """Starts a process as the session's user, in the session's environment (plus env)."""
+        full = dict(self.env)
+        full.update(env or {})
+        kwargs.setdefault("stdin", subprocess.DEVNULL)
+        kwargs.setdefault("cwd", self.env["HOME"])
+        if os.geteuid() == 0:
+            kwargs.update(user=self.user.pw_uid, group=self.user.pw_gid, extra_groups=[])
+        return subprocess.Popen(list(argv), env=full, **kwargs)
+
+    def run(self, argv, env=None, check=True, input=None, timeout=30, text=True):
+        """Runs a client to its end; returns its CompletedProcess (stdout and stderr caught)."""
+        proc = self.popen(argv, env=env, stdin=subprocess.PIPE if input is not None else
+                          subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          text=text)
+        try:
+            out, err = proc.communicate(input, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.communicate()
+            raise SessionError("%s did not end within %s s" % (argv[0], timeout))
+        result = subprocess.CompletedProcess(argv, proc.returncode, out, err)
+        if check and proc.returncode != 0:
+            raise SessionError("%s failed (%d): %s" % (" ".join(argv), proc.returncode, err))
+        return result
+
+    def spawn(self, name, argv, env=None):
+        """Starts a long-lived part of the session, its output in <name>.log."""
+        log = open(os.path.join(self.dir, name + ".log"), "wb")
+        self.logs.append(log)
+        proc = self.popen(argv, env=env, stdout=log, stderr=log)
+        self.procs[name] = proc
+        return proc
+
+    def end(self, name, timeout=5):
+        proc = self.procs.pop(name, None)
+        if proc is None or proc.poll() is not None:
+            return
+        proc.terminate()
+        try:
+            proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+    def alive(self, name):
+        proc = self.procs.get(name)
+        return proc is not None and proc.poll() is None
+
+    def log(self, name):
+        with open(os.path.join(self.dir, name + ".log"), encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    # -- the bus -----------------------------------------------------------------------------
+    def _start_bus(self):
+        socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "bus")
+        config = os.path.join(self.dir, "bus.conf")
+        with open(config, "w") as f:
+            f.write(BUS_CONFIG.format(socket=socket, services=self.services))
+        self.own(config)
+        self.spawn("dbus", ["dbus-daemon", "--nofork", "--nopidfile", "--config-file", config])
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + socket
+        wait_for(lambda: self.call_bus("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                       "org.freedesktop.DBus.GetId") is not None, 20,
+                 "the session bus")
+
+    def call_bus(self, destination, path, method, *args):
+        """Calls a method on the session bus (gdbus); its printed answer, or None when the call
+        failed."""
+        result = self.run(["gdbus", "call", "--session", "--dest", destination, "--object-path",
+                           path, "--method", method, *args], check=False, timeout=10)
+        return result.stdout.strip() if result.returncode == 0 else None
+
+    def name_owned(self, name):
+        answer = self.call_bus("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                               "org.freedesktop.DBus.NameHasOwner", name)
+        return answer == "(true,)"
+
+    def add_service(self, name, argv):
+        """Makes a service startable on demand on the session's bus."""
+        path = os.path.join(self.services, name + ".service")
+        with open(path, "w") as f:
+            f.write("[D-BUS Service]\nName=%s\nExec=%s\n" % (name, " ".join(argv)))
+        self.own(path)
+        self.call_bus("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                      "org.freedesktop.DBus.ReloadConfig")
+
+    # -- sway --------------------------------------------------------------------------------
+    def _config(self):
+        lines = []
+        for index, (width, height, x, y) in enumerate(self.outputs, 1):
+            lines.append("output HEADLESS-%d resolution %dx%d position %d %d"
+                         % (index, width, height, x, y))
+        lines.append("xwayland %s" % ("enable" if self.xwayland else "disable"))
+        # A session of its own: no wallpaper, no idle locking, no status that changes.
+        lines.append("focus_follows_mouse no")
+        for key, command in self.bindings.items():
+            lines.append("bindsym %s %s" % (key, command))
+        if self.bar:
+            lines.append("bar {\n  position bottom\n  status_command echo kaptor-test\n"
+                         "  tray_output *\n}")
+        lines.append(self.extra_config)
+        return "\n".join(lines) + "\n"
+
+    def _start_sway(self):
+        config = os.path.join(self.dir, "sway.config")
+        with open(config, "w") as f:
+            f.write(self._config())
+        self.own(config)
+        env = {"WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
+               "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_HEADLESS_OUTPUTS": str(len(self.outputs))}
+        self.sway_env = env
+        self.spawn("sway", ["sway", "--config", config], env=env)
+        runtime = self.env["XDG_RUNTIME_DIR"]
+
+        def ready():
+            if not self.alive("sway"):
+                raise SessionError("sway ended at start:\n" + self.log("sway"))
+            names = os.listdir(runtime)
+            sockets = [n for n in names if n.startswith("sway-ipc.")]
+            displays = [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")]
+            return (sockets, displays) if sockets and displays else None
+
+        sockets, displays = wait_for(ready, 20, "sway")
+        self.env["SWAYSOCK"] = os.path.join(runtime, sockets[0])
+        self.env["WAYLAND_DISPLAY"] = displays[0]
+        wait_for(lambda: self.run(["swaymsg", "-t", "get_version"], check=False).returncode == 0,
+                 20, "sway's IPC")
+        wait_for(lambda: len(self.outputs_now()) == len(self.outputs), 20, "sway's outputs")
+        if self.bar:
+            wait_for(lambda: self.name_owned("org.kde.StatusNotifierWatcher"), 20,
+                     "swaybar's StatusNotifierWatcher")
+        if self.xwayland:
+            self.env["DISPLAY"] = self._xwayland_display()
+
+    def _xwayland_display(self):
+        # sway gives its children XWayland's DISPLAY; a child of its own tells it.
+        path = os.path.join(self.dir, "display")
+        self.swaymsg("exec", "printenv DISPLAY > %s" % path)
+        wait_for(lambda: os.path.exists(path) and open(path).read().strip(), 20,
+                 "XWayland's DISPLAY")
+        with open(path) as f:
+            return f.read().strip()
+
+    def swaymsg(self, *args, type=None):
+        """Runs swaymsg; returns its JSON answer."""
+        argv = ["swaymsg", "--raw"] + (["-t", type] if type else []) + list(args)
+        return json.loads(self.run(argv).stdout)
+
+    def outputs_now(self):
+        return [o for o in self.swaymsg(type="get_outputs") if o.get("active")]
+
+    def tree(self):
+        return self.swaymsg(type="get_tree")
+
+    def views(self):
+        """Every window (tiled or floating) of sway's tree."""
+        found = []
+
+        def walk(node):
+            if node.get("type") in ("con", "floating_con") and not node.get("nodes") and \
+                    not node.get("floating_nodes") and (node.get("app_id") or node.get("window")):
+                found.append(node)
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+        walk(self.tree())
+        return found
+
+    def focused_view(self):
+        return next((v for v in self.views() if v.get("focused")), None)
+
+    def copy(self, data, *args):
+        """Puts data (bytes) on the clipboard with wl-copy (args: its options, such as
+        ["--type", "image/png"]); returns once it holds the selection."""
+        proc = self.popen(["wl-copy", *args], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+        # wl-copy leaves a child of its own behind to serve the data, and ends.
+        proc.communicate(data, timeout=20)
+
+    def paste(self, *args):
+        """What wl-paste gives (bytes); args: its options, such as ["--type", "image/png"]."""
+        return self.run(["wl-paste", "--no-newline", *args], text=False).stdout
+
+    def grim(self, path, *args):
+        """grim's picture of the screen (all outputs, or as args say) as a PPM file."""
+        self.run(["grim", "-t", "ppm", *args, path])
+        return path
+
+
+def parse_outputs(text):
+    """"640x480+0+0,320x240+640+120" -> [(640, 480, 0, 0), (320, 240, 640, 120)]"""
+    outputs = []
+    for part in text.split(","):
+        size, x, y = part.split("+")
+        width, height = size.split("x")
+        outputs.append((int(width), int(height), int(x), int(y)))
+    return outputs
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--outputs", default="1024x768+0+0",
+                        help="WxH+X+Y of each output, separated by commas")
+    parser.add_argument("--xwayland", action="store_true")
+    parser.add_argument("--no-bar", action="store_true")
+    parser.add_argument("--config", action="append", default=[],
+                        help="a line for sway's configuration")
+    parser.add_argument("command", nargs=argparse.REMAINDER)
+    args = parser.parse_args()
+    command = args.command[1:] if args.command[:1] == ["--"] else args.command
+    if not command:
+        parser.error("no command given")
+    if "/" in command[0]:
+        command[0] = os.path.abspath(command[0])
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    with WaySession(outputs=parse_outputs(args.outputs), xwayland=args.xwayland,
+                    bar=not args.no_bar, extra_config="\n".join(args.config)) as session:
+        proc = session.popen(command, stdin=None)
+        return proc.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
