@@ -21,6 +21,7 @@ import argparse
 import json
 import os
 import pwd
+import re
 import shutil
 import signal
 import subprocess
@@ -182,11 +183,11 @@ class WaySession:
             raise SessionError("%s failed (%d): %s" % (" ".join(argv), proc.returncode, err))
         return result
 
-    def spawn(self, name, argv, env=None):
+    def spawn(self, name, argv, env=None, stdin=subprocess.DEVNULL):
         """Starts a long-lived part of the session, its output in <name>.log."""
         log = open(os.path.join(self.dir, name + ".log"), "wb")
         self.logs.append(log)
-        proc = self.popen(argv, env=env, stdout=log, stderr=log)
+        proc = self.popen(argv, env=env, stdout=log, stderr=log, stdin=stdin)
         self.procs[name] = proc
         return proc
 
@@ -234,6 +235,13 @@ class WaySession:
                                "org.freedesktop.DBus.NameHasOwner", name)
         return answer == "(true,)"
 
+    def registered_items(self):
+        """The StatusNotifierItems the tray host's watcher lists ("<bus name>/<path>")."""
+        answer = self.call_bus("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                               "org.freedesktop.DBus.Properties.Get",
+                               "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems")
+        return re.findall(r"'([^']+)'", answer or "")
+
     def add_service(self, name, argv):
         """Makes a service startable on demand on the session's bus."""
         path = os.path.join(self.services, name + ".service")
@@ -242,6 +250,42 @@ class WaySession:
         self.own(path)
         self.call_bus("org.freedesktop.DBus", "/org/freedesktop/DBus",
                       "org.freedesktop.DBus.ReloadConfig")
+
+    # -- the desktop portal -------------------------------------------------------------------
+    def start_portal(self, fake=None, wlr=True):
+        """Starts xdg-desktop-portal on the session's bus with the back ends asked for: wlr
+        (xdg-desktop-portal-wlr: Screenshot; it needs PipeWire, which is started too) and fake
+        (the path of the tests' own back end: Access, GlobalShortcuts; its stdin is a pipe,
+        self.fake_portal, and its output goes to fake-portal.log)."""
+        portals = os.path.join(self.dir, "portals")
+        os.makedirs(portals, exist_ok=True)
+        runtime = self.env["XDG_RUNTIME_DIR"]
+        self.add_service("org.freedesktop.impl.portal.PermissionStore",
+                         ["/usr/libexec/xdg-permission-store"])
+        if wlr:
+            shutil.copy("/usr/share/xdg-desktop-portal/portals/wlr.portal", portals)
+            self.spawn("pipewire", ["pipewire"])
+            wait_for(lambda: os.path.exists(os.path.join(runtime, "pipewire-0")), 20, "PipeWire")
+            self.spawn("xdpw", ["/usr/libexec/xdg-desktop-portal-wlr"])
+            wait_for(lambda: self.name_owned("org.freedesktop.impl.portal.desktop.wlr"), 20,
+                     "xdg-desktop-portal-wlr")
+        if fake:
+            name = "org.freedesktop.impl.portal.desktop.kaptortest"
+            with open(os.path.join(portals, "kaptortest.portal"), "w") as f:
+                f.write("[portal]\nDBusName=%s\nInterfaces=org.freedesktop.impl.portal.Access;"
+                        "org.freedesktop.impl.portal.GlobalShortcuts;\nUseIn=sway\n" % name)
+            self.fake_portal = self.spawn("fake-portal", [fake], stdin=subprocess.PIPE).stdin
+            wait_for(lambda: self.name_owned(name), 20, "the tests' portal back end")
+        self.own(portals)
+        self.spawn("portal", ["/usr/libexec/xdg-desktop-portal"],
+                   env={"XDG_DESKTOP_PORTAL_DIR": portals})
+        wait_for(lambda: self.name_owned("org.freedesktop.portal.Desktop"), 20,
+                 "xdg-desktop-portal")
+
+    def press_shortcut(self, shortcut_id):
+        """Has the tests' portal back end press a bound shortcut."""
+        self.fake_portal.write(("activate %s\n" % shortcut_id).encode())
+        self.fake_portal.flush()
 
     # -- sway --------------------------------------------------------------------------------
     def _config(self):

@@ -1,0 +1,327 @@
+#!/usr/bin/env python3
+"""End to end on Wayland: the real kaptor program in a private headless sway (waysession.py)
+with swaybar as the tray host, each test with a session and a copy of the program of its own.
+The Print key reaches the tool through the GlobalShortcuts portal (xdg-desktop-portal with the
+tests' own back end, kaptor-test-portal) or through sway's binding of `kaptor --capture`; the
+other clipboard programs are wl-copy and wl-paste; every picture is compared with grim's
+picture of the same part of the screen.
+
+    wayland_e2e.py [WaylandTest.test_name ...]
+"""
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "app"))
+
+from kaptor_app import BUILD_DIR, KaptorApp, wait_until  # noqa: E402
+from waysession import WaySession  # noqa: E402
+
+TESTS_DIR = os.path.join(BUILD_DIR, "tests", "e2e", "wayland")
+FAKE_PORTAL = os.path.join(TESTS_DIR, "kaptor-test-portal")
+PATTERN_WINDOW = os.path.join(TESTS_DIR, "kaptor-pattern-window")
+CLIPBOARD_SOURCE = os.path.join(TESTS_DIR, "kaptor-test-clipboard-source")
+
+# Direct mode, full screen, 24-bit BMP files: pictures that compare pixel for pixel.
+DIRECT_BMP = {"Directory": {"SaveFileType": "1"},
+              "Capture": {"ClipbrdAssociated": "0", "CaptureAreaIndex": "0", "ColorMode": "1",
+                          "WavEnabled": "0", "IncludeCursor": "0"}}
+LINKED = {"Directory": {"SaveFileType": "1"},
+          "Capture": {"ClipbrdAssociated": "1", "CaptureAreaIndex": "0", "ColorMode": "1",
+                      "WavEnabled": "0", "IncludeCursor": "0"},
+          "Etc": {"TextFileSave": "1", "PictureSave": "1"}}
+
+
+def pixels(path):
+    """(width, height, RGB bytes) of a picture file, through ImageMagick."""
+    size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True,
+                          check=True, text=True).stdout.split()
+    rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True,
+                         check=True).stdout
+    return int(size[0]), int(size[1]), rgb
+
+
+class WaylandApp(KaptorApp):
+    """A copy of the program for a Wayland session: its folder belongs to the session's user,
+    and it runs as that user."""
+
+    def __init__(self, session, **kwargs):
+        super().__init__(session, **kwargs)
+        session.own(self.dir)
+
+    def spawn(self, *args, cwd=None, stdout=None, stderr=None, env=None):
+        stamp = time.monotonic_ns()
+        stdout = stdout or os.path.join(self.dir, "spawn-%d.out" % stamp)
+        stderr = stderr or os.path.join(self.dir, "spawn-%d.err" % stamp)
+        with open(stdout, "wb") as out, open(stderr, "wb") as err:
+            proc = self.session.popen([self.exe, *args], env=env, cwd=cwd, stdout=out,
+                                      stderr=err)
+        proc.out_path, proc.err_path = stdout, stderr
+        return proc
+
+    def write_settings(self, settings):
+        """Replaces the settings file: {section: {key: value}}."""
+        with open(self.ini, "w", encoding="utf-8") as f:
+            for section, keys in settings.items():
+                f.write("[%s]\n" % section)
+                f.writelines("%s=%s\n" % item for item in keys.items())
+        self.session.own(self.ini)
+
+    def start(self, *args, env=None, wait_item=True):
+        """Starts the program and, with wait_item, waits until its tray icon is registered with
+        the host."""
+        self.proc = self.spawn(*args, env=env, stdout=self._stdout, stderr=self._stderr)
+        if wait_item:
+            self.tray_item()
+        return self.proc
+
+    def tray_item(self, timeout=20):
+        """The program's StatusNotifierItem as the watcher lists it ("<bus name>/<path>")."""
+        def find():
+            if not self.running():
+                raise AssertionError("kaptor ended: " + self.stderr_text())
+            items = self.session.registered_items()
+            return items[0] if items else None
+        return wait_until(find, timeout, "kaptor's tray item at the host")
+
+
+class WaylandTest(unittest.TestCase):
+    SESSION = {}
+
+    def setUp(self):
+        self.apps = []
+        self.session = WaySession(**self.session_options())
+        self.session.start()
+
+    def tearDown(self):
+        for app in self.apps:
+            app.stop()
+        self.session.stop()
+
+    def session_options(self):
+        return dict(self.SESSION)
+
+    def app(self, **kwargs):
+        app = WaylandApp(self.session, **kwargs)
+        self.apps.append(app)
+        return app
+
+    def pattern(self, *args):
+        """A window with a fixed pattern, up and drawn, focused."""
+        proc = self.session.popen([PATTERN_WINDOW, *args], stdout=subprocess.PIPE)
+        self.addCleanup(lambda: (proc.terminate(), proc.wait()))
+        self.assertEqual(proc.stdout.readline().strip(), b"shown")
+        return proc
+
+    def grim(self, *args):
+        path = os.path.join(self.session.dir, "grim-%d.ppm" % time.monotonic_ns())
+        self.session.grim(path, *args)
+        return path
+
+    def assertSamePicture(self, path, reference):
+        got, want = pixels(path), pixels(reference)
+        self.assertEqual(got[:2], want[:2], "picture size")
+        self.assertTrue(got[2] == want[2], "the picture's pixels differ from grim's")
+
+    def portal_with_shortcuts(self, wlr=False):
+        self.session.start_portal(fake=FAKE_PORTAL, wlr=wlr)
+
+    def wait_screen_still(self, quiet=0.3, timeout=20):
+        """Waits until the screen has not changed for quiet seconds (swaybar draws a new tray
+        icon a moment after the item is registered)."""
+        last = [None, time.monotonic()]
+
+        def still():
+            path = self.grim()
+            with open(path, "rb") as f:
+                shot = f.read()
+            os.remove(path)
+            if shot != last[0]:
+                last[:] = [shot, time.monotonic()]
+            return time.monotonic() - last[1] >= quiet
+        wait_until(still, timeout, "the screen to stand still", interval=0.1)
+
+    def press_print(self, app):
+        """Presses the Print shortcut through the portal, once the tool has bound it and the
+        screen stands still."""
+        wait_until(lambda: "bind capture Capture Print" in self.session.log("fake-portal"), 20,
+                   "the shortcut to be bound")
+        self.wait_screen_still()
+        self.session.press_shortcut("capture")
+
+
+class ShortcutPortalTest(WaylandTest):
+    def test_print_through_the_shortcut_portal_saves_the_screen_window_and_client(self):
+        self.portal_with_shortcuts()
+        self.pattern()
+        app = self.app(settings=DIRECT_BMP)
+        app.start()
+        # Bound once, as "Capture" with Print as the preferred trigger; no error report.
+        self.press_print(app)
+        name = app.wait_for_files(1)[0]
+        self.assertTrue(name.lower().endswith(".bmp"), name)
+        self.assertSamePicture(app.path(name), self.grim("-o", "HEADLESS-1"))
+        self.assertNotIn("Print Screen", app.stderr_text())
+
+        # The focused window, with its title bar and border, and its contents alone: as sway
+        # tells them.
+        view = self.session.focused_view()
+        rect, deco, inner = view["rect"], view["deco_rect"], view["window_rect"]
+        frame = (rect["x"], rect["y"] - deco["height"], rect["width"],
+                 rect["height"] + deco["height"])
+        client = (rect["x"] + inner["x"], rect["y"] + inner["y"], inner["width"],
+                  inner["height"])
+        for area, (x, y, w, h) in (("1", frame), ("2", client)):
+            app.stop()
+            for old in app.saved_files():
+                os.remove(app.path(old))
+            settings = {section: dict(keys) for section, keys in DIRECT_BMP.items()}
+            settings["Capture"]["CaptureAreaIndex"] = area
+            app.write_settings(settings)
+            app.start()
+            self.press_print(app)
+            name = app.wait_for_files(1)[0]
+            self.assertSamePicture(app.path(name), self.grim("-g", "%d,%d %dx%d" % (x, y, w, h)))
+
+    def test_without_portal_or_binding_the_error_report_says_once_how_to_bind(self):
+        app = self.app(settings=DIRECT_BMP)
+        app.start()
+        wait_until(lambda: "bindsym Print exec" in app.stderr_text(), 20, "the hint on stderr")
+        self.assertEqual(app.stderr_text().count("bindsym Print exec"), 1)
+        self.assertIn(app.exe + " --capture", app.stderr_text())
+        wait_until(lambda: any(v.get("name") == "Kaptor" for v in self.session.views()), 20,
+                   "the error report's box")
+
+
+class ClipboardTest(WaylandTest):
+    """Linked mode with the clipboard read through wlr-data-control."""
+    ENV = {}
+
+    def start_linked(self):
+        self.portal_with_shortcuts()
+        app = self.app(settings=LINKED)
+        app.start(env=self.ENV)
+        return app
+
+    def test_copied_text_and_png_are_saved_once_each_and_a_secret_is_not(self):
+        app = self.start_linked()
+        self.session.copy(b"wayland text")
+        names = app.wait_for_files(1)
+        with open(app.path(names[0]), "rb") as f:
+            self.assertEqual(f.read(), b"wayland text\r\n")
+
+        png = os.path.join(self.session.dir, "copied.png")
+        self.session.grim(png, "-t", "png", "-g", "0,0 64x48")
+        with open(png, "rb") as f:
+            self.session.copy(f.read(), "--type", "image/png")
+        names = app.wait_for_files(2)
+        self.assertTrue(names[1].lower().endswith(".bmp"), names)
+        self.assertSamePicture(app.path(names[1]), png)
+
+        source = self.session.popen([CLIPBOARD_SOURCE, "--text", "x-kde-passwordManagerHint",
+                                     "secret", "--text", "text/plain;charset=utf-8", "hunter2"],
+                                    stdout=subprocess.PIPE)
+        self.addCleanup(lambda: (source.terminate(), source.wait()))
+        # (The tool may ask for the mark before the owner has said it is ready.)
+        wait_until(lambda: source.stdout.readline().strip() == b"ready", 20, "the owner")
+        # A change after it shows that the secret has been handled, without a file.
+        self.session.copy(b"after the secret")
+        names = app.wait_for_files(3)
+        self.assertEqual(app.wait_settled(), names)
+        with open(app.path(names[2]), "rb") as f:
+            self.assertEqual(f.read(), b"after the secret\r\n")
+
+    def test_the_capture_goes_onto_the_clipboard_and_is_saved_once(self):
+        self.pattern()
+        app = self.start_linked()
+        self.press_print(app)
+        names = app.wait_for_files(1)
+        self.assertEqual(app.wait_settled(), names)
+        screen = self.grim("-o", "HEADLESS-1")
+        self.assertSamePicture(app.path(names[0]), screen)
+        pasted = os.path.join(self.session.dir, "pasted.png")
+        with open(pasted, "wb") as f:
+            f.write(self.session.paste("--type", "image/png"))
+        self.assertSamePicture(pasted, screen)
+
+
+class XWaylandClipboardTest(ClipboardTest):
+    """The same through XWayland's X11 selections, as on GNOME."""
+    ENV = {"KAPTOR_WAYLAND_CLIPBOARD": "xwayland"}
+    SESSION = {"xwayland": True}
+
+    def setUp(self):
+        super().setUp()
+        # wlroots hands the clipboard to and from XWayland only while an X11 window has the
+        # focus (see TWaylandSessionFixture.h).
+        probe = self.session.popen(["xmessage", "-name", "kaptor-probe", "probe"],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (probe.terminate(), probe.wait()))
+        wait_until(lambda: any(v.get("shell") == "xwayland" and v.get("focused")
+                               for v in self.session.views()), 20, "the X11 window")
+
+    def pattern(self, *args):
+        # The pattern goes beside the X11 window, which keeps the focus.
+        proc = super().pattern(*args)
+        self.session.swaymsg("[instance=\"kaptor-probe\"] focus")
+        return proc
+
+
+class PortalScreenTest(WaylandTest):
+    def test_the_screenshot_portal_gives_the_same_file(self):
+        self.portal_with_shortcuts(wlr=True)
+        self.pattern()
+        app = self.app(settings=DIRECT_BMP)
+        app.start(env={"KAPTOR_WAYLAND_SCREEN": "portal"})
+        self.press_print(app)
+        name = app.wait_for_files(1)[0]
+        self.assertSamePicture(app.path(name), self.grim("-o", "HEADLESS-1"))
+        # xdg-desktop-portal-wlr puts the picture in the temporary folder; it is gone once read.
+        self.assertFalse(os.path.exists("/tmp/out.png") and
+                         os.stat("/tmp/out.png").st_uid == self.session.user.pw_uid)
+
+
+class TrayTest(WaylandTest):
+    def test_the_tray_item_is_registered_and_its_menu_opens(self):
+        app = self.app(settings=DIRECT_BMP)
+        app.start()
+        service, path = app.tray_item().split("/", 1)
+        before = {v["id"] for v in self.session.views()}
+        # What swaybar does on a right click.
+        self.assertIsNotNone(self.session.call_bus(service, "/" + path,
+                                                   "org.kde.StatusNotifierItem.ContextMenu",
+                                                   "100", "700"))
+        wait_until(lambda: {v["id"] for v in self.session.views()} - before, 20,
+                   "the tray menu's window")
+
+
+class StartUpTest(WaylandTest):
+    def run_app(self, env):
+        app = self.app(settings=DIRECT_BMP)
+        proc = app.spawn(env=env)
+        proc.wait(30)
+        with open(proc.err_path, encoding="utf-8") as f:
+            return proc.returncode, f.read()
+
+    def test_the_display_system_is_chosen_and_a_wrong_choice_is_told(self):
+        cases = [
+            ({"KAPTOR_PLATFORM": "mir"}, "KAPTOR_PLATFORM must be x11 or wayland"),
+            ({"WAYLAND_DISPLAY": "", "DISPLAY": ""}, "neither WAYLAND_DISPLAY"),
+            ({"KAPTOR_PLATFORM": "x11", "DISPLAY": ""}, "X11 display"),
+            ({"KAPTOR_WAYLAND_CLIPBOARD": "xwayland"}, "DISPLAY is not set"),
+            ({"KAPTOR_WAYLAND_SCREEN": "pipewire"}, "KAPTOR_WAYLAND_SCREEN must be"),
+            ({"QT_QPA_PLATFORM": "offscreen"}, "QT_QPA_PLATFORM asks for"),
+        ]
+        for env, message in cases:
+            with self.subTest(env=env):
+                code, err = self.run_app(env)
+                self.assertEqual(code, 1, err)
+                self.assertIn(message, err)
+
+
+if __name__ == "__main__":
+    unittest.main()
