@@ -143,6 +143,10 @@ void TCallbackWindow::PopupMenu(TTrayIcon* instance, QMenu* (TTrayIcon::*menu)()
         // The menu takes only what the user does while it is on the screen: a release or a
         // held key from before it appeared would choose an item the user never saw.
         TShownMenuGuard::Protect(*shown);
+        // On Wayland a menu without a parent window becomes a window of its own; one of fixed
+        // size is floated by tiling compositors (sway) instead of being stretched over a tile
+        // that it never draws. Elsewhere this is the size the menu takes anyway.
+        shown->setFixedSize(shown->sizeHint());
         shown->popup(where);
     }
 }

@@ -299,7 +299,9 @@ class WaySession:
         for key, command in self.bindings.items():
             lines.append("bindsym %s %s" % (key, command))
         if self.bar:
-            lines.append("bar {\n  position bottom\n  status_command echo kaptor-test\n"
+            # A status line that never changes (and whose command does not end).
+            lines.append("bar {\n  position bottom\n"
+                         "  status_command sh -c 'echo kaptor-test; exec sleep infinity'\n"
                          "  tray_output *\n}")
         lines.append(self.extra_config)
         return "\n".join(lines) + "\n"

@@ -286,17 +286,35 @@ class PortalScreenTest(WaylandTest):
 
 
 class TrayTest(WaylandTest):
-    def test_the_tray_item_is_registered_and_its_menu_opens(self):
+    def test_the_tray_item_is_registered_and_its_menu_shows_on_either_click(self):
+        # (With Print through the portal there is no error report to open a window as well.)
+        self.portal_with_shortcuts()
         app = self.app(settings=DIRECT_BMP)
         app.start()
+        wait_until(lambda: "bind capture" in self.session.log("fake-portal"), 20, "the binding")
         service, path = app.tray_item().split("/", 1)
-        before = {v["id"] for v in self.session.views()}
-        # What swaybar does on a right click.
-        self.assertIsNotNone(self.session.call_bus(service, "/" + path,
-                                                   "org.kde.StatusNotifierItem.ContextMenu",
-                                                   "100", "700"))
-        wait_until(lambda: {v["id"] for v in self.session.views()} - before, 20,
-                   "the tray menu's window")
+
+        for method in ("Activate", "ContextMenu"):  # what swaybar sends on a left, right click
+            with self.subTest(method=method):
+                before = {v["id"] for v in self.session.views()}
+                self.assertIsNotNone(self.session.call_bus(
+                    service, "/" + path, "org.kde.StatusNotifierItem." + method, "100", "700"))
+                menu = wait_until(lambda: [v for v in self.session.views()
+                                           if v["id"] not in before], 20, "the tray menu")[0]
+                # A window of the menu's own size, floated, with the menu drawn in it.
+                self.assertEqual(menu["type"], "floating_con")
+                r = menu["rect"]
+                self.assertLess(r["width"], 400)
+                wait_until(lambda: len(set(self.colours(r))) > 3, 20, "the menu to be drawn")
+                self.session.run(["wtype", "-k", "Escape"])
+                wait_until(lambda: menu["id"] not in {v["id"] for v in self.session.views()}, 20,
+                           "the menu to close")
+        self.assertTrue(app.running())
+
+    def colours(self, rect):
+        shot = pixels(self.grim("-g", "%d,%d %dx%d" % (rect["x"], rect["y"], rect["width"],
+                                                        rect["height"])))[2]
+        return {shot[i:i + 3] for i in range(0, len(shot), 3)}
 
 
 class StartUpTest(WaylandTest):
