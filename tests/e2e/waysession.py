@@ -252,7 +252,7 @@ class WaySession:
                       "org.freedesktop.DBus.ReloadConfig")
 
     # -- the desktop portal -------------------------------------------------------------------
-    def start_portal(self, fake=None, wlr=True):
+    def start_portal(self, fake=None, wlr=True, fake_args=()):
         """Starts xdg-desktop-portal on the session's bus with the back ends asked for: wlr
         (xdg-desktop-portal-wlr: Screenshot; it needs PipeWire, which is started too) and fake
         (the path of the tests' own back end: Access, GlobalShortcuts; its stdin is a pipe,
@@ -274,7 +274,8 @@ class WaySession:
             with open(os.path.join(portals, "kaptortest.portal"), "w") as f:
                 f.write("[portal]\nDBusName=%s\nInterfaces=org.freedesktop.impl.portal.Access;"
                         "org.freedesktop.impl.portal.GlobalShortcuts;\nUseIn=sway\n" % name)
-            self.fake_portal = self.spawn("fake-portal", [fake], stdin=subprocess.PIPE).stdin
+            self.fake_portal = self.spawn("fake-portal", [fake, *fake_args],
+                                          stdin=subprocess.PIPE).stdin
             wait_for(lambda: self.name_owned(name), 20, "the tests' portal back end")
         self.own(portals)
         self.spawn("portal", ["/usr/libexec/xdg-desktop-portal"],

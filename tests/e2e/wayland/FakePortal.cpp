@@ -2,9 +2,10 @@
 // Access dialog (always granted, as a user who clicks "Allow" would) and GlobalShortcuts (every
 // shortcut bound to its preferred trigger). It prints what it is asked ("access <title>",
 // "bind <id> <description> <preferred trigger>") and, for each line "activate <id>" on its
-// standard input, has the shortcut pressed and released.
+// standard input, has the shortcut pressed and released. With --decline it answers a binding
+// as a user who closes the desktop's dialog with "Cancel".
 //
-//   kaptor-test-portal    (bus name org.freedesktop.impl.portal.desktop.kaptortest)
+//   kaptor-test-portal [--decline]   (bus name org.freedesktop.impl.portal.desktop.kaptortest)
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -57,6 +58,8 @@ void Say(const QString& line)
 class TFakePortal : public QDBusVirtualObject
 {
 public:
+    explicit TFakePortal(bool decline) : FDecline(decline) {}
+
     QString introspect(const QString&) const override { return {}; }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
@@ -93,10 +96,11 @@ public:
                 FBound = qdbus_cast<QList<TShortcut>>(args.value(2));
                 for (TShortcut& shortcut : FBound) {
                     Say(QStringLiteral("bind %1 %2 %3")
-                            .arg(shortcut.Id,
-                                 shortcut.Properties.value(QStringLiteral("description")).toString(),
-                                 shortcut.Properties.value(QStringLiteral("preferred_trigger"))
-                                     .toString()));
+                            .arg(
+                                shortcut.Id,
+                                shortcut.Properties.value(QStringLiteral("description")).toString(),
+                                shortcut.Properties.value(QStringLiteral("preferred_trigger"))
+                                    .toString()));
                     shortcut.Properties.insert(
                         QStringLiteral("trigger_description"),
                         shortcut.Properties.value(QStringLiteral("preferred_trigger")));
@@ -104,7 +108,7 @@ public:
             }
             QVariantMap results;
             results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(FBound));
-            connection.send(message.createReply({uint{0}, results}));
+            connection.send(message.createReply({uint{FDecline ? 1u : 0u}, results}));
             return true;
         }
         return false;
@@ -114,7 +118,8 @@ public:
     {
         const quint64 now = static_cast<quint64>(QDateTime::currentMSecsSinceEpoch());
         for (const char* name : {"Activated", "Deactivated"}) {
-            QDBusMessage signal = QDBusMessage::createSignal(KPath, KShortcuts, QLatin1String(name));
+            QDBusMessage signal =
+                QDBusMessage::createSignal(KPath, KShortcuts, QLatin1String(name));
             signal << QVariant::fromValue(QDBusObjectPath(FSession)) << id << now << QVariantMap{};
             QDBusConnection::sessionBus().send(signal);
         }
@@ -122,6 +127,7 @@ public:
     }
 
 private:
+    bool FDecline;
     QString FSession;
     QList<TShortcut> FBound;
 };
@@ -135,7 +141,7 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     qDBusRegisterMetaType<TShortcut>();
     qDBusRegisterMetaType<QList<TShortcut>>();
-    TFakePortal portal;
+    TFakePortal portal(QCoreApplication::arguments().contains(QStringLiteral("--decline")));
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerVirtualObject(KPath, &portal, QDBusConnection::SubPath) ||
         !bus.registerService(QStringLiteral("org.freedesktop.impl.portal.desktop.kaptortest"))) {

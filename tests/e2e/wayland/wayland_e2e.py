@@ -187,6 +187,14 @@ class ShortcutPortalTest(WaylandTest):
             name = app.wait_for_files(1)[0]
             self.assertSamePicture(app.path(name), self.grim("-g", "%d,%d %dx%d" % (x, y, w, h)))
 
+    def test_a_declined_shortcut_is_said_with_how_to_bind_instead(self):
+        self.session.start_portal(fake=FAKE_PORTAL, wlr=False, fake_args=["--decline"])
+        app = self.app(settings=DIRECT_BMP)
+        app.start()
+        wait_until(lambda: "declined" in app.stderr_text(), 20, "the refusal on stderr")
+        self.assertIn("bindsym Print exec " + app.exe + " --capture", app.stderr_text())
+        self.assertTrue(app.running())
+
     def test_without_portal_or_binding_the_error_report_says_once_how_to_bind(self):
         app = self.app(settings=DIRECT_BMP)
         app.start()
