@@ -74,8 +74,9 @@ class WaySession:
     def __init__(self, outputs=None, bindings=None, xwayland=False, bar=True,
                  extra_config="", keep_dir=False):
         """outputs: [(width, height, x, y), ...] for the headless outputs, laid out in the
-        compositor at (x, y); bindings: {key: sway command} for bindsym lines; xwayland: start
-        XWayland (its DISPLAY is in env); bar: swaybar as the tray host."""
+        compositor at (x, y); bindings: {key: sway command} for bindsym lines ("{dir}" in a
+        command stands for the session's folder); xwayland: start XWayland (its DISPLAY is in
+        env); bar: swaybar as the tray host."""
         self.outputs = outputs or [(1024, 768, 0, 0)]
         self.bindings = bindings or {}
         self.xwayland = xwayland
@@ -298,7 +299,7 @@ class WaySession:
         # A session of its own: no wallpaper, no idle locking, no status that changes.
         lines.append("focus_follows_mouse no")
         for key, command in self.bindings.items():
-            lines.append("bindsym %s %s" % (key, command))
+            lines.append("bindsym %s %s" % (key, command.replace("{dir}", self.dir)))
         if self.bar:
             # A status line that never changes (and whose command does not end).
             lines.append("bar {\n  position bottom\n"
@@ -342,10 +343,12 @@ class WaySession:
         # sway gives its children XWayland's DISPLAY; a child of its own tells it.
         path = os.path.join(self.dir, "display")
         self.swaymsg("exec", "printenv DISPLAY > %s" % path)
-        wait_for(lambda: os.path.exists(path) and open(path).read().strip(), 20,
-                 "XWayland's DISPLAY")
-        with open(path) as f:
-            return f.read().strip()
+        def display():
+            if not os.path.exists(path):
+                return None
+            with open(path) as f:
+                return f.read().strip()
+        return wait_for(display, 20, "XWayland's DISPLAY")
 
     def swaymsg(self, *args, type=None):
         """Runs swaymsg; returns its JSON answer."""

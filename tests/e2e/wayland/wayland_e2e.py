@@ -113,7 +113,7 @@ class WaylandTest(unittest.TestCase):
     def pattern(self, *args):
         """A window with a fixed pattern, up and drawn, focused."""
         proc = self.session.popen([PATTERN_WINDOW, *args], stdout=subprocess.PIPE)
-        self.addCleanup(lambda: (proc.terminate(), proc.wait()))
+        self.addCleanup(lambda: (proc.terminate(), proc.wait(), proc.stdout.close()))
         self.assertEqual(proc.stdout.readline().strip(), b"shown")
         return proc
 
@@ -205,6 +205,26 @@ class ShortcutPortalTest(WaylandTest):
                    "the error report's box")
 
 
+class CaptureCommandTest(WaylandTest):
+    """Print bound in sway to `kaptor --capture`, as a user of a compositor without the
+    GlobalShortcuts portal does it."""
+    SESSION = {"bindings": {"Print": "exec {dir}/bin/kaptor --capture"}}
+
+    def test_print_bound_to_the_capture_command_saves_the_screen(self):
+        self.pattern()
+        app = self.app(settings=DIRECT_BMP)
+        # The binding's program is this copy of the tool.
+        os.makedirs(os.path.join(self.session.dir, "bin"))
+        os.symlink(app.exe, os.path.join(self.session.dir, "bin", "kaptor"))
+        app.start()
+        self.wait_screen_still()
+        self.session.run(["wtype", "-k", "Print"])
+        name = app.wait_for_files(1)[0]
+        self.assertSamePicture(app.path(name), self.grim("-o", "HEADLESS-1"))
+        # sway's configuration has the binding: no word of how to bind Print.
+        self.assertNotIn("bindsym", app.stderr_text())
+
+
 class ClipboardTest(WaylandTest):
     """Linked mode with the clipboard read through wlr-data-control."""
     ENV = {}
@@ -233,7 +253,7 @@ class ClipboardTest(WaylandTest):
         source = self.session.popen([CLIPBOARD_SOURCE, "--text", "x-kde-passwordManagerHint",
                                      "secret", "--text", "text/plain;charset=utf-8", "hunter2"],
                                     stdout=subprocess.PIPE)
-        self.addCleanup(lambda: (source.terminate(), source.wait()))
+        self.addCleanup(lambda: (source.terminate(), source.wait(), source.stdout.close()))
         # (The tool may ask for the mark before the owner has said it is ready.)
         wait_until(lambda: source.stdout.readline().strip() == b"ready", 20, "the owner")
         # A change after it shows that the secret has been handled, without a file.

@@ -1,6 +1,7 @@
 // What the compositors' IPC answers tell: the focused window's rectangles, and whether Print is
 // bound to the capture command.
 #include "TCaptureBinding.h"
+#include "TCompositorActiveWindow.h"
 #include "TFocusedWindow.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,30 @@ TEST(TCaptureBindingTest, ABindingCountsWhenItRunsKaptorWithCapture)
     EXPECT_FALSE(TCaptureBinding::InHyprlandBinds(
         R"([{"key":"Print","dispatcher":"killactive","arg":"kaptor --capture"}])"));
     EXPECT_FALSE(TCaptureBinding::InHyprlandBinds("{}"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(TCompositorActiveWindowTest, WithoutTheCompositorsIpcThereIsNoActiveWindowSaidOnce)
+{
+    TCompositorActiveWindow window({.Sway = "", .Hyprland = ""});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(window.ActiveWindowRect(false), std::nullopt);
+    EXPECT_EQ(window.ActiveWindowRect(true), std::nullopt);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("does not tell programs which window is active"), std::string::npos);
+    EXPECT_EQ(said.find("kaptor:"), said.rfind("kaptor:")) << said;
+}
+
+TEST(TCompositorActiveWindowTest, ASocketThatDoesNotAnswerIsNoActiveWindow)
+{
+    TCompositorActiveWindow window({.Sway = "/nonexistent/sway-ipc.sock", .Hyprland = ""});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(window.ActiveWindowRect(false), std::nullopt);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("sway's IPC does not answer"),
+              std::string::npos);
 }
 
 } // namespace
