@@ -76,10 +76,12 @@ struct TWaylandPlatform::TParts
 
 TWaylandPlatform::TWaylandPlatform()
 {
-    // The tray icon and the dialogs are Qt's, on the same compositor.
+    // The tray icon and the dialogs are Qt's, on the same compositor. Without Qt's wayland
+    // plugin Qt would end the process with a message of its own; it falls back to the
+    // offscreen one instead, which Start() refuses with what is missing.
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform.isEmpty()) {
-        qputenv("QT_QPA_PLATFORM", "wayland");
+        qputenv("QT_QPA_PLATFORM", "wayland;offscreen");
     } else if (!platform.startsWith("wayland")) {
         throw TKaptorError("Kaptor runs on Wayland here, but QT_QPA_PLATFORM asks for \"" +
                            platform.toStdString() +
