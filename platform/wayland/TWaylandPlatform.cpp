@@ -45,19 +45,27 @@ struct TWaylandPlatform::TParts
             Screen = std::make_unique<TPortalScreen>(Outputs);
         // Pictures on a Wayland session are 32-bit B G R x, whatever the outputs hold.
         const TDisplayFormat format{};
-        switch (means.Clipboard) {
-        case TWaylandClipboardMeans::DataControl:
-            Watched = std::make_unique<TDataControlClipboard>(format);
-            Clipboard = Watched.get();
-            break;
-        case TWaylandClipboardMeans::XWayland:
-            Watched = std::make_unique<TXWaylandClipboard>(format, Variable("DISPLAY"));
-            Clipboard = Watched.get();
-            break;
-        case TWaylandClipboardMeans::None:
-            Clipboard = &NoClipboard;
-            break;
+        try {
+            switch (means.Clipboard) {
+            case TWaylandClipboardMeans::DataControl:
+                Watched = std::make_unique<TDataControlClipboard>(format);
+                break;
+            case TWaylandClipboardMeans::XWayland:
+                Watched = std::make_unique<TXWaylandClipboard>(format, Variable("DISPLAY"));
+                break;
+            case TWaylandClipboardMeans::None:
+                break;
+            }
+        } catch (const TKaptorError& error) {
+            // A clipboard the user asked for must work; otherwise the tool still captures.
+            if (!Variable("KAPTOR_WAYLAND_CLIPBOARD").empty())
+                throw;
+            std::fprintf(stderr,
+                         "kaptor: the clipboard cannot be used (%s): clipboard-linked mode sees "
+                         "nothing, and captures are saved but not put on the clipboard\n",
+                         error.what());
         }
+        Clipboard = Watched ? static_cast<IClipboard*>(Watched.get()) : &NoClipboard;
     }
 
     TSystemClock Clock;

@@ -15,10 +15,11 @@ const char* const KCannotOpen = "クリップボードを開くことができ�
 } // namespace
 
 TXWaylandClipboard::TXWaylandClipboard(TDisplayFormat format, std::string displayName,
-                                       TSelectionConverter::TLimits limits)
+                                       TSelectionConverter::TLimits limits,
+                                       TXcbSelectionOwner::TLimits ownerLimits)
     : FFormat(std::move(format))
 {
-    FOwner = std::make_unique<TXcbSelectionOwner>(displayName);
+    FOwner = std::make_unique<TXcbSelectionOwner>(displayName, ownerLimits);
     FWatcher = std::make_unique<TXcbSelectionWatcher>(
         displayName, [this](xcb_window_t owner) { OnNewOwner(owner); });
     FWorker = std::make_unique<TClipboardWorker>(

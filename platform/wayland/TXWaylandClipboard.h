@@ -4,13 +4,13 @@
 #include "TClipboardChangeQueue.h"
 #include "TDisplayFormat.h"
 #include "TSelectionConverter.h"
+#include "TXcbSelectionOwner.h"
 
 #include <QObject>
 #include <memory>
 #include <string>
 
 class TClipboardWorker;
-class TXcbSelectionOwner;
 class TXcbSelectionWatcher;
 
 // The clipboard of a Wayland session read and written through XWayland's X11 CLIPBOARD, for
@@ -26,7 +26,8 @@ class TXWaylandClipboard : public QObject, public IWatchedClipboard
 public:
     // displayName: XWayland's display (DISPLAY). Throws TKaptorError when it cannot be used.
     TXWaylandClipboard(TDisplayFormat format, std::string displayName,
-                       TSelectionConverter::TLimits limits = TSelectionConverter::TLimits{});
+                       TSelectionConverter::TLimits limits = TSelectionConverter::TLimits{},
+                       TXcbSelectionOwner::TLimits ownerLimits = TXcbSelectionOwner::TLimits{});
     ~TXWaylandClipboard() override;
 
     void SetListener(IClipboardListener* listener) override { FQueue.SetListener(listener); }

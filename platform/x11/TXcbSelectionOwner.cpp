@@ -40,9 +40,10 @@ public:
         FStamp = FConnection.Atom("_KAPTOR_TIMESTAMP");
         for (const char* type : KServedTypes)
             FServed.push_back(FConnection.Atom(type));
-        // Properties this large still fit one request.
+        // Properties this large still fit one request (with BIG-REQUESTS, 16 MiB).
         const std::size_t maxRequest = std::size_t{xcb_get_maximum_request_length(x)} * 4;
-        FPiece = std::min(FLimits.PieceBytes, maxRequest > 1024 ? maxRequest - 1024 : 4096);
+        const std::size_t fits = maxRequest > 1024 ? maxRequest - 1024 : 4096;
+        FPiece = FLimits.PieceBytes > 0 ? std::min(FLimits.PieceBytes, fits) : fits;
     }
 
     ~TServing() { xcb_destroy_window(FConnection.Get(), FWindow); }

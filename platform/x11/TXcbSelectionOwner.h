@@ -25,8 +25,11 @@ public:
     struct TLimits
     {
         std::chrono::milliseconds StallBound{5000};
-        // Data up to this size goes in one property, larger data in pieces of this size.
-        std::size_t PieceBytes = std::size_t{256} << 10;
+        // Data up to this size goes in one property, larger data in pieces of this size; 0
+        // for the most one request may carry. (XWayland's bridge in wlroots gives up a transfer
+        // in pieces whenever the Wayland reader's pipe is full, so pieces are kept for what
+        // does not fit one request.)
+        std::size_t PieceBytes = 0;
     };
 
     // Opens the display (displayName, "" for $DISPLAY) and makes the window. Throws

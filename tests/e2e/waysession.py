@@ -316,7 +316,9 @@ class WaySession:
         env = {"WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
                "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_HEADLESS_OUTPUTS": str(len(self.outputs))}
         self.sway_env = env
-        self.spawn("sway", ["sway", "--config", config], env=env)
+        # KAPTOR_SWAY_DEBUG=1 keeps sway's (and wlroots') debug log in sway.log.
+        debug = ["--debug"] if os.environ.get("KAPTOR_SWAY_DEBUG") else []
+        self.spawn("sway", ["sway", *debug, "--config", config], env=env)
         runtime = self.env["XDG_RUNTIME_DIR"]
 
         def ready():
@@ -385,6 +387,12 @@ class WaySession:
         # wl-copy leaves a child of its own behind to serve the data, and ends.
         proc.communicate(data, timeout=20)
 
+    def wait_offered(self, mime_type, timeout=20):
+        """Waits until the clipboard offers mime_type (wl-paste --list-types)."""
+        wait_for(lambda: mime_type in self.run(["wl-paste", "--list-types"],
+                                               check=False).stdout.split(), timeout,
+                 "the clipboard to offer " + mime_type)
+
     def paste(self, *args):
         """What wl-paste gives (bytes); args: its options, such as ["--type", "image/png"]."""
         return self.run(["wl-paste", "--no-newline", *args], text=False).stdout
@@ -422,9 +430,13 @@ def main():
         command[0] = os.path.abspath(command[0])
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     with WaySession(outputs=parse_outputs(args.outputs), xwayland=args.xwayland,
-                    bar=not args.no_bar, extra_config="\n".join(args.config)) as session:
+                    bar=not args.no_bar, extra_config="\n".join(args.config),
+                    keep_dir=bool(os.environ.get("KAPTOR_KEEP_SESSION"))) as session:
         proc = session.popen(command, stdin=None)
-        return proc.wait()
+        code = proc.wait()
+        if os.environ.get("KAPTOR_KEEP_SESSION"):
+            sys.stderr.write("waysession: kept %s\n" % session.dir)
+        return code
 
 
 if __name__ == "__main__":

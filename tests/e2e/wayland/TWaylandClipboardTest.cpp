@@ -39,15 +39,17 @@ QByteArray PngOf(const QImage& image)
     return png;
 }
 
-bool SameLook(const TPicture& picture, const QImage& image)
+::testing::AssertionResult SameLook(const TPicture& picture, const QImage& image)
 {
     if (picture.Width() != image.width() || picture.Height() != image.height())
-        return false;
+        return ::testing::AssertionFailure()
+               << "size " << image.width() << "x" << image.height() << " instead of "
+               << picture.Width() << "x" << picture.Height();
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (picture.PixelRgb(x, y) != (image.pixel(x, y) & 0xffffffu))
-                return false;
-    return true;
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " differs";
+    return ::testing::AssertionSuccess();
 }
 
 // The two ways as one fixture: the clipboard under test, with a recording listener.
@@ -192,6 +194,14 @@ TEST_P(WaylandClipboard, OurPictureIsReportedOnceAndPastesAsPngAndBmp)
 
     ASSERT_EQ(FListener.FChanges.size(), 1u); // at once, inside the call
     EXPECT_EQ(FListener.FChanges[0].Picture, picture);
+    // The compositor makes it the Wayland clipboard a moment later (XWayland's bridge asks
+    // our window what it offers first).
+    ASSERT_TRUE(TEventWait::Until([] {
+        QProcess types;
+        types.start(QStringLiteral("wl-paste"), {"--list-types"});
+        types.waitForFinished(5000);
+        return types.readAllStandardOutput().contains("image/bmp");
+    }));
     const QImage png = QImage::fromData(
         Output(QStringLiteral("wl-paste"), {"--no-newline", "--type", "image/png"}), "PNG");
     EXPECT_TRUE(SameLook(*picture, png));
@@ -204,6 +214,28 @@ TEST_P(WaylandClipboard, OurPictureIsReportedOnceAndPastesAsPngAndBmp)
     Settle();
     ASSERT_EQ(FListener.FChanges.size(), 2u);
     EXPECT_EQ(FListener.FChanges[1].Text, "next");
+}
+
+// An X11 program reads our picture from XWayland's CLIPBOARD in pieces (INCR) when it is larger
+// than a piece.
+class XWaylandOwner : public TWaylandSessionFixture
+{
+};
+
+TEST_F(XWaylandOwner, APictureLargerThanAPieceIsReadWholeInPieces)
+{
+    TXWaylandClipboard clipboard(TDisplayFormat{}, std::getenv("DISPLAY"),
+                                 TSelectionConverter::TLimits{},
+                                 TXcbSelectionOwner::TLimits{.PieceBytes = 16 << 10});
+    const auto picture = std::make_shared<const TPicture>(Pattern(300, 200));
+    clipboard.WritePicture(picture);
+    for (const char* type : {"image/png", "image/bmp"}) {
+        SCOPED_TRACE(type);
+        const QByteArray data =
+            Output(QStringLiteral("xclip"), {"-o", "-selection", "clipboard", "-t", type});
+        EXPECT_GT(data.size(), 16 << 10);
+        EXPECT_TRUE(SameLook(*picture, QImage::fromData(data)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Way, WaylandClipboard, ::testing::Values(false, true),

@@ -272,6 +272,7 @@ class ClipboardTest(WaylandTest):
         screen = self.grim("-o", "HEADLESS-1")
         self.assertSamePicture(app.path(names[0]), screen)
         pasted = os.path.join(self.session.dir, "pasted.png")
+        self.session.wait_offered("image/png")
         with open(pasted, "wb") as f:
             f.write(self.session.paste("--type", "image/png"))
         self.assertSamePicture(pasted, screen)
