@@ -20,16 +20,17 @@ TDataControlClipboard::TDataControlClipboard(TDisplayFormat format, std::string 
     // From the worker thread to the GUI thread; dropped by Qt once this object is gone.
     FWorker = std::make_unique<TDataControlWorker>(
         std::move(displayName), FFormat, limits, *FServer,
-        [this](std::uint64_t serial) {
+        [this](std::uint64_t serial, std::optional<std::uint32_t> emptyForMs) {
             QMetaObject::invokeMethod(
-                this, [this, serial] { OnSeen(serial); }, Qt::QueuedConnection);
+                this, [this, serial, emptyForMs] { OnSeen(serial, emptyForMs); },
+                Qt::QueuedConnection);
         },
-        [this](std::uint64_t id, TClipboardSnapshot snapshot) {
+        [this](std::uint64_t id, std::optional<TClipboardSnapshot> snapshot) {
             QMetaObject::invokeMethod(
                 this,
-                [this, id, shared = std::make_shared<TClipboardSnapshot>(std::move(snapshot))] {
-                    FQueue.Arrived(id, std::move(*shared));
-                },
+                [this, id,
+                 shared = std::make_shared<std::optional<TClipboardSnapshot>>(
+                     std::move(snapshot))] { FReporter.Arrived(id, std::move(*shared)); },
                 Qt::QueuedConnection);
         });
     if (const std::string problem = FWorker->Problem(); !problem.empty())
@@ -42,9 +43,9 @@ TDataControlClipboard::~TDataControlClipboard()
     FServer.reset();
 }
 
-void TDataControlClipboard::OnSeen(std::uint64_t serial)
+void TDataControlClipboard::OnSeen(std::uint64_t serial, std::optional<std::uint32_t> emptyForMs)
 {
-    const TClipboardChangeQueue::TSeen seen = FQueue.Seen();
+    const TClipboardReporter::TSeen seen = FReporter.Seen(emptyForMs);
     if (seen.Id == 0)
         FWorker->Drop(serial);
     else
@@ -60,5 +61,5 @@ void TDataControlClipboard::WritePicture(std::shared_ptr<const TPicture> picture
     // The PNG is made once the capture is over and the event loop runs again: made during it,
     // it would slow the capture's own file down.
     QTimer::singleShot(0, this, [this, encodings] { FServer->Prepare(encodings); });
-    FQueue.Push({.HasPicture = true, .Picture = std::move(picture)});
+    FReporter.Ours({.HasPicture = true, .Picture = std::move(picture)});
 }

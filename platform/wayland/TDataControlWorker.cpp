@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <map>
 #include <poll.h>
@@ -98,7 +100,7 @@ public:
         // A newer change that has come meanwhile is seen before the read starts.
         FConnection.DispatchPending();
         const auto it = FOffers.find(serial);
-        TClipboardSnapshot snapshot;
+        std::optional<TClipboardSnapshot> snapshot;
         if (it != FOffers.end() && serial == FCurrent && !FFinished) {
             TOffer& offer = *it->second;
             snapshot = FSnapshot.Read(offer.Types, needs, [&](const std::string& type) {
@@ -109,6 +111,12 @@ public:
                     },
                     FOwner.FLimits, FOwner.FStopWake.Get());
             });
+            // An owner that lost the selection during the read stops writing: what came is
+            // only part of it. The compositor told us of the new selection before it told the
+            // owner, so it is known by now.
+            FConnection.DispatchPending();
+            if (serial != FCurrent)
+                snapshot.reset();
         }
         if (it != FOffers.end())
             FOffers.erase(it);
@@ -195,15 +203,26 @@ private:
 
     void Changed(std::unique_ptr<TOffer> offer)
     {
-        // The selection went empty (its owner is gone): no change, but what it held is gone.
+        // The selection went empty (its owner is gone): no change, but what it held is gone,
+        // and the next owner took an empty clipboard.
         if (!offer || FStarting) {
             FCurrent = 0;
+            if (!FStarting)
+                FEmptySince = std::chrono::steady_clock::now();
             return;
         }
+        std::optional<std::uint32_t> emptyForMs;
+        if (FEmptySince)
+            emptyForMs = static_cast<std::uint32_t>(
+                std::min<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - *FEmptySince)
+                                        .count(),
+                                    UINT32_MAX));
+        FEmptySince.reset();
         const std::uint64_t serial = ++FNextSerial;
         FCurrent = serial;
         FOffers[serial] = std::move(offer);
-        FOwner.FSeen(serial);
+        FOwner.FSeen(serial, emptyForMs);
     }
 
     static void OnOwnSync(void* data, wl_callback* callback, std::uint32_t)
@@ -218,6 +237,7 @@ private:
         if (!held.empty()) {
             held.pop_back();
             self->FCurrent = 0;
+            self->FEmptySince.reset();
         }
         for (std::unique_ptr<TOffer>& offer : held)
             self->Changed(std::move(offer));
@@ -268,6 +288,8 @@ private:
     std::deque<std::unique_ptr<TOffer>> FHeld; // selections told while an Offer is pending
     std::uint64_t FNextSerial = 0;
     std::uint64_t FCurrent = 0; // the serial the selection holds now, 0 for none
+    // Since when the selection has been empty, while it is.
+    std::optional<std::chrono::steady_clock::time_point> FEmptySince;
     bool FStarting = false;
     bool FFinished = false;
 };
@@ -306,7 +328,7 @@ void TDataControlWorker::Post(TCommand command)
         if (FEnded) {
             // Nobody reads any more: the change is answered at once, as offering nothing.
             if (command.Kind == TCommand::TKind::Read)
-                FDone(command.Id, {});
+                FDone(command.Id, TClipboardSnapshot{});
             return;
         }
         FCommands.push_back(std::move(command));
@@ -391,7 +413,7 @@ void TDataControlWorker::Run()
         FEnded = true;
         for (const TCommand& command : FCommands) {
             if (command.Kind == TCommand::TKind::Read)
-                FDone(command.Id, {});
+                FDone(command.Id, TClipboardSnapshot{});
         }
         FCommands.clear();
     }

@@ -24,16 +24,18 @@ class TPictureServer;
 // own with a Wayland connection of its own: it sees every change of the selection, reads what
 // a change holds when asked, and makes the tool the selection's owner with a picture.
 //
-// Each change another program makes is told (seen) with a serial; the owner of this object
-// answers each serial once, with Read (what to take of it) or Drop. Changes are told in the
-// order they happen. The selection going empty (its owner went away) is no change, and neither
-// is the tool's own Offer. Reads are one after the other, every wait bounded; a change that a
-// newer one has replaced before it is read reads as offering nothing.
+// Each change another program makes is told (seen) with a serial, and with how long the
+// selection stood empty before it when it did; the owner of this object answers each serial
+// once, with Read (what to take of it) or Drop. Changes are told in the order they happen. The
+// selection going empty (its owner went away) is no change, and neither is the tool's own
+// Offer. Reads are one after the other, every wait bounded; a change that a newer one replaced
+// before it was read whole gives no snapshot.
 class TDataControlWorker
 {
 public:
-    using TSeen = std::function<void(std::uint64_t serial)>;
-    using TDone = std::function<void(std::uint64_t id, TClipboardSnapshot snapshot)>;
+    using TSeen =
+        std::function<void(std::uint64_t serial, std::optional<std::uint32_t> emptyForMs)>;
+    using TDone = std::function<void(std::uint64_t id, std::optional<TClipboardSnapshot> snapshot)>;
 
     // seen and done run on the worker thread. server writes what programs paste from us and
     // must outlive this object. Waits (bounded) until the worker has connected.
@@ -49,7 +51,8 @@ public:
     std::string Problem() const;
     bool Running() const { return FRunning; }
 
-    // Reads the change of serial as needs says; done gets id with the snapshot.
+    // Reads the change of serial as needs says; done gets id with the snapshot (none when the
+    // change was replaced first).
     void Read(std::uint64_t serial, std::uint64_t id, TClipboardNeeds needs);
     // Nothing is read of the change of serial.
     void Drop(std::uint64_t serial);

@@ -21,15 +21,16 @@ TXWaylandClipboard::TXWaylandClipboard(TDisplayFormat format, std::string displa
 {
     FOwner = std::make_unique<TXcbSelectionOwner>(displayName, ownerLimits);
     FWatcher = std::make_unique<TXcbSelectionWatcher>(
-        displayName, [this](xcb_window_t owner) { OnNewOwner(owner); });
+        displayName, [this](const TSelectionNotice& notice) { OnNotice(notice); });
     FWorker = std::make_unique<TClipboardWorker>(
-        displayName, FFormat, limits, [this](std::uint64_t id, TClipboardSnapshot snapshot) {
+        displayName, FFormat, limits,
+        [this](std::uint64_t id, std::optional<TClipboardSnapshot> snapshot) {
             // From the worker thread to the GUI thread; dropped by Qt if we are gone by then.
             QMetaObject::invokeMethod(
                 this,
-                [this, id, shared = std::make_shared<TClipboardSnapshot>(std::move(snapshot))] {
-                    FQueue.Arrived(id, std::move(*shared));
-                },
+                [this, id,
+                 shared = std::make_shared<std::optional<TClipboardSnapshot>>(
+                     std::move(snapshot))] { FReporter.Arrived(id, std::move(*shared)); },
                 Qt::QueuedConnection);
         });
 }
@@ -41,14 +42,26 @@ TXWaylandClipboard::~TXWaylandClipboard()
     FOwner.reset();
 }
 
-void TXWaylandClipboard::OnNewOwner(std::uint32_t owner)
+void TXWaylandClipboard::OnNotice(const TSelectionNotice& notice)
 {
-    // Our own write was reported when it was made.
-    if (owner == FOwner->Window())
+    if (notice.Kind == TSelectionNotice::TKind::Gone) {
+        FEmptySince = notice.Time;
         return;
-    const TClipboardChangeQueue::TSeen seen = FQueue.Seen();
+    }
+    const bool ours = notice.Owner == FOwner->Window();
+    std::optional<std::uint32_t> emptyForMs;
+    if (FEmptySince && !ours)
+        emptyForMs = notice.Time - *FEmptySince; // the server's clock wraps like this too
+    FEmptySince.reset();
+    // Our own change was reported when it was made.
+    if (ours)
+        return;
+    // Reads of older changes still under way are of replaced content.
+    if (FReporter.LastReadId() != 0)
+        FReporter.DropUnfinished(FWorker->AbandonUpTo(FReporter.LastReadId()));
+    const TClipboardReporter::TSeen seen = FReporter.Seen(emptyForMs);
     if (seen.Id != 0)
-        FWorker->Request(seen.Id, seen.Needs);
+        FWorker->Request(seen.Id, seen.Needs, notice);
 }
 
 void TXWaylandClipboard::WritePicture(std::shared_ptr<const TPicture> picture)
@@ -58,5 +71,5 @@ void TXWaylandClipboard::WritePicture(std::shared_ptr<const TPicture> picture)
         throw TKaptorError(KCannotOpen);
     // The PNG is made once the capture is over and the event loop runs again.
     QTimer::singleShot(0, this, [this, encodings] { FOwner->Prepare(encodings); });
-    FQueue.Push({.HasPicture = true, .Picture = std::move(picture)});
+    FReporter.Ours({.HasPicture = true, .Picture = std::move(picture)});
 }

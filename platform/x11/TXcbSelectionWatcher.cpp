@@ -3,12 +3,11 @@
 #include "TKaptorError.h"
 
 #include <QSocketNotifier>
-#include <cstring>
 #include <xcb/xfixes.h>
 
 TXcbSelectionWatcher::TXcbSelectionWatcher(const std::string& displayName,
-                                           std::function<void(xcb_window_t)> onNewOwner)
-    : FConnection(displayName), FOnNewOwner(std::move(onNewOwner))
+                                           std::function<void(const TSelectionNotice&)> onNotice)
+    : FConnection(displayName), FOnNotice(std::move(onNotice))
 {
     if (!FConnection.HasXFixes())
         throw TKaptorError("the X display " + displayName +
@@ -20,7 +19,10 @@ TXcbSelectionWatcher::TXcbSelectionWatcher(const std::string& displayName,
         x, XCB_COPY_FROM_PARENT, FWindow, FConnection.Root(), 0, 0, 1, 1, 0,
         XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr));
     FConnection.Check(xcb_xfixes_select_selection_input_checked(
-        x, FWindow, FClipboard, XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER));
+        x, FWindow, FClipboard,
+        XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+            XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+            XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE));
     FNotifier = std::make_unique<QSocketNotifier>(FConnection.Fd(), QSocketNotifier::Read);
     connect(FNotifier.get(), &QSocketNotifier::activated, this, [this] { OnReadable(); });
 }
@@ -39,14 +41,10 @@ void TXcbSelectionWatcher::OnReadable()
         FNotifier->setEnabled(false);
         return;
     }
-    const std::uint8_t notify =
-        static_cast<std::uint8_t>(FConnection.XFixesFirstEvent() + XCB_XFIXES_SELECTION_NOTIFY);
-    FConnection.Dispatch([this, notify](const xcb_generic_event_t& event) {
-        if ((event.response_type & 0x7f) != notify)
-            return;
-        xcb_xfixes_selection_notify_event_t notice;
-        std::memcpy(&notice, &event, sizeof notice);
-        if (notice.selection == FClipboard && notice.owner != XCB_NONE && FOnNewOwner)
-            FOnNewOwner(notice.owner);
+    FConnection.Dispatch([this](const xcb_generic_event_t& event) {
+        const std::optional<TSelectionNotice> notice =
+            TSelectionNotice::From(event, FConnection.XFixesFirstEvent(), FClipboard);
+        if (notice && FOnNotice)
+            FOnNotice(*notice);
     });
 }

@@ -177,13 +177,37 @@ TEST_P(WaylandClipboard, AnOwnerThatHangsCannotBeOpenedAndLaterChangesStillCome)
     EXPECT_EQ(FListener.FChanges[1].Text, "after the hang");
 }
 
-TEST_P(WaylandClipboard, TheOwnerGoingAwayIsNoChange)
+TEST_P(WaylandClipboard, AChangeReplacedWhileItIsReadIsNotReported)
+{
+    // The owner hangs while its text is read; the next copy replaces it (and the hanging owner
+    // lets go of its pipe when it loses the clipboard: what came of it is not its text).
+    const auto hanging = Source(
+        {"--stall", "text/plain;charset=utf-8", "--text", "text/plain;charset=utf-8", "never"});
+    ASSERT_TRUE(hanging->WaitForLine("send text/plain"));
+    Copy("the newer copy");
+
+    ASSERT_TRUE(WaitForChanges(1));
+    Settle();
+    ASSERT_EQ(FListener.FChanges.size(), 1u);
+    EXPECT_EQ(FListener.FChanges[0].Text, "the newer copy");
+}
+
+TEST_P(WaylandClipboard, TheOwnerGoingAwayIsNoChangeAndTheNextSaysHowLongItWasEmpty)
 {
     const auto source = Source({"--text", "text/plain;charset=utf-8", "kept"});
     ASSERT_TRUE(WaitForChanges(1));
     source->Terminate();
     Settle();
     EXPECT_EQ(FListener.FChanges.size(), 1u);
+
+    Copy("after the owner left");
+    ASSERT_TRUE(WaitForChanges(2));
+    EXPECT_FALSE(FListener.FChanges[0].EmptyForMs);
+    ASSERT_TRUE(FListener.FChanges[1].EmptyForMs);
+    // At least the settling time above, and not made up.
+    EXPECT_GE(*FListener.FChanges[1].EmptyForMs, 500u);
+    EXPECT_LT(*FListener.FChanges[1].EmptyForMs, 60000u);
+    EXPECT_EQ(FListener.FChanges[1].Text, "after the owner left");
 }
 
 TEST_P(WaylandClipboard, OurPictureIsReportedOnceAndPastesAsPngAndBmp)
