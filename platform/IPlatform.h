@@ -5,8 +5,8 @@
 #include "IMessageBox.h"
 #include "TEnginePorts.h"
 
-// Port: the back ends of one desktop session (X11 today), everything of the display system that
-// the engine and the shell use. Made by TPlatformChooser before the application object,
+// Port: the back ends of one desktop session (X11 or Wayland), everything of the display system
+// that the engine and the shell use. Made by TPlatformChooser before the application object,
 // started once it exists, and kept until the main window has gone.
 class IPlatform
 {

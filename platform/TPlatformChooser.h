@@ -4,7 +4,8 @@
 
 #include <memory>
 
-// The one place that decides which display system's back ends the tool runs on.
+// The one place that decides which display system's back ends the tool runs on: the
+// environment decides (TSessionChoice), the back ends of that system are opened.
 class TPlatformChooser
 {
 public:
