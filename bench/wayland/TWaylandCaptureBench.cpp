@@ -19,6 +19,7 @@
 #include "TCountingMessageBox.h"
 #include "TDataControlClipboard.h"
 #include "TKaptorEngine.h"
+#include "TLinuxEnvironment.h"
 #include "TLinuxExecutable.h"
 #include "TNullViewerChain.h"
 #include "TOneOutputScreen.h"
@@ -122,6 +123,7 @@ public:
           FActiveWindow(TCompositorActiveWindow::TSockets{}),
           FEngine(TEnginePorts{.Clock = FClock,
                                .Executable = FExecutable,
+                               .Environment = FEnvironment,
                                .Clipboard = FClipboard,
                                .ViewerChain = FViewerChain,
                                .Screen = FScreen,
@@ -154,6 +156,7 @@ private:
     TWaylandCursor FCursor;
     TSystemClock FClock;
     TLinuxExecutable FExecutable;
+    TLinuxEnvironment FEnvironment;
     TNullViewerChain FViewerChain;
     TCanberraSound FSound;
     TCountingMessageBox FMessages;

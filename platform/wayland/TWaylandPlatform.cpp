@@ -5,6 +5,7 @@
 #include "TCompositorActiveWindow.h"
 #include "TDataControlClipboard.h"
 #include "TKaptorError.h"
+#include "TLinuxEnvironment.h"
 #include "TLinuxExecutable.h"
 #include "TNoClipboard.h"
 #include "TNoViewerChain.h"
@@ -70,6 +71,7 @@ struct TWaylandPlatform::TParts
 
     TSystemClock Clock;
     TLinuxExecutable Executable;
+    TLinuxEnvironment Environment;
     TNoViewerChain ViewerChain;
     TWaylandOutputs Outputs;
     std::unique_ptr<IScreen> Screen;
@@ -133,6 +135,7 @@ TEnginePorts TWaylandPlatform::Ports(IMessageBox& messages)
     TParts& p = *FParts;
     return {.Clock = p.Clock,
             .Executable = p.Executable,
+            .Environment = p.Environment,
             .Clipboard = *p.Clipboard,
             .ViewerChain = p.ViewerChain,
             .Screen = *p.Screen,

@@ -2,7 +2,8 @@
 """End to end on Wayland: the real kaptor program in a private headless sway (waysession.py)
 with swaybar as the tray host, each test with a session and a copy of the program of its own.
 The Print key reaches the tool through the GlobalShortcuts portal (xdg-desktop-portal with the
-tests' own back end, kaptor-test-portal) or through sway's binding of `kaptor --capture`; the
+tests' own back end, kaptor-test-portal) or through sway's binding of `kaptor --capture`
+(pressed with wtype); the
 other clipboard programs are wl-copy and wl-paste; every picture is compared with grim's
 picture of the same part of the screen.
 
