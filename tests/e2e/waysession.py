@@ -15,6 +15,8 @@ As a command:
     waysession.py [--outputs 1024x768+0+0,...] [--xwayland] [--no-bar] [--config LINE]
                   -- COMMAND ARGS...
 runs COMMAND inside the session (as the session's user) and exits with its exit code.
+KAPTOR_SWAY_DEBUG=1 keeps sway's debug log (sway.log in the session's folder), and
+KAPTOR_KEEP_SESSION=1 keeps that folder after the command.
 Every process is started and ended by its own pid.
 """
 import argparse
