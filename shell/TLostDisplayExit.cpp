@@ -1,13 +1,16 @@
 #include "TLostDisplayExit.h"
 
+#include <QString>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
 namespace {
 
-// exit() knows nothing but a plain function: the one armed hook of the process.
+// exit() and Qt's message handler know nothing but plain functions: the one armed hook of the
+// process, and the handler it stands in front of.
 std::function<void()>* GFinish = nullptr;
+QtMessageHandler GPreviousHandler = nullptr;
 
 } // namespace
 
@@ -17,19 +20,48 @@ TLostDisplayExit::TLostDisplayExit(std::function<void()> finish)
     static const bool registered = std::atexit(&TLostDisplayExit::AtExit) == 0;
     armed = std::move(finish);
     GFinish = registered ? &armed : nullptr;
+    GPreviousHandler = qInstallMessageHandler(&TLostDisplayExit::OnMessage);
 }
 
 TLostDisplayExit::~TLostDisplayExit()
 {
     GFinish = nullptr;
+    qInstallMessageHandler(GPreviousHandler);
+}
+
+bool TLostDisplayExit::TellsOfABrokenDisplay(const QString& message)
+{
+    // Qt's own words, in its xcb and wayland plugins.
+    return message.startsWith(QLatin1String("The X11 connection broke")) ||
+           message.startsWith(QLatin1String("The Wayland connection broke")) ||
+           message.startsWith(QLatin1String("The Wayland connection experienced a fatal error"));
+}
+
+void TLostDisplayExit::OnMessage(QtMsgType type, const QMessageLogContext& context,
+                                 const QString& message)
+{
+    // Said as Qt would say it (its handler only prints; a fatal message ends the process after
+    // the handler returns, which Finish forestalls).
+    if (GPreviousHandler)
+        GPreviousHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    if (type != QtDebugMsg && type != QtInfoMsg && TellsOfABrokenDisplay(message))
+        Finish();
 }
 
 void TLostDisplayExit::AtExit()
 {
+    if (GFinish)
+        Finish();
+}
+
+void TLostDisplayExit::Finish()
+{
     std::function<void()>* finish = GFinish;
+    GFinish = nullptr;
     if (!finish || !*finish)
         return;
-    GFinish = nullptr;
     std::fputs("kaptor: the display went away; ending as at a normal exit\n", stderr);
     (*finish)();
     std::fflush(nullptr);

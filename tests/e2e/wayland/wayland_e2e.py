@@ -347,6 +347,20 @@ class TrayTest(WaylandTest):
         return {shot[i:i + 3] for i in range(0, len(shot), 3)}
 
 
+class SessionEndTest(WaylandTest):
+    def test_the_compositor_going_away_ends_the_tool_as_an_exit_does(self):
+        """sway killed under the running tool: Qt's wayland plugin would end the process at
+        once with code 1; the tool ends with 0 and its whole settings file written."""
+        app = self.app(settings=DIRECT_BMP)
+        app.start()
+        self.session.procs["sway"].kill()
+        self.assertEqual(app.wait_exit(), 0, app.stderr_text())
+        self.assertIn("the display went away", app.stderr_text())
+        settings = app.read_settings()
+        self.assertEqual(sum(len(keys) for _, keys in settings), 13, settings)
+        self.assertEqual(app.setting("Directory", "SaveFileType"), "1")
+
+
 class StartUpTest(WaylandTest):
     def run_app(self, env):
         app = self.app(settings=DIRECT_BMP)
