@@ -43,7 +43,7 @@ TX11Clipboard::~TX11Clipboard()
 
 void TX11Clipboard::SetListener(IClipboardListener* listener)
 {
-    FListener = listener;
+    FReporter.SetListener(listener);
 }
 
 bool TX11Clipboard::WatchesChanges() const
@@ -62,79 +62,24 @@ void TX11Clipboard::OnNotice(const TSelectionNotice& notice, bool ours)
         emptyForMs = notice.Time - *FEmptySince; // the server's clock wraps like this too
     FEmptySince.reset();
     // Our own change is reported where we write.
-    if (ours || !FListener)
+    if (ours || !FReporter.HasListener())
         return;
     Supersede();
-    const TClipboardNeeds needs = FListener->NeedsOfChange();
-    if (needs.Nothing()) {
-        FQueue.AddReady({.EmptyForMs = emptyForMs});
-    } else {
-        const std::uint64_t id = FQueue.AddRead(emptyForMs);
-        FWorker->Request(id, needs, notice);
-    }
-    Deliver();
+    const TClipboardReporter::TSeen seen = FReporter.Seen(emptyForMs);
+    if (seen.Id != 0)
+        FWorker->Request(seen.Id, seen.Needs, notice);
 }
 
 void TX11Clipboard::Supersede()
 {
-    if (FQueue.LastReadId() == 0)
+    if (FReporter.LastReadId() == 0)
         return;
-    FQueue.DropUnfinished(FWorker->AbandonUpTo(FQueue.LastReadId()));
-    CountReplaced();
+    FReporter.DropUnfinished(FWorker->AbandonUpTo(FReporter.LastReadId()));
 }
 
 void TX11Clipboard::Arrived(std::uint64_t id, std::optional<TClipboardSnapshot> snapshot)
 {
-    FQueue.Arrived(id, std::move(snapshot));
-    Deliver();
-}
-
-void TX11Clipboard::Deliver()
-{
-    if (!FQueue.FrontReady()) {
-        CountReplaced();
-        return;
-    }
-    TClipboardSnapshot snapshot = FQueue.PopFront();
-    // Posted before the report: a report that runs a nested event loop (an error box) lets the
-    // next change through in there, in order, instead of keeping it until the box closes.
-    if (FQueue.FrontReady())
-        DeliverLater();
-    CountReplaced();
-    if (FListener)
-        FListener->ClipboardChanged(std::move(snapshot));
-}
-
-void TX11Clipboard::DeliverLater()
-{
-    if (FDeliveryPosted)
-        return;
-    FDeliveryPosted = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            FDeliveryPosted = false;
-            Deliver();
-        },
-        Qt::QueuedConnection);
-}
-
-void TX11Clipboard::CountReplaced()
-{
-    FReplacedUntold += FQueue.TakeReplaced();
-    if (FReplacedUntold == 0)
-        return;
-    const auto now = std::chrono::steady_clock::now();
-    if (FQueue.Size() != 0 && now - FLastTold < std::chrono::seconds(1))
-        return;
-    // Lost on X11, not a failure of ours: a line on stderr, never an error box.
-    std::fprintf(stderr, "kaptor: %llu clipboard %s replaced before %s could be read\n",
-                 static_cast<unsigned long long>(FReplacedUntold),
-                 FReplacedUntold == 1 ? "change was" : "changes were",
-                 FReplacedUntold == 1 ? "it" : "they");
-    FReplacedTotal += FReplacedUntold;
-    FReplacedUntold = 0;
-    FLastTold = now;
+    FReporter.Arrived(id, std::move(snapshot));
 }
 
 void TX11Clipboard::WritePicture(const TPicture& picture)
@@ -155,6 +100,5 @@ void TX11Clipboard::WritePicture(std::shared_ptr<const TPicture> picture)
     // wait behind it, be it an endless transfer.
     Supersede();
     FEmptySince.reset();
-    FQueue.AddReady({.HasPicture = true, .Picture = std::move(picture)});
-    Deliver();
+    FReporter.Ours({.HasPicture = true, .Picture = std::move(picture)});
 }

@@ -2,8 +2,8 @@
 
 #include "IClipboard.h"
 #include "IClipboardListener.h"
-#include "TClipboardChangeQueue.h"
 #include "TClipboardNeeds.h"
+#include "TClipboardReporter.h"
 #include "TClipboardSnapshot.h"
 #include "TDisplayFormat.h"
 #include "TSelectionConverter.h"
@@ -52,9 +52,9 @@ public:
     // True when other programs' changes are seen (Qt runs on xcb with XFIXES).
     bool WatchesChanges() const;
     // Changes whose snapshot is still being taken or waits to be reported.
-    std::size_t PendingChanges() const { return FQueue.Size(); }
+    std::size_t PendingChanges() const { return FReporter.Pending(); }
     // Changes replaced before they could be read, since this object was made.
-    std::uint64_t ReplacedChanges() const { return FReplacedTotal; }
+    std::uint64_t ReplacedChanges() const { return FReporter.ReplacedTotal(); }
 
     // Takes the CLIPBOARD with a copy of the picture, served as image/png and image/bmp; the
     // change is reported before this returns unless an earlier change, read already, still
@@ -70,23 +70,11 @@ private:
     void Arrived(std::uint64_t id, std::optional<TClipboardSnapshot> snapshot);
     // A new change has come: every read still under way is of a replaced change.
     void Supersede();
-    // Reports the first change when its snapshot is there, and has the next one reported
-    // once the GUI thread is free again.
-    void Deliver();
-    void DeliverLater();
-    // Tells stderr how many changes were replaced, once the queue is empty or a second after
-    // the last time it told.
-    void CountReplaced();
 
     TDisplayFormat FFormat;
-    IClipboardListener* FListener = nullptr;
-    TClipboardChangeQueue FQueue;
-    bool FDeliveryPosted = false;
+    TClipboardReporter FReporter;
     // The server's time when the clipboard's owner went away, while nobody owns it.
     std::optional<xcb_timestamp_t> FEmptySince;
-    std::uint64_t FReplacedUntold = 0;
-    std::uint64_t FReplacedTotal = 0;
-    std::chrono::steady_clock::time_point FLastTold{};
     std::unique_ptr<TClipboardChangeFilter> FFilter;
     // Last, so that it goes first: no snapshot arrives for a clipboard half gone.
     std::unique_ptr<TClipboardWorker> FWorker;

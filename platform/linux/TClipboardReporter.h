@@ -4,15 +4,17 @@
 #include "TClipboardChangeQueue.h"
 
 #include <QObject>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
-// The clipboard changes a Wayland session's back end has seen, on their way to the listener
+// The clipboard changes a back end has seen, on their way to the listener
 // on the GUI thread: each takes its place when it is seen, its snapshot follows when it has
 // been read, and the listener gets them one by one in the order they happened, each at most
 // once, one a turn of the event loop, so that a report whose handling waits in a nested loop
 // (an error box) does not hold back those after it. A change replaced before it could be read
-// whole is not reported (the newer one is); the losses are told on stderr.
+// whole is not reported (the newer one is); the losses are told on stderr, once the queue is
+// empty or at most once a second, never as an error box.
 class TClipboardReporter : public QObject
 {
     Q_OBJECT
@@ -21,6 +23,7 @@ public:
     // Without a listener, changes are neither read nor reported. The listener must outlive
     // this object or be unset first.
     void SetListener(IClipboardListener* listener) { FListener = listener; }
+    bool HasListener() const { return FListener != nullptr; }
 
     struct TSeen
     {
@@ -41,6 +44,8 @@ public:
     void Ours(TClipboardSnapshot snapshot);
     // Changes whose snapshot is still being taken or waits to be reported.
     std::size_t Pending() const { return FQueue.Size(); }
+    // Changes replaced before they could be read, told so far.
+    std::uint64_t ReplacedTotal() const { return FReplacedTotal; }
 
 private:
     void Deliver();
@@ -50,4 +55,7 @@ private:
     IClipboardListener* FListener = nullptr;
     TClipboardChangeQueue FQueue;
     bool FDeliveryPosted = false;
+    std::uint64_t FReplacedUntold = 0;
+    std::uint64_t FReplacedTotal = 0;
+    std::chrono::steady_clock::time_point FLastTold{};
 };

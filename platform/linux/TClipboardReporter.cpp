@@ -12,7 +12,9 @@ TClipboardReporter::TSeen TClipboardReporter::Seen(std::optional<std::uint32_t> 
         Deliver();
         return {};
     }
-    return {FQueue.AddRead(emptyForMs), needs};
+    const TSeen seen{FQueue.AddRead(emptyForMs), needs};
+    Deliver();
+    return seen;
 }
 
 void TClipboardReporter::Arrived(std::uint64_t id, std::optional<TClipboardSnapshot> snapshot)
@@ -35,14 +37,16 @@ void TClipboardReporter::Ours(TClipboardSnapshot snapshot)
 
 void TClipboardReporter::Deliver()
 {
-    TellReplaced();
-    if (!FQueue.FrontReady())
+    if (!FQueue.FrontReady()) {
+        TellReplaced();
         return;
+    }
     TClipboardSnapshot snapshot = FQueue.PopFront();
-    // Posted before the report: a report that runs a nested event loop lets the next change
-    // through in there, in order.
+    // Posted before the report: a report that runs a nested event loop (an error box) lets the
+    // next change through in there, in order, instead of keeping it until the box closes.
     if (FQueue.FrontReady())
         DeliverLater();
+    TellReplaced();
     if (FListener)
         FListener->ClipboardChanged(std::move(snapshot));
 }
@@ -63,9 +67,18 @@ void TClipboardReporter::DeliverLater()
 
 void TClipboardReporter::TellReplaced()
 {
+    FReplacedUntold += FQueue.TakeReplaced();
+    if (FReplacedUntold == 0)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (FQueue.Size() != 0 && now - FLastTold < std::chrono::seconds(1))
+        return;
     // Lost to the newer copy, not a failure of ours: a line on stderr, never an error box.
-    if (const std::uint64_t replaced = FQueue.TakeReplaced(); replaced > 0)
-        std::fprintf(stderr, "kaptor: %llu clipboard %s replaced before %s could be read\n",
-                     static_cast<unsigned long long>(replaced),
-                     replaced == 1 ? "change was" : "changes were", replaced == 1 ? "it" : "they");
+    std::fprintf(stderr, "kaptor: %llu clipboard %s replaced before %s could be read\n",
+                 static_cast<unsigned long long>(FReplacedUntold),
+                 FReplacedUntold == 1 ? "change was" : "changes were",
+                 FReplacedUntold == 1 ? "it" : "they");
+    FReplacedTotal += FReplacedUntold;
+    FReplacedUntold = 0;
+    FLastTold = now;
 }
