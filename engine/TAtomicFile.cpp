@@ -20,16 +20,6 @@
 
 namespace {
 
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
 std::atomic<unsigned> TempCounter{0};
 
 constexpr std::string_view KTempPrefix = ".kaptor-";
@@ -230,6 +220,16 @@ void TAtomicFile::Commit(TDiskFlusher& flusher)
     }
     if (kept >= 0)
         flusher.Flush(kept, FPath);
+}
+
+std::string TAtomicFile::FolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
 }
 
 std::optional<pid_t> TAtomicFile::TempFileOwner(std::string_view name)

@@ -46,6 +46,8 @@ public:
     void Commit(TDiskFlusher& flusher);
 
     const std::string& Path() const { return FPath; }
+    // The folder a path's file lies in: "." for a bare name, "/" for a file of the root.
+    static std::string FolderOf(const std::string& path);
 
     // The process id in the name of one of our temporary files; nothing for every other name,
     // so a name is ours only in exactly the shape we give it (decimal numbers without leading

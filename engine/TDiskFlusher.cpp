@@ -1,5 +1,7 @@
 #include "TDiskFlusher.h"
 
+#include "TAtomicFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,16 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
 
 void Tell(const std::string& path, int error)
 {
@@ -113,7 +105,7 @@ void TDiskFlusher::Flush(int fd, std::string path) noexcept
         return;
     }
     SyncFile(fd, path);
-    SyncFolder(FolderOf(path));
+    SyncFolder(TAtomicFile::FolderOf(path));
 }
 
 void TDiskFlusher::Drain()
@@ -155,7 +147,7 @@ void TDiskFlusher::Sync(const std::vector<TFile>& files) noexcept
     std::set<std::string> folders;
     for (const TFile& file : files) {
         SyncFile(file.Fd, file.Path);
-        folders.insert(FolderOf(file.Path));
+        folders.insert(TAtomicFile::FolderOf(file.Path));
     }
     for (const std::string& folder : folders)
         SyncFolder(folder);

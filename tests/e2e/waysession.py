@@ -31,6 +31,8 @@ import sys
 import tempfile
 import time
 
+import processes
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # The bus of a session: only the services the test puts into its own folder can be started
@@ -62,14 +64,7 @@ class SessionError(RuntimeError):
 
 
 def wait_for(predicate, timeout, what, interval=0.05):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() >= deadline:
-            raise SessionError("timed out waiting for " + what)
-        time.sleep(interval)
+    return processes.wait_for(predicate, timeout, what, SessionError, interval)
 
 
 class WaySession:
@@ -195,15 +190,7 @@ class WaySession:
         return proc
 
     def end(self, name, timeout=5):
-        proc = self.procs.pop(name, None)
-        if proc is None or proc.poll() is not None:
-            return
-        proc.terminate()
-        try:
-            proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+        processes.end_process(self.procs.pop(name, None), timeout)
 
     def alive(self, name):
         proc = self.procs.get(name)

@@ -23,16 +23,13 @@ import sys
 import tempfile
 import time
 
+from processes import end_process, wait_for
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def _wait_for(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if predicate():
-            return
-        time.sleep(0.05)
-    raise RuntimeError("timed out waiting for " + what)
+    wait_for(predicate, timeout, what)
 
 
 class XSession:
@@ -134,15 +131,7 @@ class XSession:
         return proc
 
     def _end(self, name, timeout=5):
-        proc = self.procs.pop(name, None)
-        if proc is None or proc.poll() is not None:
-            return
-        proc.terminate()
-        try:
-            proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+        end_process(self.procs.pop(name, None), timeout)
 
     def xprop_root(self, atom):
         out = subprocess.run(["xprop", "-root", atom], env=self.env, capture_output=True,

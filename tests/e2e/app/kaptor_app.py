@@ -1,8 +1,8 @@
 """Drives the real kaptor program in a private X session, for end-to-end tests.
 
 A KaptorApp is a copy of the built program (build/kaptor, with its GUI module kaptor-gui.so) and
-its help file (Kaptor.hlp) in a temporary folder of its own, so that the settings file (kaptor.ini) and the save folder
-(Backup) beside it belong to one test. Typical use:
+its help file (Kaptor.hlp) in a temporary folder of its own, so that the settings file
+(kaptor.ini) and the save folder (Backup) beside it belong to one test. Typical use:
 
     from xsession import XSession
     from kaptor_app import KaptorApp
@@ -39,6 +39,7 @@ import time
 import zlib
 import unittest
 
+from processes import end_process, wait_for
 from xsession import XSession
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -104,14 +105,7 @@ class KaptorTestCase(unittest.TestCase):
 def wait_until(predicate, timeout, what, interval=0.05):
     """Calls predicate until it returns something true, and returns that; fails the test with
     'timed out waiting for <what>' after timeout seconds."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() >= deadline:
-            raise WaitTimeout("timed out waiting for " + what)
-        time.sleep(interval)
+    return wait_for(predicate, timeout, what, WaitTimeout, interval)
 
 
 def program_path(name):
@@ -529,15 +523,6 @@ class KaptorApp:
         return counts
 
 
-def end_process(proc):
-    """Ends a helper process started by a test, by its own pid."""
-    if proc.poll() is None:
-        proc.terminate()
-        try:
-            proc.wait(5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
 
 
 def wait_line(proc, line, timeout=30):
