@@ -1,6 +1,7 @@
 #include "TLostDisplayExit.h"
 
 #include <QString>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -11,6 +12,8 @@ namespace {
 // process, and the handler it stands in front of.
 std::function<void()>* GFinish = nullptr;
 QtMessageHandler GPreviousHandler = nullptr;
+// Set by the first thread that runs the finish.
+std::atomic<bool> GFinishing{false};
 
 } // namespace
 
@@ -46,7 +49,8 @@ void TLostDisplayExit::OnMessage(QtMsgType type, const QMessageLogContext& conte
         GPreviousHandler(type, context, message);
     else
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-    if (type != QtDebugMsg && type != QtInfoMsg && TellsOfABrokenDisplay(message))
+    if ((GFinish || GFinishing) && type != QtDebugMsg && type != QtInfoMsg &&
+        TellsOfABrokenDisplay(message))
         Finish();
 }
 
@@ -58,6 +62,13 @@ void TLostDisplayExit::AtExit()
 
 void TLostDisplayExit::Finish()
 {
+    // Qt may tell of the broken connection on more than one thread, and a thread it told on
+    // ends the process as soon as the message is out: every thread but the first to come here
+    // waits until the first has ended the process itself.
+    if (GFinishing.exchange(true)) {
+        for (;;)
+            pause();
+    }
     std::function<void()>* finish = GFinish;
     GFinish = nullptr;
     if (!finish || !*finish)
