@@ -10,7 +10,7 @@ namespace {
 
 // exit() and Qt's message handler know nothing but plain functions: the one armed hook of the
 // process, and the handler it stands in front of.
-std::function<void()>* GFinish = nullptr;
+std::atomic<std::function<void()>*> GFinish{nullptr};
 QtMessageHandler GPreviousHandler = nullptr;
 // Set by the first thread that runs the finish.
 std::atomic<bool> GFinishing{false};
@@ -69,8 +69,7 @@ void TLostDisplayExit::Finish()
         for (;;)
             pause();
     }
-    std::function<void()>* finish = GFinish;
-    GFinish = nullptr;
+    std::function<void()>* finish = GFinish.exchange(nullptr);
     if (!finish || !*finish)
         return;
     std::fputs("kaptor: the display went away; ending as at a normal exit\n", stderr);
