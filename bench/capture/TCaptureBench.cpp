@@ -16,6 +16,7 @@
 //
 //   kaptor_capture_bench [google benchmark flags]
 #include "TBenchDisplay.h"
+#include "TBenchRegister.h"
 #include "TBenchStart.h"
 #include "TCallbackClipboardListener.h"
 #include "TCaptureRig.h"
@@ -294,15 +295,6 @@ void ServeStall(benchmark::State& state, TSize size)
     state.counters["worst_stall_ms"] = worstSeen;
 }
 
-double Min(const std::vector<double>& v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
-double Max(const std::vector<double>& v)
-{
-    return *std::max_element(v.begin(), v.end());
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -330,17 +322,7 @@ int main(int argc, char** argv)
 
     const auto add = [](const std::string& name, bool manualTime, auto function,
                         auto... arguments) {
-        benchmark::internal::Benchmark* benchmark =
-            benchmark::RegisterBenchmark(name.c_str(), function, arguments...);
-        if (manualTime)
-            benchmark->UseManualTime();
-        else
-            benchmark->UseRealTime();
-        return benchmark->Unit(benchmark::kMillisecond)
-            ->Repetitions(10)
-            ->ReportAggregatesOnly(true)
-            ->ComputeStatistics("min", Min)
-            ->ComputeStatistics("max", Max);
+        return TBenchRegister::Add(name, manualTime, function, arguments...);
     };
     std::vector<TPairedRatios::TTarget> targets;
     const auto paired = [&](const std::string& label, TSize size, bool colorMode,

@@ -13,6 +13,7 @@
 //
 //   kaptor_wayland_capture_bench [google benchmark flags]
 #include "TBenchDisplay.h"
+#include "TBenchRegister.h"
 #include "TBenchStart.h"
 #include "TCanberraSound.h"
 #include "TCompositorActiveWindow.h"
@@ -240,15 +241,6 @@ int StartSession(int argc, char** argv)
     return code;
 }
 
-double Min(const std::vector<double>& v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
-double Max(const std::vector<double>& v)
-{
-    return *std::max_element(v.begin(), v.end());
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -277,17 +269,7 @@ int main(int argc, char** argv)
 
     const auto add = [](const std::string& name, bool manualTime, auto function,
                         auto... arguments) {
-        benchmark::internal::Benchmark* benchmark =
-            benchmark::RegisterBenchmark(name.c_str(), function, arguments...);
-        if (manualTime)
-            benchmark->UseManualTime();
-        else
-            benchmark->UseRealTime();
-        return benchmark->Unit(benchmark::kMillisecond)
-            ->Repetitions(10)
-            ->ReportAggregatesOnly(true)
-            ->ComputeStatistics("min", Min)
-            ->ComputeStatistics("max", Max);
+        return TBenchRegister::Add(name, manualTime, function, arguments...);
     };
     std::vector<TPairedRatios::TTarget> targets;
     for (const TSize size : {KFullHd, KUhd}) {
