@@ -1,3 +1,4 @@
+#include "TErrorInChild.h"
 #include "TJpegBanding.h"
 #include "TJpegEncoder.h"
 #include "TKaptorError.h"
@@ -182,12 +183,7 @@ TEST(JpegBands, WriterFileOfALargePictureIsTheWholePicturesFile)
 
 std::string ErrorOf(const std::function<void()>& save)
 {
-    try {
-        save();
-    } catch (const TKaptorError& error) {
-        return error.what();
-    }
-    return "";
+    return TErrorInChild::ErrorOf(save);
 }
 
 // Too wide or too tall for JPEG: each band alone would fit, the whole does not; the save fails
@@ -220,33 +216,9 @@ TEST(JpegBands, WriteFailureLeavesNoFile)
     // The parent's pool exists already, so the child's save shows that a child gets its own.
     Banded(picture, 90, 3, 4);
     const std::string path = folder / "20240101.001.Jpg";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        alarm(20); // the child ends even if its save never does
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 64 * 1024;
-        setrlimit(RLIMIT_FSIZE, &limit);
-        const std::string message = ErrorOf([&] {
-            TPictureWriter::WriteJpeg(picture, path, 90, TJpegBanding{.Bands = 7, .Threads = 4});
-        });
-        const ssize_t ignored = write(fds[1], message.data(), message.size());
-        (void)ignored;
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string message;
-    char buffer[256];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
-        message.append(buffer, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string message = TErrorInChild::UnderFileSizeLimit(64 * 1024, [&] {
+        TPictureWriter::WriteJpeg(picture, path, 90, TJpegBanding{.Bands = 7, .Threads = 4});
+    });
     EXPECT_EQ(message, "ストリームへの書き込みエラー");
     EXPECT_TRUE(Names(folder.Path()).empty());
 }

@@ -1,4 +1,5 @@
 #include "TCaptureSettings.h"
+#include "TErrorInChild.h"
 #include "TKaptorError.h"
 #include "TPicture.h"
 #include "TPictureWriter.h"
@@ -63,60 +64,19 @@ const std::vector<TSave>& Saves()
     return saves;
 }
 
-// The message of the error a save raises, or "" when it raises none.
 std::string ErrorOf(const std::function<void()>& save)
 {
-    try {
-        save();
-    } catch (const TKaptorError& error) {
-        return error.what();
-    }
-    return "";
+    return TErrorInChild::ErrorOf(save);
 }
 
-// Runs save in a child process after prepare (which changes what the process may do) and gives
-// the message of the error raised there.
 std::string ErrorInChild(const std::function<bool()>& prepare, const std::function<void()>& save)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return "pipe failed";
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        if (!prepare())
-            _exit(3);
-        const std::string message = ErrorOf(save);
-        const ssize_t ignored = write(fds[1], message.data(), message.size());
-        (void)ignored;
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string message;
-    char buffer[256];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
-        message.append(buffer, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "child failed with status " + std::to_string(status);
-    return message;
+    return TErrorInChild::Run(prepare, save);
 }
 
-// Files may grow to limit bytes; SIGXFSZ is ignored so that a write past the limit fails
-// (EFBIG) rather than killing the process, as in the tool itself.
 std::string ErrorUnderFileSizeLimit(rlim_t limit, const std::function<void()>& save)
 {
-    return ErrorInChild(
-        [limit] {
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit rl{};
-            getrlimit(RLIMIT_FSIZE, &rl);
-            rl.rlim_cur = limit;
-            return setrlimit(RLIMIT_FSIZE, &rl) == 0;
-        },
-        save);
+    return TErrorInChild::UnderFileSizeLimit(limit, save);
 }
 
 // Permission bits do not bind root, so root runs the save as the user "nobody".
