@@ -52,7 +52,9 @@ void TDiskFlusher::BeforeFork() noexcept
     if (!GShared || getpid() != GShared->FOwner)
         return;
     std::unique_lock lock(GShared->FMutex);
-    GShared->FIdle.wait(lock, [] { return !GShared->FBusy; });
+    GShared->FIdle.wait(lock, [] {
+        return !GShared->FBusy && (GShared->FStarted || !GShared->FThread.joinable());
+    });
     // Held through the fork, given up by AfterFork in both processes.
     GShared->FMutexHeldForFork = true;
     lock.release();
@@ -119,6 +121,8 @@ void TDiskFlusher::Drain()
 void TDiskFlusher::Run()
 {
     std::unique_lock lock(FMutex);
+    FStarted = true;
+    FIdle.notify_all();
     for (;;) {
         FWake.wait(lock, [this] { return FStopping || !FQueue.empty(); });
         if (FQueue.empty()) {

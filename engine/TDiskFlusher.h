@@ -22,8 +22,9 @@ public:
     // finishes what is queued. A child made by fork, which has none of the parent's threads,
     // gets its files brought onto the disk at once instead.
     static TDiskFlusher& Shared();
-    // Around a fork of this process: the thread is kept idle and its lock held, so that the
-    // child never inherits an allocator or a lock that this thread held half-way.
+    // Around a fork of this process: the thread is kept idle (fully started, between files) and
+    // its lock held, so that the child never inherits an allocator or a lock that this thread
+    // held half-way.
     static void BeforeFork() noexcept;
     static void AfterFork() noexcept;
 
@@ -66,6 +67,9 @@ private:
     std::vector<TFile> FQueue;
     // The thread works on files it took; it allocates only while this is set (see Shared).
     bool FBusy = false;
+    // The thread has entered Run. Until then it may still be setting itself up (a sanitizer's
+    // runtime allocates for a new thread), so a fork waits for it.
+    bool FStarted = false;
     bool FStopping = false;
     bool FMutexHeldForFork = false;
     std::thread FThread;

@@ -18,24 +18,20 @@ const bool GForkWatched = pthread_atfork(nullptr, nullptr, [] { GForkedChild = t
 TWorkerPool& TWorkerPool::Shared()
 {
     static std::mutex guard;
-    static std::unique_ptr<TWorkerPool> pool;
+    // Never destroyed. A child made by fork inherits its parent's pools but not their workers,
+    // whose wake-up and join would wait there for ever, so no exit handler may destroy them;
+    // the end of the process takes the workers with it. The child's own pool joins the list.
+    static auto* const pools = new std::vector<std::unique_ptr<TWorkerPool>>;
     static pid_t owner = 0;
-    // Pools of a parent process, in a child made by fork: their workers stayed behind (a batch
-    // handed to such a pool would run on the calling thread alone), and destroying one would
-    // wait for those workers, which its condition variables still count as waiting. So they
-    // are neither used nor destroyed; kept here, not lost.
-    static std::vector<TWorkerPool*> forsaken;
 
     const std::lock_guard lock(guard);
-    if (pool && owner != getpid())
-        forsaken.push_back(pool.release());
-    if (!pool) {
+    if (pools->empty() || owner != getpid()) {
         // A child made by fork runs its batches on the calling thread alone.
         const bool child = GForkedChild || !GForkWatched;
-        pool = std::make_unique<TWorkerPool>(child ? 0 : Processors() - 1);
+        pools->push_back(std::make_unique<TWorkerPool>(child ? 0 : Processors() - 1));
         owner = getpid();
     }
-    return *pool;
+    return *pools->back();
 }
 
 std::size_t TWorkerPool::Processors()
@@ -56,6 +52,8 @@ TWorkerPool::TWorkerPool(std::size_t workers)
     } catch (const std::system_error&) {
         // The system has no more threads to give: the pool works with those it got.
     }
+    std::unique_lock lock(FMutex);
+    FDone.wait(lock, [this] { return FStarted == FThreads.size(); });
 }
 
 TWorkerPool::~TWorkerPool()
@@ -90,6 +88,8 @@ void TWorkerPool::Drain(std::unique_lock<std::mutex>& lock)
 void TWorkerPool::Work()
 {
     std::unique_lock lock(FMutex);
+    ++FStarted;
+    FDone.notify_one();
     for (;;) {
         FWake.wait(lock, [this] { return FStopping || FBatch.Seats > 0; });
         if (FStopping)

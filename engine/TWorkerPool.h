@@ -21,11 +21,15 @@ public:
     // process may run on, since the calling thread makes up the last. A child made by fork has
     // none of its parent's threads and starts none (threads started after a fork can wait for
     // ever on locks held at the fork): it leaves the parent's pool untouched and has one of
-    // its own without workers, whose batches run on the calling thread.
+    // its own without workers, whose batches run on the calling thread. Kept to the end of
+    // the process, never destroyed.
     static TWorkerPool& Shared();
     // How many processors this process may run on (at least 1).
     static std::size_t Processors();
 
+    // Returns once every worker has started and sleeps: a thread still setting itself up may
+    // hold locks of the runtime (a sanitizer's allocator among them) that a fork would leave
+    // held for ever in the child.
     explicit TWorkerPool(std::size_t workers);
     // Wakes the workers, lets them end and joins them.
     ~TWorkerPool();
@@ -62,5 +66,6 @@ private:
     std::atomic<bool> FRunning{false}; // a batch is under way
     TBatch FBatch;
     bool FStopping = false;
+    std::size_t FStarted = 0; // workers that have entered Work
     std::vector<std::thread> FThreads;
 };
