@@ -1,11 +1,12 @@
 #include "TBenchDisplay.h"
 
+#include "TTestPictures.h"
 #include "TXcbConnection.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
@@ -87,38 +88,14 @@ TBenchDisplay::~TBenchDisplay()
 
 std::vector<std::uint8_t> TBenchDisplay::Photo(int width, int height)
 {
-    // Smooth gradients, hard-edged discs, thin lines and sensor-like noise: an encoder has
-    // real work to do, as with a photo or a busy desktop (a flat colour would flatter it).
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
-    std::uint32_t seed = 0x2545F491u;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const double fx = x * 1.0 / width;
-            const double fy = y * 1.0 / height;
-            double r = 128 + 90 * std::sin(fx * 7.0 + fy * 3.0);
-            double g = 120 + 80 * std::sin(fy * 5.0) * std::cos(fx * 4.0);
-            double b = 110 + 70 * std::cos((fx + fy) * 6.0);
-            const int cx = x % 240 - 120;
-            const int cy = y % 180 - 90;
-            if (cx * cx + cy * cy < 60 * 60 && ((x / 240 + y / 180) % 3) == 0) {
-                r = 230;
-                g = 40;
-                b = 60;
-            }
-            if (y % 37 == 0 || x % 53 == 0)
-                r = g = b = 20;
-            seed = seed * 1664525u + 1013904223u;
-            const int noise = static_cast<int>(seed >> 28) - 8;
-            std::uint8_t* pixel = pixels.data() + (static_cast<std::size_t>(y) * width + x) * 4;
-            const auto clamp = [noise](double v) {
-                return static_cast<std::uint8_t>(std::clamp(static_cast<int>(v) + noise, 0, 255));
-            };
-            pixel[0] = clamp(b);
-            pixel[1] = clamp(g);
-            pixel[2] = clamp(r);
-            pixel[3] = 0;
-        }
-    }
+    // The tests' photo-like picture: an encoder has real work to do, as with a photo or a busy
+    // desktop (a flat colour would flatter it).
+    const TPicture picture = TestPictures::Make(width, height, TPixelFormat::Bgrx32,
+                                                TestPictures::TContent::Photo);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> pixels(rowBytes * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(pixels.data() + rowBytes * static_cast<std::size_t>(y), picture.Row(y), rowBytes);
     return pixels;
 }
 

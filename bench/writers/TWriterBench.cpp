@@ -14,11 +14,11 @@
 #include "TPairedRatios.h"
 #include "TPicture.h"
 #include "TPictureWriter.h"
+#include "TTestPictures.h"
 #include "TWorkerPool.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,39 +52,8 @@ constexpr TSize Sizes[] = {FullHd, Uhd, DoubleUhd};
 // and sensor-like noise, so the encoder does real work (flat colour would flatter it).
 TPicture PhotoLike(TSize size)
 {
-    TPicture picture = TPicture::Uninitialised(size.Width, size.Height, TPixelFormat::Bgrx32);
-    std::uint32_t seed = 0x9E3779B9u;
-    for (std::int32_t y = 0; y < size.Height; ++y) {
-        std::uint8_t* row = picture.Row(y);
-        for (std::int32_t x = 0; x < size.Width; ++x) {
-            const double fx = x * 1.0 / size.Width;
-            const double fy = y * 1.0 / size.Height;
-            double r = 128 + 90 * std::sin(fx * 7.0 + fy * 3.0);
-            double g = 120 + 80 * std::sin(fy * 5.0) * std::cos(fx * 4.0);
-            double b = 110 + 70 * std::cos((fx + fy) * 6.0);
-            // Hard-edged discs on a grid, and a thin line every 37 rows and 53 columns.
-            const std::int32_t cx = x % 240 - 120;
-            const std::int32_t cy = y % 180 - 90;
-            if (cx * cx + cy * cy < 60 * 60 && ((x / 240 + y / 180) % 3) == 0) {
-                r = 255 - r;
-                b = 40;
-            }
-            if (y % 37 == 0 || x % 53 == 0)
-                r = g = b = 20;
-            seed ^= seed << 13;
-            seed ^= seed >> 17;
-            seed ^= seed << 5;
-            const double noise = static_cast<double>(seed % 25) - 12.0;
-            auto sample = [&](double v) {
-                return static_cast<std::uint8_t>(std::clamp(v + noise, 0.0, 255.0));
-            };
-            row[x * 4] = sample(b);
-            row[x * 4 + 1] = sample(g);
-            row[x * 4 + 2] = sample(r);
-            row[x * 4 + 3] = 0;
-        }
-    }
-    return picture;
+    return TestPictures::Make(size.Width, size.Height, TPixelFormat::Bgrx32,
+                              TestPictures::TContent::Photo);
 }
 
 const TPicture& PictureOf(TSize size)

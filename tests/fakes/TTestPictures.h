@@ -9,7 +9,8 @@
 #include <string>
 
 // Pictures of every format with content of several kinds, written straight into the rows (a
-// large picture made pixel by pixel through SetPixelRgb would take long).
+// large picture made pixel by pixel through SetPixelRgb would take long). The benchmarks take
+// their photo-like screens from here too, so that a test and a figure speak of the same picture.
 namespace TestPictures {
 
 enum class TContent
