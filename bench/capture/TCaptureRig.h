@@ -1,13 +1,8 @@
 #pragma once
 
 #include "IClipboard.h"
-#include "TCanberraSound.h"
-#include "TCountingMessageBox.h"
+#include "TBenchEngine.h"
 #include "TKaptorEngine.h"
-#include "TLinuxEnvironment.h"
-#include "TLinuxExecutable.h"
-#include "TNullViewerChain.h"
-#include "TSystemClock.h"
 #include "TXcbActiveWindow.h"
 #include "TXcbConnection.h"
 #include "TXcbCursor.h"
@@ -22,7 +17,7 @@ class TCaptureRig
 public:
     TCaptureRig(const std::string& screen, IClipboard& clipboard, const std::string& folder);
 
-    TKaptorEngine& Engine() { return FEngine; }
+    TKaptorEngine& Engine() { return FEngine.Engine(); }
     TXcbConnection& Connection() { return FConnection; }
     TXcbScreen& Screen() { return FScreen; }
 
@@ -31,11 +26,5 @@ private:
     TXcbScreen FScreen;
     TXcbActiveWindow FActiveWindow;
     TXcbCursor FCursor;
-    TSystemClock FClock;
-    TLinuxExecutable FExecutable;
-    TLinuxEnvironment FEnvironment;
-    TNullViewerChain FViewerChain;
-    TCanberraSound FSound;
-    TCountingMessageBox FMessages;
-    TKaptorEngine FEngine;
+    TBenchEngine FEngine;
 };

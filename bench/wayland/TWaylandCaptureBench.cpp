@@ -13,20 +13,15 @@
 //
 //   kaptor_wayland_capture_bench [google benchmark flags]
 #include "TBenchDisplay.h"
+#include "TBenchEngine.h"
 #include "TBenchRegister.h"
 #include "TBenchStart.h"
-#include "TCanberraSound.h"
 #include "TCompositorActiveWindow.h"
-#include "TCountingMessageBox.h"
 #include "TDataControlClipboard.h"
 #include "TKaptorEngine.h"
-#include "TLinuxEnvironment.h"
-#include "TLinuxExecutable.h"
-#include "TNullViewerChain.h"
 #include "TOneOutputScreen.h"
 #include "TPairedRatios.h"
 #include "TScreencopyScreen.h"
-#include "TSystemClock.h"
 #include "TWaylandConnection.h"
 #include "TWaylandCursor.h"
 #include "TWaylandOutputs.h"
@@ -122,29 +117,15 @@ public:
         : FOutputs(FConnection), FScreencopy(FConnection, FOutputs),
           FScreen(FScreencopy, size.Rect), FClipboard(TDisplayFormat{}),
           FActiveWindow(TCompositorActiveWindow::TSockets{}),
-          FEngine(TEnginePorts{.Clock = FClock,
-                               .Executable = FExecutable,
-                               .Environment = FEnvironment,
-                               .Clipboard = FClipboard,
-                               .ViewerChain = FViewerChain,
-                               .Screen = FScreen,
-                               .ActiveWindow = FActiveWindow,
-                               .Cursor = FCursor,
-                               .Sound = FSound,
-                               .Messages = FMessages})
+          FEngine({.Clipboard = FClipboard,
+                   .Screen = FScreen,
+                   .ActiveWindow = FActiveWindow,
+                   .Cursor = FCursor},
+                  GFolder)
     {
-        TCaptureSettings& settings = FEngine.Settings();
-        settings.SaveFileDir = GFolder;
-        settings.ClipbrdAssociated = false;
-        settings.CaptureAreaIndex = 0;
-        settings.SaveFileType = 0;
-        settings.JpegQuality = 75;
-        settings.ColorMode = false;
-        settings.WavEnabled = false;
-        settings.IncludeCursor = false;
     }
 
-    TKaptorEngine& Engine() { return FEngine; }
+    TKaptorEngine& Engine() { return FEngine.Engine(); }
     TScreencopyScreen& Screen() { return FScreencopy; }
 
 private:
@@ -155,13 +136,7 @@ private:
     TDataControlClipboard FClipboard;
     TCompositorActiveWindow FActiveWindow;
     TWaylandCursor FCursor;
-    TSystemClock FClock;
-    TLinuxExecutable FExecutable;
-    TLinuxEnvironment FEnvironment;
-    TNullViewerChain FViewerChain;
-    TCanberraSound FSound;
-    TCountingMessageBox FMessages;
-    TKaptorEngine FEngine;
+    TBenchEngine FEngine;
 };
 
 TRig& Rig(const TSize& size)
