@@ -1,5 +1,5 @@
-"""What the test sessions and drivers share: ending a process of ours by its own pid, and
-waiting for a condition with a deadline (never for a fixed time)."""
+"""What the test sessions and drivers share: ending a process of ours by its own pid, waiting
+for a condition with a deadline (never for a fixed time), and a session's life as a context."""
 import subprocess
 import time
 
@@ -28,3 +28,21 @@ def wait_for(predicate, timeout, what, error=RuntimeError, interval=0.05):
         if time.monotonic() >= deadline:
             raise error("timed out waiting for " + what)
         time.sleep(interval)
+
+
+class Session:
+    """A test session used as a context: entering starts it, leaving stops it, and a start
+    that fails half-way stops what it had started before the error goes on. Subclasses give
+    start() and stop(); stop() must cope with a session only partly started."""
+
+    def __enter__(self):
+        try:
+            self.start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False

@@ -67,7 +67,7 @@ def wait_for(predicate, timeout, what, interval=0.05):
     return processes.wait_for(predicate, timeout, what, SessionError, interval)
 
 
-class WaySession:
+class WaySession(processes.Session):
     def __init__(self, outputs=None, bindings=None, xwayland=False, bar=True,
                  extra_config="", keep_dir=False):
         """outputs: [(width, height, x, y), ...] for the headless outputs, laid out in the
@@ -87,18 +87,6 @@ class WaySession:
         self.user = None
 
     # -- life --------------------------------------------------------------------------------
-    def __enter__(self):
-        try:
-            self.start()
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-        return False
-
     def start(self):
         if os.geteuid() == 0:
             self.user = pwd.getpwnam("nobody")

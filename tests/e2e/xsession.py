@@ -23,7 +23,7 @@ import sys
 import tempfile
 import time
 
-from processes import end_process, wait_for
+from processes import Session, end_process, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -32,7 +32,7 @@ def _wait_for(predicate, timeout, what):
     wait_for(predicate, timeout, what)
 
 
-class XSession:
+class XSession(Session):
     def __init__(self, wm=True, tray=False, depth=24, size="1280x800", keep_dir=False):
         self.wm = wm
         self.tray = tray
@@ -46,18 +46,6 @@ class XSession:
         self.logs = []
 
     # -- life ------------------------------------------------------------------------------
-    def __enter__(self):
-        try:
-            self.start()
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-        return False
-
     def start(self):
         self.dir = tempfile.mkdtemp(prefix="kaptor-x-")
         home = os.path.join(self.dir, "home")

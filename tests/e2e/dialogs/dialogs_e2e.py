@@ -19,8 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "app"))
 sys.path.insert(0, HERE)
-from xsession import XSession  # noqa: E402
-from kaptor_app import BUILD_DIR, KaptorApp, wait_until  # noqa: E402
+from kaptor_app import BUILD_DIR, KaptorTestCase, wait_until  # noqa: E402
 import caption_check  # noqa: E402
 
 HERE_IN_BUILD = os.path.join(BUILD_DIR, "tests", "e2e", "dialogs")
@@ -129,26 +128,14 @@ def captions(table, origin=(0, 0)):
     return [(text, size, text in LINKS, moved(places, origin)) for text, size, places in table]
 
 
-class DialogsTest(unittest.TestCase):
+class DialogsTest(KaptorTestCase):
     def setUp(self):
-        self.x = XSession(tray=True)
-        self.x.start()
-        self.apps = []
+        super().setUp()
         self.family, self.font_file = caption_check.dialog_font_file()
         self.renderer = RENDERER
         if not os.path.exists(RENDERER):
             raise FileNotFoundError(RENDERER + " is not built")
         os.makedirs(ARTEFACTS, exist_ok=True)
-
-    def tearDown(self):
-        for app in self.apps:
-            app.stop()
-        self.x.stop()
-
-    def app(self, **kwargs):
-        app = KaptorApp(self.x, **kwargs)
-        self.apps.append(app)
-        return app
 
     # -- helpers -----------------------------------------------------------------------------
     def shoot(self, window, name):
