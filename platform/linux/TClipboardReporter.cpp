@@ -1,6 +1,7 @@
 #include "TClipboardReporter.h"
 
 #include <cstdio>
+#include <memory>
 
 TClipboardReporter::TSeen TClipboardReporter::Seen(std::optional<std::uint32_t> emptyForMs)
 {
@@ -21,6 +22,17 @@ void TClipboardReporter::Arrived(std::uint64_t id, std::optional<TClipboardSnaps
 {
     FQueue.Arrived(id, std::move(snapshot));
     Deliver();
+}
+
+void TClipboardReporter::ArrivedFromAnyThread(std::uint64_t id,
+                                              std::optional<TClipboardSnapshot> snapshot)
+{
+    // A queued call's functor is copied, so the snapshot travels behind a shared pointer.
+    QMetaObject::invokeMethod(
+        this,
+        [this, id, shared = std::make_shared<std::optional<TClipboardSnapshot>>(
+                       std::move(snapshot))] { Arrived(id, std::move(*shared)); },
+        Qt::QueuedConnection);
 }
 
 void TClipboardReporter::DropUnfinished(std::uint64_t finishedUpTo)

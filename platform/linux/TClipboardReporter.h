@@ -36,6 +36,9 @@ public:
     TSeen Seen(std::optional<std::uint32_t> emptyForMs);
     // The read of a change: its snapshot, or nothing when the change was replaced first.
     void Arrived(std::uint64_t id, std::optional<TClipboardSnapshot> snapshot);
+    // The same from the thread that read it: handed to this object's thread, and dropped there
+    // if this object is gone by then.
+    void ArrivedFromAnyThread(std::uint64_t id, std::optional<TClipboardSnapshot> snapshot);
     // Reads still waiting up to finishedUpTo are given up: a newer change has come.
     void DropUnfinished(std::uint64_t finishedUpTo);
     // The id of the last change Seen gave out for reading.

@@ -26,12 +26,7 @@ TDataControlClipboard::TDataControlClipboard(TDisplayFormat format, std::string 
                 Qt::QueuedConnection);
         },
         [this](std::uint64_t id, std::optional<TClipboardSnapshot> snapshot) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, id,
-                 shared = std::make_shared<std::optional<TClipboardSnapshot>>(
-                     std::move(snapshot))] { FReporter.Arrived(id, std::move(*shared)); },
-                Qt::QueuedConnection);
+            FReporter.ArrivedFromAnyThread(id, std::move(snapshot));
         });
     if (const std::string problem = FWorker->Problem(); !problem.empty())
         throw TKaptorError(problem);

@@ -25,13 +25,7 @@ TXWaylandClipboard::TXWaylandClipboard(TDisplayFormat format, std::string displa
     FWorker = std::make_unique<TClipboardWorker>(
         displayName, FFormat, limits,
         [this](std::uint64_t id, std::optional<TClipboardSnapshot> snapshot) {
-            // From the worker thread to the GUI thread; dropped by Qt if we are gone by then.
-            QMetaObject::invokeMethod(
-                this,
-                [this, id,
-                 shared = std::make_shared<std::optional<TClipboardSnapshot>>(
-                     std::move(snapshot))] { FReporter.Arrived(id, std::move(*shared)); },
-                Qt::QueuedConnection);
+            FReporter.ArrivedFromAnyThread(id, std::move(snapshot));
         });
 }
 

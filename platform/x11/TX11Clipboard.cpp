@@ -23,13 +23,7 @@ TX11Clipboard::TX11Clipboard(TDisplayFormat displayFormat, QObject* parent, std:
     FWorker = std::make_unique<TClipboardWorker>(
         std::move(displayName), FFormat, limits,
         [this](std::uint64_t id, std::optional<TClipboardSnapshot> snapshot) {
-            // From the worker thread to the GUI thread; dropped by Qt if we are gone by then.
-            QMetaObject::invokeMethod(
-                this,
-                [this, id,
-                 shared = std::make_shared<std::optional<TClipboardSnapshot>>(
-                     std::move(snapshot))] { Arrived(id, std::move(*shared)); },
-                Qt::QueuedConnection);
+            FReporter.ArrivedFromAnyThread(id, std::move(snapshot));
         });
     FFilter = std::make_unique<TClipboardChangeFilter>(
         [this](const TSelectionNotice& notice, bool ours) { OnNotice(notice, ours); });
@@ -75,11 +69,6 @@ void TX11Clipboard::Supersede()
     if (FReporter.LastReadId() == 0)
         return;
     FReporter.DropUnfinished(FWorker->AbandonUpTo(FReporter.LastReadId()));
-}
-
-void TX11Clipboard::Arrived(std::uint64_t id, std::optional<TClipboardSnapshot> snapshot)
-{
-    FReporter.Arrived(id, std::move(snapshot));
 }
 
 void TX11Clipboard::WritePicture(const TPicture& picture)

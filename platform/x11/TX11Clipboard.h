@@ -67,7 +67,6 @@ public:
 
 private:
     void OnNotice(const TSelectionNotice& notice, bool ours);
-    void Arrived(std::uint64_t id, std::optional<TClipboardSnapshot> snapshot);
     // A new change has come: every read still under way is of a replaced change.
     void Supersede();
 
