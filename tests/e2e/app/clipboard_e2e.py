@@ -105,12 +105,18 @@ class ClipboardTest(unittest.TestCase):
                            "--then", "--offer", "UTF8_STRING=hunter2", "--offer",
                            "x-kde-passwordManagerHint=secret")
         wait_line(owner, "done")
+        # The second window is asked for the mark: its change is being read, not merely replaced
+        # by the copy below.
+        wait_line(owner, "request x-kde-passwordManagerHint")
         # A copy after it is saved, so the two before it have been handled.
         app.copy(b"after")
         wait_until(lambda: b"after\r\n" in self.texts(app), 20, "the copy after the secret")
         self.assertEqual(app.wait_settled(), app.saved_files())
         self.assertEqual(self.texts(app), [b"after\r\n"])
-        wait_until(lambda: app.replaced_changes() == 1, 20, "the swapped change to be counted")
+        # The first window's change was replaced under its read. The secret one is counted too
+        # when the copy after it came before its read had quite ended (a busy machine).
+        wait_until(lambda: app.replaced_changes() >= 1, 20, "the swapped change to be counted")
+        self.assertLessEqual(app.replaced_changes(), 2)
 
     def test_back_to_back_copies_are_saved_at_most_once_and_the_last_always(self):
         """2 x 30 copies with xclip, one right after the other: no copy is saved twice or
