@@ -334,6 +334,15 @@ class WaySession(processes.Session):
         argv = ["swaymsg", "--raw"] + (["-t", type] if type else []) + list(args)
         return json.loads(self.run(argv).stdout)
 
+    def plug_keyboard(self):
+        """Keeps a virtual keyboard plugged in until the session ends, as a real seat has one.
+        Without it the headless seat has a keyboard only while a wtype runs: clients then bind
+        their wl_keyboard when wtype's keyboard appears, and on a busy machine too late for the
+        key that wtype sends at once."""
+        self.spawn("keyboard", ["wtype", "-s", "86400000"])
+        wait_for(lambda: any(i.get("type") == "keyboard"
+                             for i in self.swaymsg(type="get_inputs")), 20, "a keyboard")
+
     def outputs_now(self):
         return [o for o in self.swaymsg(type="get_outputs") if o.get("active")]
 

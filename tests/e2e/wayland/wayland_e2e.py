@@ -323,6 +323,8 @@ class TrayTest(WaylandTest):
         app.start()
         wait_until(lambda: "bind capture" in self.session.log("fake-portal"), 20, "the binding")
         service, path = app.tray_item().split("/", 1)
+        # Escape closes each menu: the key goes to the tool's own keyboard.
+        self.session.plug_keyboard()
 
         for method in ("Activate", "ContextMenu"):  # what swaybar sends on a left, right click
             with self.subTest(method=method):
