@@ -5,7 +5,9 @@ HOME and XDG_RUNTIME_DIR.
 
 sway refuses to run as root, so when the tests run as root everything of the session (sway,
 the bus, the tool and every client the test starts) runs as the unprivileged user "nobody",
-in a folder that belongs to it; otherwise as the user who runs the tests.
+in a folder that belongs to it; otherwise as the user who runs the tests. A program that user
+cannot reach where it lies (a checkout in /root or another private home) is run from a copy in
+the session's folder; the checkout's folders are left as they are.
 
 As a module:
     with WaySession(bindings={"Print": "exec /path/to/kaptor --capture"}) as s:
@@ -13,8 +15,10 @@ As a module:
         proc = s.popen(["kaptor"])
 As a command:
     waysession.py [--outputs 1024x768+0+0,...] [--xwayland] [--no-bar] [--config LINE]
-                  -- COMMAND ARGS...
-runs COMMAND inside the session (as the session's user) and exits with its exit code.
+                  [--companion PROGRAM]... -- COMMAND ARGS...
+runs COMMAND inside the session (as the session's user) and exits with its exit code. A
+companion is a program that COMMAND finds beside itself and starts: where COMMAND has to be
+copied for the session's user, its companions are copied beside it.
 KAPTOR_SWAY_DEBUG=1 keeps sway's debug log (sway.log in the session's folder), and
 KAPTOR_KEEP_SESSION=1 keeps that folder after the command.
 Every process is started and ended by its own pid.
@@ -85,6 +89,7 @@ class WaySession(processes.Session):
         self.dir = None
         self.env = None
         self.user = None
+        self.runnable_paths = {}
 
     # -- life --------------------------------------------------------------------------------
     def start(self):
@@ -143,15 +148,45 @@ class WaySession(processes.Session):
             for name in folders + files:
                 os.lchown(os.path.join(root, name), uid, gid)
 
+    def user_can_run(self, path):
+        """Whether the session's user may run the program at path (asked of the kernel, as the
+        folders' modes and access lists say)."""
+        if os.geteuid() != 0:
+            return os.access(path, os.R_OK | os.X_OK)
+        result = subprocess.run(["test", "-r", path, "-a", "-x", path], user=self.user.pw_uid,
+                                group=self.user.pw_gid, extra_groups=[])
+        return result.returncode == 0
+
+    def runnable(self, path, companions=()):
+        """A path at which the session's user can run the program at path: the path itself, or,
+        where that user cannot reach it, a copy in the session's folder (beside it the copies of
+        companions, programs that it starts from its own folder)."""
+        if path in self.runnable_paths:
+            return self.runnable_paths[path]
+        usable = path
+        if not self.user_can_run(path):
+            folder = tempfile.mkdtemp(prefix="programs-", dir=self.dir)
+            os.chmod(folder, 0o755)
+            for program in (path, *companions):
+                shutil.copy2(program, folder)
+                os.chmod(os.path.join(folder, os.path.basename(program)), 0o755)
+            usable = os.path.join(folder, os.path.basename(path))
+        self.runnable_paths[path] = usable
+        return usable
+
     def popen(self, argv, env=None, **kwargs):
-        """Starts a process as the session's user, in the session's environment (plus env)."""
+        """Starts a process as the session's user, in the session's environment (plus env). A
+        program named by its path is run from where that user can reach it (runnable)."""
         full = dict(self.env)
         full.update(env or {})
         kwargs.setdefault("stdin", subprocess.DEVNULL)
         kwargs.setdefault("cwd", self.env["HOME"])
+        argv = list(argv)
+        if os.sep in argv[0]:
+            argv[0] = self.runnable(argv[0])
         if os.geteuid() == 0:
             kwargs.update(user=self.user.pw_uid, group=self.user.pw_gid, extra_groups=[])
-        return subprocess.Popen(list(argv), env=full, **kwargs)
+        return subprocess.Popen(argv, env=full, **kwargs)
 
     def run(self, argv, env=None, check=True, input=None, timeout=30, text=True):
         """Runs a client to its end; returns its CompletedProcess (stdout and stderr caught)."""
@@ -407,6 +442,8 @@ def main():
     parser.add_argument("--no-bar", action="store_true")
     parser.add_argument("--config", action="append", default=[],
                         help="a line for sway's configuration")
+    parser.add_argument("--companion", action="append", default=[],
+                        help="a program that COMMAND starts from its own folder")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
@@ -418,6 +455,9 @@ def main():
     with WaySession(outputs=parse_outputs(args.outputs), xwayland=args.xwayland,
                     bar=not args.no_bar, extra_config="\n".join(args.config),
                     keep_dir=bool(os.environ.get("KAPTOR_KEEP_SESSION"))) as session:
+        if os.sep in command[0]:
+            command[0] = session.runnable(command[0],
+                                          [os.path.abspath(c) for c in args.companion])
         proc = session.popen(command, stdin=None)
         code = proc.wait()
         if os.environ.get("KAPTOR_KEEP_SESSION"):

@@ -102,7 +102,7 @@ protected:
 
     std::unique_ptr<TChildProcess> Source(const QStringList& arguments)
     {
-        auto source = std::make_unique<TChildProcess>(QStringLiteral(KAPTOR_TEST_CLIPBOARD_SOURCE),
+        auto source = std::make_unique<TChildProcess>(Companion("kaptor-test-clipboard-source"),
                                                       arguments);
         EXPECT_TRUE(source->WaitForLine("ready"));
         return source;

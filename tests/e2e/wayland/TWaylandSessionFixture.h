@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -16,6 +17,14 @@
 class TWaylandSessionFixture : public ::testing::Test
 {
 protected:
+    // A helper program of the tests, built beside this test program: waysession.py copies it
+    // along when the session's user cannot reach the build folder.
+    static QString Companion(const char* name)
+    {
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+        return QString::fromStdString((self.parent_path() / name).string());
+    }
+
     // Runs a program to its end; its standard output, or a failed expectation.
     static QByteArray Output(const QString& program, const QStringList& arguments,
                              const QByteArray& input = {})
@@ -49,7 +58,7 @@ protected:
     void ShowPattern(const QStringList& arguments = {})
     {
         FWindows.push_back(
-            std::make_unique<TChildProcess>(QStringLiteral(KAPTOR_TEST_PATTERN_WINDOW), arguments));
+            std::make_unique<TChildProcess>(Companion("kaptor-pattern-window"), arguments));
         ASSERT_TRUE(FWindows.back()->WaitForLine("shown")) << "the pattern window did not show";
     }
 

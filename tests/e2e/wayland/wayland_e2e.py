@@ -10,8 +10,11 @@ picture of the same part of the screen.
     wayland_e2e.py [WaylandTest.test_name ...]
 """
 import os
+import pwd
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -21,6 +24,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "app"))
 
 from kaptor_app import BUILD_DIR, KaptorApp, wait_until  # noqa: E402
 from waysession import WaySession  # noqa: E402
+
+WAYSESSION = os.path.join(os.path.dirname(HERE), "waysession.py")
 
 TESTS_DIR = os.path.join(BUILD_DIR, "tests", "e2e", "wayland")
 FAKE_PORTAL = os.path.join(TESTS_DIR, "kaptor-test-portal")
@@ -386,6 +391,43 @@ class StartUpTest(WaylandTest):
                 self.assertEqual(code, 1, err)
                 self.assertIn(message, err)
 
+
+class PrivateCheckoutTest(unittest.TestCase):
+    """A checkout in a folder that only its owner may enter (/root, a 0700 home): the programs
+    of the build still run as the session's user, from copies, and find their companions."""
+
+    def setUp(self):
+        self.private = tempfile.mkdtemp(prefix="kaptor-private-")
+        self.addCleanup(shutil.rmtree, self.private, True)
+        os.chmod(self.private, 0o700)
+        build = os.path.join(self.private, "build")
+        os.makedirs(build)
+        self.program = self.script(build, "program", 'echo "ran as $(id -u)"\n'
+                                   'exec "$(dirname "$0")/companion"\n')
+        self.companion = self.script(build, "companion", "echo companion\n")
+
+    @staticmethod
+    def script(folder, name, text):
+        path = os.path.join(folder, name)
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\n" + text)
+        os.chmod(path, 0o700)
+        return path
+
+    def test_a_program_of_a_private_checkout_runs_with_its_companions(self):
+        user = pwd.getpwnam("nobody").pw_uid if os.geteuid() == 0 else os.geteuid()
+        ran = "ran as %d" % user
+        with WaySession(bar=False) as session:
+            self.assertEqual(session.run([self.program], check=False).stdout.splitlines()[:1],
+                             [ran])
+        result = subprocess.run([sys.executable, WAYSESSION, "--no-bar", "--companion",
+                                 self.companion, "--", self.program], capture_output=True,
+                                text=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(result.stdout.splitlines(), [ran, "companion"])
+        # Nothing of the checkout was opened to the session's user.
+        self.assertEqual(os.stat(self.private).st_mode & 0o777, 0o700)
+        self.assertEqual(os.stat(self.program).st_mode & 0o777, 0o700)
 
 if __name__ == "__main__":
     unittest.main()
