@@ -21,6 +21,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
@@ -31,6 +32,9 @@ from kaptor_app import BUILD_DIR, KaptorApp, image_size, wait_until  # noqa: E40
 NOBODY = 65534
 AS_NOBODY = ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups", "--"]
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
+METAINFO = "share/metainfo/org.example.kaptor.metainfo.xml"
+# What the menu entry and the metadata must say in English and in Japanese.
+LOCALISED_KEYS = ("Name", "GenericName", "Comment")
 
 
 def run(argv, **kwargs):
@@ -54,6 +58,32 @@ def tree(root):
             path = os.path.join(folder, name)
             found[os.path.relpath(path, root)] = stat.S_IMODE(os.lstat(path).st_mode)
     return found
+
+
+def help_options(kaptor, env=None):
+    """The options kaptor --help names ("--capture", "-h", ...)."""
+    result = run([kaptor, "--help"], env=env)
+    assert result.returncode == 0, result.stderr
+    options = set()
+    for line in result.stdout.splitlines():
+        if re.match(r"^\s+-", line):
+            head = re.split(r"\s{2,}", line.strip())[0]
+            options |= {re.sub(r"=.*", "", o.strip()) for o in head.split(",")}
+    return options, result.stdout
+
+
+def desktop_groups(path):
+    """The groups of a .desktop file: {group: {key: value}}."""
+    groups, current = {}, None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line.startswith("[") and line.endswith("]"):
+                current = groups.setdefault(line[1:-1], {})
+            elif "=" in line and current is not None and not line.startswith("#"):
+                key, value = line.split("=", 1)
+                current[key] = value
+    return groups
 
 
 def build_package(into):
@@ -127,7 +157,10 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(len(module), 1, files)
         self.assertRegex(module[0], r"^lib/([^/]+/)?kaptor/kaptor-gui\.so$")
         expected = {"bin/kaptor", module[0], "share/kaptor/Kaptor.hlp",
-                    "share/kaptor/kaptor-autostart.desktop", "share/applications/kaptor.desktop"}
+                    "share/kaptor/kaptor-autostart.desktop", "share/applications/kaptor.desktop",
+                    "share/icons/hicolor/scalable/apps/kaptor.svg", METAINFO,
+                    "share/man/man1/kaptor.1.gz", "share/doc/kaptor/copyright",
+                    "share/doc/kaptor/changelog.Debian.gz", "share/lintian/overrides/kaptor"}
         expected |= {"share/icons/hicolor/%dx%d/apps/kaptor.png" % (n, n) for n in ICON_SIZES}
         self.assertEqual(files, expected)
         self.assertTrue(os.access(os.path.join(prefix, "bin/kaptor"), os.X_OK))
@@ -147,6 +180,57 @@ class InstallTest(unittest.TestCase):
                 text = f.read()
             self.assertIn("\nExec=kaptor\n", text)
             self.assertIn("\nIcon=kaptor\n", text)
+            entry_group = desktop_groups(os.path.join(prefix, entry))["Desktop Entry"]
+            for key in LOCALISED_KEYS:
+                if key in entry_group:
+                    self.assertTrue(entry_group[key].isascii(), (entry, key))
+                    self.assertIn(key + "[ja]", entry_group, entry)
+        menu = desktop_groups(os.path.join(prefix, "share/applications/kaptor.desktop"))
+        self.assertEqual(menu["Desktop Entry"].get("Actions"), "Capture;")
+        self.assertEqual(menu["Desktop Action Capture"],
+                         {"Name": "Capture now", "Name[ja]": "今すぐキャプチャー",
+                          "Exec": "kaptor --capture"})
+
+    def test_install_has_a_scalable_icon_metadata_and_a_manual_page_of_every_option(self):
+        prefix = self.install()
+        # The scalable icon is drawn in shapes, not a picture of pixels wrapped in SVG.
+        svg = ET.parse(os.path.join(prefix, "share/icons/hicolor/scalable/apps/kaptor.svg"))
+        root = svg.getroot()
+        self.assertEqual(root.tag, "{http://www.w3.org/2000/svg}svg")
+        self.assertEqual(root.get("viewBox"), "0 0 128 128")
+        self.assertFalse([e for e in root.iter() if e.tag.endswith("image")])
+        self.assertGreater(len([e for e in root.iter() if e.tag.rsplit("}", 1)[-1] in
+                                ("rect", "circle", "ellipse", "path")]), 5)
+
+        metainfo = os.path.join(prefix, METAINFO)
+        if shutil.which("appstreamcli"):
+            result = run(["appstreamcli", "validate", "--no-net", "--pedantic", metainfo])
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            self.assertNotIn("W:", result.stdout)
+        component = ET.parse(metainfo).getroot()
+        lang = "{http://www.w3.org/XML/1998/namespace}lang"
+        for tag in ("name", "summary", "description/p"):
+            found = component.findall(tag)
+            self.assertTrue([e for e in found if e.get(lang) is None], tag)
+            self.assertTrue([e for e in found if e.get(lang) == "ja"], tag)
+        self.assertIn("Wayland", "".join(component.find("description").itertext()))
+        self.assertEqual(component.find("launchable").text, "kaptor.desktop")
+
+        options, help_text = help_options(os.path.join(prefix, "bin", "kaptor"))
+        self.assertIn("Wayland", help_text)
+        self.assertTrue({"--capture", "--help", "-h", "--version"} <= options, options)
+        result = run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z",
+                      os.path.join(prefix, "share/man/man1/kaptor.1.gz")],
+                     env={**os.environ, "LC_ALL": "C.UTF-8", "MANROFFSEQ": ""})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, "")
+        page = run(["man", "-l", os.path.join(prefix, "share/man/man1/kaptor.1.gz")],
+                   env={**os.environ, "LC_ALL": "C.UTF-8", "MANWIDTH": "80"}).stdout
+        page = re.sub(r".\x08", "", page).replace("\u2010", "-")
+        for option in options | {"--settings", "--quit"}:
+            # An item of its own: the option at the head of a line ("-h, --help").
+            self.assertRegex(page, r"(?m)^\s+(-\S+, )?" + re.escape(option) + r"\b", option)
+        self.assertIn("Wayland", page)
 
     def test_installed_program_keeps_its_things_in_the_users_folders(self):
         """Installed, with a program folder that cannot be written, run as another user: the
@@ -214,7 +298,8 @@ class InstallTest(unittest.TestCase):
     def test_package_holds_the_installed_layout_and_declares_its_dependencies(self):
         deb = build_package(os.path.join(self.root, "package"))
         fields = {}
-        for name in ("Package", "Version", "Architecture", "Depends", "Section"):
+        for name in ("Package", "Version", "Architecture", "Depends", "Section", "Recommends",
+                     "Description"):
             fields[name] = run(["dpkg-deb", "-f", deb, name]).stdout.strip()
         self.assertEqual(fields["Package"], "kaptor")
         self.assertEqual(fields["Version"], "1.04-1")
@@ -225,6 +310,15 @@ class InstallTest(unittest.TestCase):
                         "libjpeg62-turbo", "libcanberra0", "libxcb1", "libxcb-shm0",
                         "libxcb-xfixes0", "libxcb-keysyms1", "zlib1g"):
             self.assertIn(package, depends, fields["Depends"])
+        recommends = {d.strip() for d in fields["Recommends"].split(",")}
+        self.assertIn("qt6-wayland", recommends)
+        self.assertIn("Wayland", fields["Description"])
+        self.assertFalse([line for line in fields["Description"].splitlines() if len(line) > 80])
+        if shutil.which("lintian"):
+            # Errors and warnings fail; notes (the hardening of a plain CMake build) do not.
+            result = run(["lintian", "--fail-on", "error,warning", deb])
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            self.assertFalse(re.findall(r"(?m)^[EW]: .*", result.stdout), result.stdout)
 
         listing = run(["dpkg-deb", "-c", deb]).stdout
         files = {line.split()[-1].lstrip(".") for line in listing.splitlines()
@@ -232,6 +326,10 @@ class InstallTest(unittest.TestCase):
         self.assertIn("/usr/bin/kaptor", files)
         self.assertIn("/usr/share/kaptor/Kaptor.hlp", files)
         self.assertIn("/usr/share/applications/kaptor.desktop", files)
+        for path in ("/usr/share/doc/kaptor/copyright", "/usr/share/doc/kaptor/changelog.Debian.gz",
+                     "/usr/share/man/man1/kaptor.1.gz", "/" + "usr/" + METAINFO,
+                     "/usr/share/icons/hicolor/scalable/apps/kaptor.svg"):
+            self.assertIn(path, files)
         self.assertEqual(len([f for f in files if re.match(
             r"^/usr/lib/([^/]+/)?kaptor/kaptor-gui\.so$", f)]), 1, files)
         for n in ICON_SIZES:
