@@ -6,9 +6,12 @@
 #include <cstring>
 #include <jerror.h>
 #include <jpeglib.h>
+#if KAPTOR_JPEG_SPLICE
 // The library's module interfaces, for the tap on the entropy coder (installed with the
-// library's headers; see structure.txt of libjpeg).
+// library's headers; see structure.txt of libjpeg). A build without them has no tap, and the
+// encoder never asks for one (engine/CMakeLists.txt decides).
 #include <jpegint.h>
+#endif
 #include <memory>
 #include <new>
 
@@ -99,6 +102,7 @@ void TermDestination(j_compress_ptr cinfo)
                                           destination->Pub.free_in_buffer);
 }
 
+#if KAPTOR_JPEG_SPLICE
 // The tap in front of the entropy coder: notes the first MCU and the last DC values, then
 // hands the MCU on unchanged.
 boolean TapEncodeMcu(j_compress_ptr cinfo, JBLOCKROW* mcu)
@@ -160,6 +164,8 @@ void InstallTap(TCompressJob* job)
     cinfo->entropy->finish_pass = TapFinishPass;
 }
 
+#endif
+
 bool IsFedDirectly(TPixelFormat format)
 {
     return format == TPixelFormat::Bgrx32 || format == TPixelFormat::Bgr24;
@@ -199,8 +205,10 @@ bool Run(TCompressJob* job)
     jpeg_set_defaults(cinfo);
     jpeg_set_quality(cinfo, job->Quality, TRUE);
     jpeg_start_compress(cinfo, TRUE);
+#if KAPTOR_JPEG_SPLICE
     if (job->Tap != nullptr)
         InstallTap(job);
+#endif
 
     // A batch of rows per call saves calls into the library; 16 rows is one band of 2x2
     // subsampled blocks.

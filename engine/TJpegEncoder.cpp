@@ -7,6 +7,7 @@
 #include "TWorkerPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared before it
 #include <jpeglib.h>
 #include <string>
@@ -25,6 +26,15 @@ TJpegStream Whole(const TPicture& picture, int quality)
     return stream;
 }
 
+// A save that was to be shared out in bands and is compressed whole instead says so, once a
+// process: the file is the same, it only takes longer.
+void SayCompressedWhole(const char* why)
+{
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+        std::fprintf(stderr, "kaptor: JPEG files are compressed on one thread, since %s\n", why);
+}
+
 // The quality as the library takes it: the low 8 bits.
 int Level(std::int32_t quality)
 {
@@ -32,6 +42,11 @@ int Level(std::int32_t quality)
 }
 
 } // namespace
+
+bool TJpegEncoder::SpliceBuilt()
+{
+    return KAPTOR_JPEG_SPLICE != 0;
+}
 
 TJpegStream TJpegEncoder::Encode(const TPicture& picture, std::int32_t quality)
 {
@@ -45,6 +60,10 @@ TJpegStream TJpegEncoder::Encode(const TPicture& picture, std::int32_t quality,
     if (banding.Bands > 1 && picture.Height() > 16) {
         if (std::optional<TJpegStream> banded = EncodeBanded(picture, quality, banding))
             return std::move(*banded);
+        SayCompressedWhole(SpliceBuilt()
+                               ? "libjpeg laid a band out in a way the splice does not know"
+                               : "this Kaptor was built without the band splice "
+                                 "(libjpeg-turbo's jpegint.h missing or untested)");
     }
     // One band, or the library laid a band out in a way the splice does not know: the file is
     // made the plain way.
@@ -54,6 +73,8 @@ TJpegStream TJpegEncoder::Encode(const TPicture& picture, std::int32_t quality,
 std::optional<TJpegStream> TJpegEncoder::EncodeBanded(const TPicture& picture, std::int32_t quality,
                                                       const TJpegBanding& banding)
 {
+    if (!SpliceBuilt())
+        return std::nullopt;
     const int level = Level(quality);
     // A picture the library refuses is left to the whole-picture compression, which fails with
     // the library's own message code; bands of it would each be small enough.

@@ -23,8 +23,12 @@ public:
     static TJpegStream Encode(const TPicture& picture, std::int32_t quality,
                               const TJpegBanding& banding);
     // The banded encode alone, also of a single band: nothing when the library laid a band out
-    // in a way the splice does not know (Encode then compresses the whole picture). A picture
-    // without pixels, or one the library refuses, fails or gives what Encode gives.
+    // in a way the splice does not know, or the build has no splice (Encode then compresses the
+    // whole picture, and says so once on stderr). A picture without pixels, or one the library
+    // refuses, fails or gives what Encode gives.
     static std::optional<TJpegStream> EncodeBanded(const TPicture& picture, std::int32_t quality,
                                                    const TJpegBanding& banding);
+    // Whether this build splices bands at all: only against a libjpeg-turbo whose private
+    // interfaces it is tested with (engine/CMakeLists.txt).
+    static bool SpliceBuilt();
 };

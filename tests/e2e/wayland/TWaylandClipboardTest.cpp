@@ -102,8 +102,8 @@ protected:
 
     std::unique_ptr<TChildProcess> Source(const QStringList& arguments)
     {
-        auto source = std::make_unique<TChildProcess>(Companion("kaptor-test-clipboard-source"),
-                                                      arguments);
+        auto source =
+            std::make_unique<TChildProcess>(Companion("kaptor-test-clipboard-source"), arguments);
         EXPECT_TRUE(source->WaitForLine("ready"));
         return source;
     }

@@ -85,9 +85,21 @@ std::string Describe(const TPicture& picture, TContent content, int quality, int
            std::to_string(quality) + " bands " + std::to_string(bands);
 }
 
+// The banded encode and its splice; a build without the splice compresses every picture whole
+// (TJpegSingleThreadTest).
+class JpegBands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!TJpegEncoder::SpliceBuilt())
+            GTEST_SKIP() << "this build compresses JPEG files on one thread";
+    }
+};
+
 // Sizes that are and are not multiples of the 16-pixel MCU, down to a single pixel, a single
 // column and a single row, and bands of one MCU row and less.
-TEST(JpegBands, SmallPicturesOfEveryFormatContentAndQualityGiveTheSameBytes)
+TEST_F(JpegBands, SmallPicturesOfEveryFormatContentAndQualityGiveTheSameBytes)
 {
     const std::pair<std::int32_t, std::int32_t> sizes[] = {{1, 1},   {1, 75},  {75, 1},  {17, 33},
                                                            {16, 16}, {32, 48}, {33, 47}, {100, 40}};
@@ -108,7 +120,7 @@ TEST(JpegBands, SmallPicturesOfEveryFormatContentAndQualityGiveTheSameBytes)
 }
 
 // The screen sizes the tool meets, fewer combinations each, since each takes a while.
-TEST(JpegBands, ScreenSizedPicturesGiveTheSameBytes)
+TEST_F(JpegBands, ScreenSizedPicturesGiveTheSameBytes)
 {
     struct TCase
     {
@@ -143,7 +155,7 @@ TEST(JpegBands, ScreenSizedPicturesGiveTheSameBytes)
 
 // However many threads share the bands, and in whatever order they finish, the bytes are the
 // same.
-TEST(JpegBands, ThreadCountChangesNothing)
+TEST_F(JpegBands, ThreadCountChangesNothing)
 {
     const TPicture picture = TestPictures::Make(640, 480, TPixelFormat::Bgrx32, TContent::Photo);
     const auto reference = Reference(picture, 80);
@@ -152,7 +164,7 @@ TEST(JpegBands, ThreadCountChangesNothing)
 }
 
 // A screen grab arrives with its rows top row first in memory.
-TEST(JpegBands, TopDownRowsGiveTheSameBytes)
+TEST_F(JpegBands, TopDownRowsGiveTheSameBytes)
 {
     const TPicture bottomUp = TestPictures::Make(1920, 1080, TPixelFormat::Bgrx32, TContent::Photo);
     const TPicture topDown =
@@ -161,7 +173,7 @@ TEST(JpegBands, TopDownRowsGiveTheSameBytes)
 }
 
 // The quality travels as its low 8 bits, 0 acting as 1, in the bands as in the whole.
-TEST(JpegBands, QualityIsTakenAsTheWholeTakesIt)
+TEST_F(JpegBands, QualityIsTakenAsTheWholeTakesIt)
 {
     const TPicture picture = TestPictures::Make(200, 100, TPixelFormat::Bgrx32, TContent::Photo);
     EXPECT_EQ(Banded(picture, 0, 3, 4), Reference(picture, 1));
@@ -169,7 +181,7 @@ TEST(JpegBands, QualityIsTakenAsTheWholeTakesIt)
 }
 
 // The writer bands a large picture on its own and writes the same file.
-TEST(JpegBands, WriterFileOfALargePictureIsTheWholePicturesFile)
+TEST_F(JpegBands, WriterFileOfALargePictureIsTheWholePicturesFile)
 {
     TTempFolder folder;
     const TPicture picture = TestPictures::Make(1920, 1080, TPixelFormat::Bgrx32, TContent::Photo);
@@ -188,7 +200,7 @@ std::string ErrorOf(const std::function<void()>& save)
 
 // Too wide or too tall for JPEG: each band alone would fit, the whole does not; the save fails
 // as the whole-picture compression fails, and leaves no file.
-TEST(JpegBands, PictureTooLargeForJpegFailsWithTheLibrarysCode)
+TEST_F(JpegBands, PictureTooLargeForJpegFailsWithTheLibrarysCode)
 {
     TTempFolder folder;
     const std::string tooBig = "JPEG エラー #" + std::to_string(JERR_IMAGE_TOO_BIG);
@@ -209,7 +221,7 @@ TEST(JpegBands, PictureTooLargeForJpegFailsWithTheLibrarysCode)
 
 // A write that fails half way (a file size limit, in a child process, which makes a worker
 // pool of its own) gives the write message and leaves no file.
-TEST(JpegBands, WriteFailureLeavesNoFile)
+TEST_F(JpegBands, WriteFailureLeavesNoFile)
 {
     TTempFolder folder;
     const TPicture picture = TestPictures::Make(1024, 768, TPixelFormat::Bgrx32, TContent::Noise);
