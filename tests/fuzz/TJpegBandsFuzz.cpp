@@ -76,7 +76,8 @@ TPicture Make(const std::uint8_t* data, std::size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < HeaderSize)
+    // A build without the splice has nothing to fuzz here: it compresses every picture whole.
+    if (size < HeaderSize || !TJpegEncoder::SpliceBuilt())
         return 0;
     const TPicture picture = Make(data, size);
     const std::int32_t quality = data[4];
