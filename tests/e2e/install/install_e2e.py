@@ -159,7 +159,8 @@ class InstallTest(unittest.TestCase):
         expected = {"bin/kaptor", module[0], "share/kaptor/Kaptor.hlp",
                     "share/kaptor/kaptor-autostart.desktop", "share/applications/kaptor.desktop",
                     "share/icons/hicolor/scalable/apps/kaptor.svg", METAINFO,
-                    "share/man/man1/kaptor.1.gz", "share/doc/kaptor/copyright",
+                    "share/man/man1/kaptor.1.gz", "share/man/ja/man1/kaptor.1.gz",
+                    "share/doc/kaptor/copyright",
                     "share/doc/kaptor/changelog.Debian.gz", "share/lintian/overrides/kaptor"}
         expected |= {"share/icons/hicolor/%dx%d/apps/kaptor.png" % (n, n) for n in ICON_SIZES}
         self.assertEqual(files, expected)
@@ -219,18 +220,22 @@ class InstallTest(unittest.TestCase):
         options, help_text = help_options(os.path.join(prefix, "bin", "kaptor"))
         self.assertIn("Wayland", help_text)
         self.assertTrue({"--capture", "--help", "-h", "--version"} <= options, options)
-        result = run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z",
-                      os.path.join(prefix, "share/man/man1/kaptor.1.gz")],
-                     env={**os.environ, "LC_ALL": "C.UTF-8", "MANROFFSEQ": ""})
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stderr, "")
-        page = run(["man", "-l", os.path.join(prefix, "share/man/man1/kaptor.1.gz")],
-                   env={**os.environ, "LC_ALL": "C.UTF-8", "MANWIDTH": "80"}).stdout
-        page = re.sub(r".\x08", "", page).replace("\u2010", "-")
-        for option in options | {"--settings", "--quit"}:
-            # An item of its own: the option at the head of a line ("-h, --help").
-            self.assertRegex(page, r"(?m)^\s+(-\S+, )?" + re.escape(option) + r"\b", option)
-        self.assertIn("Wayland", page)
+        for page_path in ("share/man/man1/kaptor.1.gz", "share/man/ja/man1/kaptor.1.gz"):
+            with self.subTest(page_path):
+                page_path = os.path.join(prefix, page_path)
+                # As lintian checks a manual page: groff's warnings of the macros.
+                result = run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", page_path],
+                             env={**os.environ, "LC_ALL": "C.UTF-8", "MANROFFSEQ": ""})
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stderr, "")
+                page = run(["man", "-l", page_path],
+                           env={**os.environ, "LC_ALL": "C.UTF-8", "MANWIDTH": "80"}).stdout
+                page = re.sub(r".\x08", "", page).replace("\u2010", "-")
+                for option in options | {"--settings", "--quit"}:
+                    # An item of its own: the option at the head of a line ("-h, --help").
+                    self.assertRegex(page, r"(?m)^\s+(-\S+, )?" + re.escape(option) + r"\b",
+                                     option)
+                self.assertIn("Wayland", page)
 
     def test_installed_program_keeps_its_things_in_the_users_folders(self):
         """Installed, with a program folder that cannot be written, run as another user: the
@@ -327,7 +332,8 @@ class InstallTest(unittest.TestCase):
         self.assertIn("/usr/share/kaptor/Kaptor.hlp", files)
         self.assertIn("/usr/share/applications/kaptor.desktop", files)
         for path in ("/usr/share/doc/kaptor/copyright", "/usr/share/doc/kaptor/changelog.Debian.gz",
-                     "/usr/share/man/man1/kaptor.1.gz", "/" + "usr/" + METAINFO,
+                     "/usr/share/man/man1/kaptor.1.gz", "/usr/share/man/ja/man1/kaptor.1.gz",
+                     "/usr/" + METAINFO,
                      "/usr/share/icons/hicolor/scalable/apps/kaptor.svg"):
             self.assertIn(path, files)
         self.assertEqual(len([f for f in files if re.match(
