@@ -204,10 +204,12 @@ class InstallTest(unittest.TestCase):
                                 ("rect", "circle", "ellipse", "path")]), 5)
 
         metainfo = os.path.join(prefix, METAINFO)
-        if shutil.which("appstreamcli"):
-            result = run(["appstreamcli", "validate", "--no-net", "--pedantic", metainfo])
+        self.assertTrue(shutil.which("appstreamcli"), "appstreamcli is missing (scripts/setup)")
+        # The file alone, and with the menu entry and the icons it names (validate-tree).
+        for argv in (["validate", "--pedantic", metainfo], ["validate-tree", "--pedantic", prefix]):
+            result = run(["appstreamcli", argv[0], "--no-net", *argv[1:]])
             self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-            self.assertNotIn("W:", result.stdout)
+            self.assertFalse(re.findall(r"(?m)^[EWIP]: .*", result.stdout), result.stdout)
         component = ET.parse(metainfo).getroot()
         lang = "{http://www.w3.org/XML/1998/namespace}lang"
         for tag in ("name", "summary", "description/p"):
@@ -319,11 +321,11 @@ class InstallTest(unittest.TestCase):
         self.assertIn("qt6-wayland", recommends)
         self.assertIn("Wayland", fields["Description"])
         self.assertFalse([line for line in fields["Description"].splitlines() if len(line) > 80])
-        if shutil.which("lintian"):
-            # Errors and warnings fail; notes (the hardening of a plain CMake build) do not.
-            result = run(["lintian", "--fail-on", "error,warning", deb])
-            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-            self.assertFalse(re.findall(r"(?m)^[EW]: .*", result.stdout), result.stdout)
+        self.assertTrue(shutil.which("lintian"), "lintian is missing (scripts/setup)")
+        # Errors and warnings fail; notes (the hardening of a plain CMake build) do not.
+        result = run(["lintian", "--fail-on", "error,warning", deb])
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertFalse(re.findall(r"(?m)^[EW]: .*", result.stdout), result.stdout)
 
         listing = run(["dpkg-deb", "-c", deb]).stdout
         files = {line.split()[-1].lstrip(".") for line in listing.splitlines()
