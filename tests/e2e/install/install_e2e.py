@@ -7,7 +7,7 @@ into a fresh Debian root and run there.
     install_e2e.py [unittest names...]
 
 The build folder is KAPTOR_BUILD_DIR; KAPTOR_DEB names a package to test instead of the one
-made from the build folder (KAPTOR_DEB=build-package/kaptor_1.04-1_amd64.deb after
+made from the build folder (KAPTOR_DEB=$PWD/build-package/kaptor_1.04-1_amd64.deb after
 scripts/package). The clean-root test needs debootstrap and the Debian
 mirror that apt on this machine uses; it is skipped, saying why, when that mirror does not
 answer.
