@@ -4,9 +4,12 @@
     kaptor32.png        the main icon: a camera, cyan body with a teal outline, 32x32
     tray-direct16.png   tray state image 0 (direct mode): the camera in cyan, 16x16
     tray-linked16.png   tray state image 1 (clipboard-linked mode): the camera in magenta, 16x16
-    icons/kaptor-<n>.png the application icon of the desktop's icon theme (hicolor), in the
-                        sizes 16, 32, 48, 64, 128 and 256: the 16 and 32 pictures, and the larger
-                        sizes as whole multiples of them, so every pixel stays sharp
+    icons/kaptor-16.png, icons/kaptor-32.png  the application icon of the desktop's icon
+                        theme (hicolor) in its two small sizes: the 16 and 32 pictures
+
+The theme's larger sizes (icons/kaptor-48.png to kaptor-256.png) are renders of the scalable
+icon icons/kaptor.svg, which is drawn in shapes after the 32 px camera; render them again after
+changing it, with any SVG renderer (rsvg-convert -w 256 -h 256 icons/kaptor.svg, say).
 
 The PNGs are kept in the repository; run this script again only to change the artwork:
     python3 resources/make_icons.py resources/
@@ -122,9 +125,8 @@ def scaled(rows, factor):
     return ["".join(c * factor for c in row) for row in rows for _ in range(factor)]
 
 
-# The theme sizes: (size, picture, factor).
-THEME_SIZES = ((16, CAMERA16, 1), (32, None, 1), (48, CAMERA16, 3), (64, None, 2),
-               (128, None, 4), (256, None, 8))
+# The theme sizes drawn in pixels: (size, picture, factor); the larger ones come from the SVG.
+THEME_SIZES = ((16, CAMERA16, 1), (32, None, 1))
 
 
 def main():

@@ -202,6 +202,13 @@ class InstallTest(unittest.TestCase):
         self.assertFalse([e for e in root.iter() if e.tag.endswith("image")])
         self.assertGreater(len([e for e in root.iter() if e.tag.rsplit("}", 1)[-1] in
                                 ("rect", "circle", "ellipse", "path")]), 5)
+        # The large sizes are drawn from it, with smooth edges: not blocks of the 16 or 32 px
+        # picture's few colours.
+        for n in ICON_SIZES:
+            path = os.path.join(prefix, "share/icons/hicolor/%dx%d/apps/kaptor.png" % (n, n))
+            colours = int(run(["identify", "-format", "%k", path]).stdout)
+            if n >= 48:
+                self.assertGreater(colours, 32, path)
 
         metainfo = os.path.join(prefix, METAINFO)
         self.assertTrue(shutil.which("appstreamcli"), "appstreamcli is missing (scripts/setup)")
