@@ -80,7 +80,7 @@ TEST(TErrorReportTest, FullStopIsAddedWhenTheLastCharacterSortsAfterIt)
     }
 }
 
-TEST(TCommandLineTest, OnlyCaptureHelpAndVersionAreTaken)
+TEST(TCommandLineTest, OnlyTheToolsCommandsHelpAndVersionAreTaken)
 {
     using TAction = TCommandLine::TAction;
     struct TCase
@@ -109,6 +109,11 @@ TEST(TCommandLineTest, OnlyCaptureHelpAndVersionAreTaken)
          {},
          "unknown capture area 'settings' (full, window or client)"},
         {{"--capture", "window"}, TAction::Error, {}, "too many arguments"},
+        {{"--settings"}, TAction::Settings, {}, ""},
+        {{"--quit"}, TAction::Quit, {}, ""},
+        {{"--settings", "--quit"}, TAction::Error, {}, "too many arguments"},
+        {{"--quit=now"}, TAction::Error, {}, "unknown argument '--quit=now'"},
+        {{"--setting"}, TAction::Error, {}, "unknown argument '--setting'"},
         {{"--captured"}, TAction::Error, {}, "unknown argument '--captured'"},
         {{"--versions"}, TAction::Error, {}, "unknown argument '--versions'"},
         {{"-platform"}, TAction::Error, {}, "unknown argument '-platform'"},
