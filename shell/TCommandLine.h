@@ -9,8 +9,8 @@
 
 // What the command line asks of the program. The tool takes no arguments but the commands for
 // the running tool (--capture, --settings, --quit), --help and --version; anything else (Qt's
-// own options included) is refused, so a typo never starts a second, differently configured tool. Nothing
-// here needs Qt: the program decides the command line before any of it is loaded.
+// own options included) is refused, so a typo never starts a second, differently configured tool.
+// Nothing here needs Qt: the program decides the command line before any of it is loaded.
 class TCommandLine
 {
 public:

@@ -11,8 +11,8 @@
 #include "TKaptorVersionSequence.h"
 #include "TTrayIcon.h"
 
-#include <QCloseEvent>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPixmap>

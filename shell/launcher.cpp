@@ -64,8 +64,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", TCommandLine::UsageLine().c_str());
             return 2;
         case TCommandLine::TAction::Capture:
-            return SendToTool({.Command = TCaptureRequest::TCommand::Capture,
-                               .Area = commandLine.CaptureArea()});
+            return SendToTool(
+                {.Command = TCaptureRequest::TCommand::Capture, .Area = commandLine.CaptureArea()});
         case TCommandLine::TAction::Settings:
             return SendToTool({.Command = TCaptureRequest::TCommand::Settings});
         case TCommandLine::TAction::Quit:

@@ -57,9 +57,9 @@ extern "C" __attribute__((visibility("default"))) int KaptorGuiMain(int argc, ch
     // Held until the main window has gone and the settings are written, so that a tool
     // started right after an exit reads the settings this one leaves.
     const std::optional<TSingleInstance> instance =
-        runtimeProblem.empty() ? std::optional<TSingleInstance>(std::in_place,
-                                                                TSingleInstance::DefaultPath())
-                               : std::nullopt;
+        runtimeProblem.empty()
+            ? std::optional<TSingleInstance>(std::in_place, TSingleInstance::DefaultPath())
+            : std::nullopt;
     if (instance && instance->State() == TSingleInstance::TState::AnotherRuns) {
         return 0;
     }

@@ -7,8 +7,8 @@
 #include <string>
 
 // The sending end of `kaptor --capture` (and --settings, --quit): hands one request to the
-// running tool of this user over its socket and waits for the answer. It needs nothing but the C library, so that
-// the command is over in a few milliseconds.
+// running tool of this user over its socket and waits for the answer. It needs nothing but the C
+// library, so that the command is over in a few milliseconds.
 //
 // Before anything is sent, the socket must be a socket (no link, no other file) owned by this
 // user, and the process that answers on it must run as this user (SO_PEERCRED): a socket that

@@ -134,8 +134,9 @@ TEST_F(TCaptureCommandTest, EachRequestIsTakenAndHandedOnAndTheSocketIsPrivate)
         client.join();
         EXPECT_EQ(result.Outcome, TOutcome::Taken) << result.Message;
     }
-    EXPECT_EQ(FCommands, (std::vector<TCaptureRequest::TCommand>{
-                             TCaptureRequest::TCommand::Settings, TCaptureRequest::TCommand::Quit}));
+    EXPECT_EQ(FCommands,
+              (std::vector<TCaptureRequest::TCommand>{TCaptureRequest::TCommand::Settings,
+                                                      TCaptureRequest::TCommand::Quit}));
     EXPECT_EQ(server->OpenConnections(), 0u);
 
     server.reset();
@@ -269,7 +270,8 @@ TEST_F(TCaptureCommandTest, AClientFloodingSilentConnectionsShutsNobodyOut)
         std::vector<TFileDescriptor> held;
         while (!stop) {
             // Non-blocking, so that a full queue never holds the flood up at the end.
-            TFileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+            TFileDescriptor socket(
+                ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
             if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address),
                           sizeof address) == 0)
                 held.push_back(std::move(socket));

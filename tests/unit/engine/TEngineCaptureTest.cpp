@@ -509,8 +509,9 @@ TEST_F(TEngineCaptureTest, ANestedSaveThatFailsLeavesTheCaptureToFinish)
 
     FEngine.CaptureScreen();
 
-    EXPECT_EQ(reported, std::vector<std::string>{"ファイル " + FTemp / "gone/missing/19990621.000.Jpg" +
-                                                 " を作成できません"});
+    EXPECT_EQ(reported,
+              std::vector<std::string>{"ファイル " + FTemp / "gone/missing/19990621.000.Jpg" +
+                                       " を作成できません"});
     EXPECT_EQ(FPorts.FSound.FPlayed.size(), 1u); // the capture's own; the failed save has none
     EXPECT_EQ(FEngine.SaveCount(), 1);
 }

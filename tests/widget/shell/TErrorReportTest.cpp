@@ -143,9 +143,9 @@ TEST(TErrorReportTest, AdviceStandsInTheBoxAfterTheMessage)
     for (const std::string& line : stderrText.Lines())
         if (line.rfind("kaptor: ", 0) == 0)
             ours.push_back(line);
-    EXPECT_EQ(ours, (std::vector<std::string>{"kaptor: X11 Error.  Code: 10.",
-                                              "kaptor: Bind Print.", "kaptor: held.",
-                                              "kaptor: bound"}));
+    EXPECT_EQ(ours,
+              (std::vector<std::string>{"kaptor: X11 Error.  Code: 10.", "kaptor: Bind Print.",
+                                        "kaptor: held.", "kaptor: bound"}));
 }
 
 } // namespace

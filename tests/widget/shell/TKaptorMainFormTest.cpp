@@ -11,16 +11,16 @@
 #include "THelpWindow.h"
 #include "TImageList.h"
 #include "TRecordingErrorReport.h"
+#include "TStderrCapture.h"
 #include "TTempFolder.h"
 #include "TTrayIcon.h"
-#include "TStderrCapture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QTest>
 #include <QImage>
 #include <QMenu>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
@@ -362,9 +362,8 @@ TEST_F(TMainFormTest, OpenFolderHandsTheStoredTextToTheOpenerAndSaysWhenItFails)
                       std::vector<std::string>{"保存先フォルダ " + folder + " を開けません"});
         } else {
             ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(got); }, 10000));
-            EXPECT_EQ(ReadFile(got), QUrl::fromLocalFile(QString::fromStdString(folder))
-                                         .toString()
-                                         .toStdString());
+            EXPECT_EQ(ReadFile(got),
+                      QUrl::fromLocalFile(QString::fromStdString(folder)).toString().toStdString());
             EXPECT_TRUE(FErrors.FMessages.empty());
         }
         for (const std::string& line : stderrText.Lines())
@@ -579,9 +578,7 @@ TEST_F(TMainFormTest, CommandsOpenTheSettingsDialogOnceAndEndTheToolAsTheMenuDoe
     EXPECT_EQ(FPorts.FScreen.FGrabbed, std::vector<TRect>{FPorts.FScreen.FDesktop});
 
     bool ended = false;
-    QTimer::singleShot(0, [&] {
-        form.Command({.Command = TCaptureRequest::TCommand::Quit});
-    });
+    QTimer::singleShot(0, [&] { form.Command({.Command = TCaptureRequest::TCommand::Quit}); });
     QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
     ended = QCoreApplication::exec() == 0;
     EXPECT_TRUE(ended);

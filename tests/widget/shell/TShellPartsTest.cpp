@@ -1,14 +1,14 @@
 // The start-up's own parts: the error report's text rule, the command line, the single-instance
 // guard and the termination signals.
+#include "TCaptureCommandClient.h"
 #include "TCommandLine.h"
 #include "TErrorReport.h"
 #include "TKaptorError.h"
 #include "TRecordingErrorReport.h"
+#include "TRuntimePath.h"
 #include "TShellTestMain.h"
 #include "TSignalWatcher.h"
 #include "TSingleInstance.h"
-#include "TCaptureCommandClient.h"
-#include "TRuntimePath.h"
 #include "TTempFolder.h"
 
 #include <QCoreApplication>
@@ -18,13 +18,13 @@
 #include <QTest>
 #include <csignal>
 #include <filesystem>
-#include <functional>
-#include <sys/stat.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -254,13 +254,16 @@ TEST(TRuntimePathTest, WithoutTheVariableTheUsersOwnRunFolderElseAPrivateTmpFold
         std::function<void()> Plant;
     };
     const TPlanted planted[] = {
-        {"a link to a folder", [&] { std::filesystem::create_directory_symlink(elsewhere, fallback); }},
+        {"a link to a folder",
+         [&] { std::filesystem::create_directory_symlink(elsewhere, fallback); }},
         {"a file", [&] { std::ofstream(fallback) << "x"; }},
-        {"an open folder", [&] {
+        {"an open folder",
+         [&] {
              ::mkdir(fallback.c_str(), 0777);
              ::chmod(fallback.c_str(), 0777);
          }},
-        {"a folder of another user", [&] {
+        {"a folder of another user",
+         [&] {
              ::mkdir(fallback.c_str(), 0700);
              if (::geteuid() == 0)
                  (void)::chown(fallback.c_str(), 65534, 65534);
