@@ -63,7 +63,10 @@ void RemoveIfLeftOver(int folder, const char* name, pid_t owner)
 {
     struct stat entry = {};
     // Only a regular file is opened: opening a device or a FIFO could have effects of its own.
-    if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(entry.st_mode))
+    // And only one of the user we run as: in a folder shared with others, root included could
+    // otherwise remove the file of another user's writer that runs where we cannot see it.
+    if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(entry.st_mode) ||
+        entry.st_uid != geteuid())
         return;
     const int fd = openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)

@@ -54,7 +54,8 @@ public:
     // zeros, a process id from 1 to 2^31 - 1, a count that fits 32 bits).
     static std::optional<pid_t> TempFileOwner(std::string_view name);
     // Removes from folder the temporary files that writers killed in the middle left behind.
-    // Only regular files of our naming go, never through a symbolic link, and only when no
+    // Only regular files of our naming that belong to the user we run as go, never through a
+    // symbolic link, and only when no
     // process holds the file's lock and its process id runs no process (or is this process's:
     // our own open files hold their lock). A process id that a later process has taken keeps
     // its file until a start that finds the id free. Anything that cannot be checked or removed

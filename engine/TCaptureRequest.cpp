@@ -4,7 +4,9 @@
 
 namespace {
 
-constexpr std::string_view KHead = "KAPTOR-CAPTURE 1 ";
+constexpr std::string_view KCaptureHead = "KAPTOR-CAPTURE 1 ";
+constexpr std::string_view KSettingsLine = "KAPTOR-SETTINGS 1\n";
+constexpr std::string_view KQuitLine = "KAPTOR-QUIT 1\n";
 constexpr std::string_view KSettingsWord = "settings";
 
 struct TAreaWord
@@ -18,11 +20,38 @@ constexpr std::array<TAreaWord, 3> KAreaWords{{
     {.Area = TCaptureArea::ClientArea, .Word = "client"},
 }};
 
+using TRequest = TCaptureRequest::TRequest;
+using TCommand = TCaptureRequest::TCommand;
+
+// Every request there is.
+constexpr std::array<TRequest, 6> KRequests{{
+    {.Command = TCommand::Capture, .Area = std::nullopt},
+    {.Command = TCommand::Capture, .Area = TCaptureArea::FullScreen},
+    {.Command = TCommand::Capture, .Area = TCaptureArea::ActiveWindow},
+    {.Command = TCommand::Capture, .Area = TCaptureArea::ClientArea},
+    {.Command = TCommand::Settings, .Area = std::nullopt},
+    {.Command = TCommand::Quit, .Area = std::nullopt},
+}};
+
 } // namespace
+
+std::string TCaptureRequest::Encode(const TRequest& request)
+{
+    switch (request.Command) {
+    case TCommand::Settings:
+        return std::string(KSettingsLine);
+    case TCommand::Quit:
+        return std::string(KQuitLine);
+    case TCommand::Capture:
+        break;
+    }
+    return std::string(KCaptureHead) +
+           std::string(request.Area ? WordOf(*request.Area) : KSettingsWord) + "\n";
+}
 
 std::string TCaptureRequest::Encode(std::optional<TCaptureArea> area)
 {
-    return std::string(KHead) + std::string(area ? WordOf(*area) : KSettingsWord) + "\n";
+    return Encode(TRequest{.Command = TCommand::Capture, .Area = area});
 }
 
 TCaptureRequest::TParsed TCaptureRequest::Parse(std::string_view received)
@@ -31,15 +60,12 @@ TCaptureRequest::TParsed TCaptureRequest::Parse(std::string_view received)
         return {};
     // Every request there is, compared whole: no part of the bytes is ever taken as a name,
     // a number or a path.
-    std::array<std::optional<TCaptureArea>, KAreaWords.size() + 1> areas{};
-    for (std::size_t i = 0; i < KAreaWords.size(); ++i)
-        areas[i + 1] = KAreaWords[i].Area;
     bool couldGrow = false;
-    for (const std::optional<TCaptureArea>& area : areas) {
-        const std::string request = Encode(area);
-        if (received == request)
-            return {.Verdict = TVerdict::Valid, .Area = area};
-        if (request.starts_with(received))
+    for (const TRequest& request : KRequests) {
+        const std::string line = Encode(request);
+        if (received == line)
+            return {.Verdict = TVerdict::Valid, .Request = request};
+        if (line.starts_with(received))
             couldGrow = true;
     }
     return {.Verdict = couldGrow ? TVerdict::Incomplete : TVerdict::Invalid};

@@ -80,6 +80,14 @@ std::string TExecutablePaths::ConfigHome()
     return Joined(FEnvironment.HomeFolder(), ".config");
 }
 
+std::string TExecutablePaths::StateFolder()
+{
+    const std::optional<std::string> configured = FEnvironment.Variable("XDG_STATE_HOME");
+    if (configured && configured->starts_with('/'))
+        return Joined(*configured, "kaptor");
+    return Joined(FEnvironment.HomeFolder(), ".local/state/kaptor");
+}
+
 std::string TExecutablePaths::PicturesFolder()
 {
     const std::string home = FEnvironment.HomeFolder();

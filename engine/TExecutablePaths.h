@@ -41,6 +41,10 @@ public:
 
     // $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
     std::string ConfigHome();
+    // Kaptor's folder for what it remembers between runs that is no setting:
+    // $XDG_STATE_HOME/kaptor when XDG_STATE_HOME is an absolute path, else
+    // ~/.local/state/kaptor, for either layout.
+    std::string StateFolder();
     // XDG_PICTURES_DIR of <config home>/user-dirs.dirs, else ~/Pictures.
     std::string PicturesFolder();
 

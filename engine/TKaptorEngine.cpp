@@ -12,6 +12,7 @@
 #include "TSettingsTable.h"
 #include "TTextWriter.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <dirent.h>
 #include <limits>
@@ -38,13 +39,17 @@ bool NameIsTaken(const std::string& path)
     return !S_ISDIR(info.st_mode);
 }
 
-// Makes the folder and every missing folder above it. The result is not looked at: what uses
-// the folder reports it when it is not there.
-void MakeFolderAndParents(const std::string& folder, mode_t mode)
+// A save folder that Kaptor makes holds what was copied, passwords and private notes among it:
+// it is the user's alone.
+constexpr mode_t KSaveFolderMode = 0700;
+
+// Makes the folder (mode) and every missing folder above it (parents). The result is not
+// looked at: what uses the folder reports it when it is not there.
+void MakeFolderAndParents(const std::string& folder, mode_t mode, mode_t parents)
 {
     for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
          slash = folder.find('/', slash + 1))
-        (void)mkdir(folder.substr(0, slash).c_str(), mode);
+        (void)mkdir(folder.substr(0, slash).c_str(), parents);
     (void)mkdir(folder.c_str(), mode);
 }
 
@@ -82,14 +87,14 @@ void TKaptorEngine::EnsureSaveFolder()
     // into a folder that still does not exist reports itself when it fails.
     if (chdir(FSettings.SaveFileDir.c_str()) == 0)
         return;
-    if (mkdir(FSettings.SaveFileDir.c_str(), 0777) != 0) {
+    if (mkdir(FSettings.SaveFileDir.c_str(), KSaveFolderMode) != 0) {
         const std::string defaultFolder = DefaultSaveFolder();
         // Beside the executable the folder above is the executable's own; the pictures folder
-        // of an installed program's user may not be there yet.
+        // of an installed program's user may not be there yet, and is made as such folders are.
         if (Paths().Layout() == TExecutablePaths::TLayout::Installed)
-            MakeFolderAndParents(defaultFolder, 0777);
+            MakeFolderAndParents(defaultFolder, KSaveFolderMode, 0777);
         else
-            (void)mkdir(defaultFolder.c_str(), 0777);
+            (void)mkdir(defaultFolder.c_str(), KSaveFolderMode);
         FSettings.SaveFileDir = defaultFolder;
     }
     if (chdir(FSettings.SaveFileDir.c_str()) != 0) {
@@ -114,7 +119,7 @@ void TKaptorEngine::SaveSettings()
     // An installed program's settings go into the user's configuration folder, which is the
     // user's alone (0700) when it has to be made.
     if (Paths().Layout() == TExecutablePaths::TLayout::Installed)
-        MakeFolderAndParents(path.substr(0, path.rfind('/')), 0700);
+        MakeFolderAndParents(path.substr(0, path.rfind('/')), 0700, 0700);
     TProfileFile file(path);
     TSettingsTable::Store(file, FSettings);
     file.Save();
@@ -151,6 +156,12 @@ void TKaptorEngine::MakeSaveFileName(std::int32_t number, TSaveFileKind kind)
 
 void TKaptorEngine::NextSaveFileName(TSaveFileKind kind)
 {
+    // A save folder removed while the tool runs (by the user, a cleaner) is made again, one
+    // level as at start; else every save would fail until the user made it by hand.
+    struct stat folder = {};
+    if (!FSettings.SaveFileDir.empty() && lstat(FSettings.SaveFileDir.c_str(), &folder) != 0 &&
+        errno == ENOENT)
+        (void)mkdir(FSettings.SaveFileDir.c_str(), KSaveFolderMode);
     // The counter is one past the last number tried, so the highest number it can still hand
     // out is one below its own limit; past that the search stops instead of wrapping round.
     do {

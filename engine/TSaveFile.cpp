@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-TSaveFile::TSaveFile(std::string path) : FPath(std::move(path))
+TSaveFile::TSaveFile(std::string path, mode_t mode) : FPath(std::move(path))
 {
     // The rename at the end would put the file in place of a read-only one, which creating the
     // file under its own name would not have been allowed to change; a folder of that name is
@@ -19,7 +19,7 @@ TSaveFile::TSaveFile(std::string path) : FPath(std::move(path))
         (S_ISDIR(status.st_mode) || faccessat(AT_FDCWD, FPath.c_str(), W_OK, AT_EACCESS) != 0))
         throw TKaptorError(CreateMessage(FPath));
     try {
-        FFile.emplace(FPath);
+        FFile.emplace(FPath, mode);
     } catch (const TAtomicFileError& error) {
         Fail(error);
     }

@@ -15,9 +15,10 @@
 class TSaveFile
 {
 public:
-    // Makes the file; throws the creation message when the folder is missing or not writable,
-    // or when a folder or a read-only file stands under the name.
-    explicit TSaveFile(std::string path);
+    // Makes the file with the permission bits of mode (the umask applies); throws the creation
+    // message when the folder is missing or not writable, or when a folder or a read-only file
+    // stands under the name.
+    explicit TSaveFile(std::string path, mode_t mode = 0666);
 
     // Stores all bytes or throws the write message.
     void Write(const void* data, std::size_t size);

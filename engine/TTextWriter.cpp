@@ -79,7 +79,8 @@ std::string TTextWriter::ToCrLfLines(const std::string& text)
 
 void TTextWriter::Write(const std::string& text, const std::string& path)
 {
-    TSaveFile file(path);
+    // What was copied may be a password or a private note: the file is the user's alone.
+    TSaveFile file(path, 0600);
     TPieceWriter writer(file);
     ForEachPiece(text, [&writer](const char* data, std::size_t size) { writer.Add(data, size); });
     writer.Flush(nullptr, 0);

@@ -9,11 +9,14 @@
 namespace {
 
 constexpr std::string_view KCapture = "--capture";
+constexpr std::string_view KSettings = "--settings";
+constexpr std::string_view KQuit = "--quit";
 
 bool IsOption(const std::string& argument)
 {
     return argument == "--help" || argument == "-h" || argument == "--version" ||
-           argument == KCapture || argument.starts_with(std::string(KCapture) + "=");
+           argument == KSettings || argument == KQuit || argument == KCapture ||
+           argument.starts_with(std::string(KCapture) + "=");
 }
 
 } // namespace
@@ -33,6 +36,10 @@ TCommandLine::TCommandLine(const std::vector<std::string>& arguments)
         FAction = TAction::Help;
     } else if (first == "--version") {
         FAction = TAction::Version;
+    } else if (first == KSettings) {
+        FAction = TAction::Settings;
+    } else if (first == KQuit) {
+        FAction = TAction::Quit;
     } else if (first == KCapture) {
         FAction = TAction::Capture;
     } else {
@@ -48,7 +55,8 @@ TCommandLine::TCommandLine(const std::vector<std::string>& arguments)
 
 std::string TCommandLine::UsageLine()
 {
-    return "usage: kaptor [--capture[=full|window|client] | --help | --version]";
+    return "usage: kaptor [--capture[=full|window|client] | --settings | --quit | --help |\n"
+           "              --version]";
 }
 
 std::string TCommandLine::HelpText(TExecutablePaths& paths)
@@ -73,6 +81,10 @@ std::string TCommandLine::HelpText(TExecutablePaths& paths)
            "  --capture=AREA  the same, with the area for this capture only: full (the\n"
            "                  whole screen), window (the active window) or client (the\n"
            "                  active window's client area)\n"
+           "  --settings      open the running Kaptor's settings dialog, as its menu's\n"
+           "                  \"設定(&C)\" does (for a desktop without a tray)\n"
+           "  --quit          end the running Kaptor as its menu's \"終了(&X)\" does,\n"
+           "                  its settings written\n"
            "  -h, --help      show this help and exit\n"
            "      --version   show the version and exit\n"
            "\n"

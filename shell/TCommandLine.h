@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-// What the command line asks of the program. The tool takes no arguments but --capture (the
-// capture command for the running tool), --help and --version; anything else (Qt's own options
-// included) is refused, so a typo never starts a second, differently configured tool. Nothing
-// here needs Qt: the program decides the command line before any of it is loaded.
+// What the command line asks of the program. The tool takes no arguments but the commands for
+// the running tool (--capture, --settings, --quit), --help and --version; anything else (Qt's
+// own options included) is refused, so a typo never starts a second, differently configured tool.
+// Nothing here needs Qt: the program decides the command line before any of it is loaded.
 class TCommandLine
 {
 public:
@@ -18,6 +18,8 @@ public:
     {
         Run,
         Capture,
+        Settings, // open the running tool's settings dialog
+        Quit,     // end the running tool as its menu's exit does
         Help,
         Version,
         Error

@@ -10,20 +10,25 @@ void TErrorReport::Report(const std::string& message)
 
 void TErrorReport::ReportWithAdvice(const std::string& message, const std::string& advice)
 {
-    std::fprintf(stderr, "kaptor: %s\n", MessageText(message).toUtf8().constData());
-    if (!advice.empty())
-        std::fprintf(stderr, "kaptor: %s\n", advice.c_str());
-    std::fflush(stderr);
+    Note(message, advice);
     if (FOpen) {
         ++FUnshown;
         return;
     }
     const std::unique_ptr<QMessageBox> box =
-        CreateBox(QStringLiteral("Kaptor"), ReportText(message, FUnshown));
+        CreateBox(QStringLiteral("Kaptor"), ReportText(message, FUnshown, advice));
     FUnshown = 0;
     FOpen = true;
     box->exec();
     FOpen = false;
+}
+
+void TErrorReport::Note(const std::string& message, const std::string& advice)
+{
+    std::fprintf(stderr, "kaptor: %s\n", MessageText(message).toUtf8().constData());
+    if (!advice.empty())
+        std::fprintf(stderr, "kaptor: %s\n", advice.c_str());
+    std::fflush(stderr);
 }
 
 QString TErrorReport::MessageText(const std::string& message)
@@ -53,4 +58,13 @@ std::unique_ptr<QMessageBox> TErrorReport::CreateBox(const QString& caption, con
     auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, caption, text, QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText);
     return box;
+}
+
+QString TErrorReport::ReportText(const std::string& message, std::uint64_t unshown,
+                                 const std::string& advice)
+{
+    QString text = ReportText(message, unshown);
+    if (!advice.empty())
+        text += QStringLiteral("\n\n") + QString::fromStdString(advice);
+    return text;
 }

@@ -22,6 +22,7 @@ class TErrorReport : public IErrorReport
 public:
     void Report(const std::string& message) override;
     void ReportWithAdvice(const std::string& message, const std::string& advice) override;
+    void Note(const std::string& message, const std::string& advice) override;
 
     // The text shown for a message: a "." is added when its last character comes after "."
     // in character-code order, so "…できません" gets one and "…failed." or "…(1)" does not
@@ -30,6 +31,9 @@ public:
     // The text of a box after unshown errors went to stderr only: MessageText, and when there
     // were any, a second line that counts them.
     static QString ReportText(const std::string& message, std::uint64_t unshown);
+    // ReportText with the advice, when there is any, as a paragraph of its own after it.
+    static QString ReportText(const std::string& message, std::uint64_t unshown,
+                              const std::string& advice);
 
     // A critical box with one OK button that shows text as it stands, never as markup (a
     // message may carry a file name or a prefix the user typed).

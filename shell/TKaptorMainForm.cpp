@@ -3,19 +3,20 @@
 #include "IErrorReport.h"
 #include "IHotKey.h"
 #include "TDiskFlusher.h"
+#include "TFolderOpener.h"
+#include "THeldKeyMemory.h"
 #include "THelpWindow.h"
 #include "TImageList.h"
 #include "TKaptorConfigSequence.h"
 #include "TKaptorVersionSequence.h"
 #include "TTrayIcon.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QPixmap>
 #include <QTimer>
-#include <QUrl>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -30,6 +31,9 @@ constexpr const char* KPrintHeldAdvice =
     "settings and start Kaptor again, or bind Print (or any key) to the command "
     "\"kaptor --capture\"; \"kaptor --help\" gives the steps for GNOME, KDE Plasma, Xfce and "
     "other window managers.";
+// The opener (xdg-open) is missing, or no program on the desktop opens folders.
+constexpr const char* KCannotOpenFolderHead = "保存先フォルダ ";
+constexpr const char* KCannotOpenFolderTail = " を開けません";
 
 } // namespace
 
@@ -53,6 +57,7 @@ TKaptorMainForm::TKaptorMainForm(TEnginePorts ports, IHotKey& hotKey, IErrorRepo
 {
     setObjectName(QStringLiteral("KaptorMainForm"));
     setWindowTitle(QStringLiteral("Kaptor"));
+    FFolderOpener = new TFolderOpener(this);
 
     // The components, as the form holds them before its create handler runs.
     IconList = new TImageList(this);
@@ -191,11 +196,17 @@ void TKaptorMainForm::FormCreate()
     // On Linux desktops the desktop itself often holds Print Screen. Without the key the tool
     // is still useful (clipboard-linked mode keeps what the desktop's own screenshot puts on
     // the clipboard), so the failure is reported once and start-up goes on.
+    // Once the user has bound the key to the command, the box would come at every log-in for
+    // something already dealt with: stderr is enough then.
     try {
         FHotKey.Register([this] { HotKeyPressed(); });
         FHotKeyRegistered = true;
     } catch (const std::exception& error) {
-        ReportLater(error.what(), KPrintHeldAdvice);
+        FHotKeyHeld = true;
+        if (THeldKeyMemory(Paths().StateFolder()).CommandSeen())
+            FErrors.Note(error.what(), KPrintHeldAdvice);
+        else
+            ReportLater(error.what(), KPrintHeldAdvice);
     }
 
     FSaveCount = 0;
@@ -317,12 +328,39 @@ void TKaptorMainForm::HotKeyPressed()
 
 void TKaptorMainForm::CaptureCommand(std::optional<TCaptureArea> area)
 {
+    if (FHotKeyHeld) {
+        const THeldKeyMemory memory(Paths().StateFolder());
+        if (!memory.CommandSeen())
+            memory.RememberCommand();
+    }
     Guard([this, area] {
         if (area)
             CaptureScreen(*area);
         else
             CaptureScreen();
     });
+}
+
+void TKaptorMainForm::Command(const TCaptureRequest::TRequest& request)
+{
+    switch (request.Command) {
+    case TCaptureRequest::TCommand::Capture:
+        CaptureCommand(request.Area);
+        return;
+    case TCaptureRequest::TCommand::Settings:
+        if (FConfigOpen) {
+            if (QWidget* open = QApplication::activeModalWidget()) {
+                open->raise();
+                open->activateWindow();
+            }
+            return;
+        }
+        RunMenuCommand(&TKaptorMainForm::MenuItemConfigClick);
+        return;
+    case TCaptureRequest::TCommand::Quit:
+        RunMenuCommand(&TKaptorMainForm::MenuItemExitClick);
+        return;
+    }
 }
 
 TClipboardNeeds TKaptorMainForm::NeedsOfChange()
@@ -410,12 +448,22 @@ void TKaptorMainForm::MenuItemBmpClick()
 void TKaptorMainForm::MenuItemOpenFolderClick()
 {
     // The folder text exactly as stored, handed to the desktop's file manager as a file URL;
-    // no shell ever sees it. Whether the desktop manages to open it is its own business.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(FSettings.SaveFileDir)));
+    // no shell ever sees it. Without a file manager the user would see nothing at all.
+    const std::string folder = FSettings.SaveFileDir;
+    FFolderOpener->Open(QString::fromStdString(folder), [this, folder] {
+        FErrors.Report(KCannotOpenFolderHead + folder + KCannotOpenFolderTail);
+    });
 }
 
 void TKaptorMainForm::MenuItemConfigClick()
 {
+    // A second request for the dialog while it is open brings that one to the front.
+    FConfigOpen = true;
+    struct TClosed
+    {
+        bool& Open;
+        ~TClosed() { Open = false; }
+    } closed{FConfigOpen};
     TKaptorConfigSequence::Run(*this);
 }
 

@@ -2,6 +2,7 @@
 
 #include "IClipboardListener.h"
 #include "IKaptorConfigHost.h"
+#include "TCaptureRequest.h"
 #include "TKaptorEngine.h"
 #include "TQtOpenFileDialog.h"
 #include "TQtPlainMessageBox.h"
@@ -17,6 +18,7 @@ class IHotKey;
 class INotifyIconHost;
 class QAction;
 class QMenu;
+class TFolderOpener;
 class THelpWindow;
 class TImageList;
 class TTrayIcon;
@@ -81,7 +83,12 @@ public:
     void HotKeyPressed();
     // The capture command (kaptor --capture): what a press of Print Screen does, with the area
     // given for this one capture (nullopt: the area of the settings).
+    // While another program holds Print Screen, it also remembers that the key is bound to the
+    // command, so that later starts say so on stderr only (THeldKeyMemory).
     void CaptureCommand(std::optional<TCaptureArea> area);
+    // A request of the command line: a capture, the settings dialog as the menu opens it
+    // (brought to the front when it is open already), or the menu's exit.
+    void Command(const TCaptureRequest::TRequest& request);
     // A change of the clipboard, while the form is in the notifications: what the engine needs
     // of it, and then the change itself (WMDrawClipboard), each error reported.
     TClipboardNeeds NeedsOfChange() override;
@@ -111,6 +118,8 @@ public:
     // Whether Print Screen is ours (FormCreate got the key and FormDestroy has not given it
     // back).
     bool HotKeyRegistered() const { return FHotKeyRegistered; }
+    // What "保存先フォルダを開く" hands the folder to.
+    TFolderOpener& FolderOpener() { return *FFolderOpener; }
 
     // The components, by the names of the form.
     TTrayIcon* TrayIcon = nullptr;
@@ -156,8 +165,12 @@ private:
     TQtWarningQuestion FWarningQuestion;
     TQtOpenFileDialog FOpenFileDialog;
     std::unique_ptr<THelpWindow> FHelpWindow;
+    TFolderOpener* FFolderOpener = nullptr;
     bool FInClipboardNotifications = false;
     bool FHotKeyRegistered = false;
+    // Another program held Print Screen at start.
+    bool FHotKeyHeld = false;
+    bool FConfigOpen = false;
     bool FSettingsLoaded = false;
     bool FDestroyDone = false;
 };

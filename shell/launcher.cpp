@@ -1,5 +1,6 @@
 // The program kaptor. It decides the command line first, with nothing of Qt or X loaded:
-// --help and --version print, --capture hands its request to the running tool and ends. Only a
+// --help and --version print, --capture, --settings and --quit hand their request to the
+// running tool and end. Only a
 // start of the tool itself loads the GUI module (main.cpp), which does the rest.
 #include "TCaptureCommandClient.h"
 #include "TCommandLine.h"
@@ -7,6 +8,7 @@
 #include "TGuiModule.h"
 #include "TLinuxEnvironment.h"
 #include "TLinuxExecutable.h"
+#include "TRuntimePath.h"
 
 #include <chrono>
 #include <cstdio>
@@ -23,6 +25,22 @@ constexpr std::chrono::seconds KCaptureAnswerTime{5};
 void PrintError(const std::string& text)
 {
     std::fprintf(stderr, "kaptor: %s\n", text.c_str());
+}
+
+// Hands the request to the running tool: 0 once it took it, else 1 with the reason.
+int SendToTool(const TCaptureRequest::TRequest& request)
+{
+    const std::string problem = TRuntimePath::Check(TRuntimePath::OfThisProcess());
+    if (!problem.empty()) {
+        PrintError(problem + "; nothing was sent");
+        return 1;
+    }
+    const TCaptureCommandClient::TResult result = TCaptureCommandClient::Send(
+        TCaptureCommandClient::DefaultPath(), request, KCaptureAnswerTime);
+    if (result.Outcome == TCaptureCommandClient::TOutcome::Taken)
+        return 0;
+    PrintError(result.Message);
+    return 1;
 }
 
 } // namespace
@@ -45,15 +63,13 @@ int main(int argc, char** argv)
             PrintError(commandLine.Problem());
             std::fprintf(stderr, "%s\n", TCommandLine::UsageLine().c_str());
             return 2;
-        case TCommandLine::TAction::Capture: {
-            const TCaptureCommandClient::TResult result =
-                TCaptureCommandClient::Send(TCaptureCommandClient::DefaultPath(),
-                                            commandLine.CaptureArea(), KCaptureAnswerTime);
-            if (result.Outcome == TCaptureCommandClient::TOutcome::Taken)
-                return 0;
-            PrintError(result.Message);
-            return 1;
-        }
+        case TCommandLine::TAction::Capture:
+            return SendToTool(
+                {.Command = TCaptureRequest::TCommand::Capture, .Area = commandLine.CaptureArea()});
+        case TCommandLine::TAction::Settings:
+            return SendToTool({.Command = TCaptureRequest::TCommand::Settings});
+        case TCommandLine::TAction::Quit:
+            return SendToTool({.Command = TCaptureRequest::TCommand::Quit});
         case TCommandLine::TAction::Run:
             break;
         }

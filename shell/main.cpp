@@ -11,6 +11,7 @@
 #include "TPlatformChooser.h"
 #include "TQtNotifyIconHost.h"
 #include "TQtPlainMessageBox.h"
+#include "TRuntimePath.h"
 #include "TSignalWatcher.h"
 #include "TSingleInstance.h"
 
@@ -50,14 +51,21 @@ extern "C" __attribute__((visibility("default"))) int KaptorGuiMain(int argc, ch
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
 
+    // The lock and the command socket lie in the runtime folder, which in /tmp has to be
+    // made first; one that another user holds is used for neither.
+    const std::string runtimeProblem = TRuntimePath::Prepare(TRuntimePath::OfThisProcess());
     // Held until the main window has gone and the settings are written, so that a tool
     // started right after an exit reads the settings this one leaves.
-    const TSingleInstance instance(TSingleInstance::DefaultPath());
-    if (instance.State() == TSingleInstance::TState::AnotherRuns) {
+    const std::optional<TSingleInstance> instance =
+        runtimeProblem.empty()
+            ? std::optional<TSingleInstance>(std::in_place, TSingleInstance::DefaultPath())
+            : std::nullopt;
+    if (instance && instance->State() == TSingleInstance::TState::AnotherRuns) {
         return 0;
     }
-    if (instance.State() == TSingleInstance::TState::Unguarded) {
-        PrintError("running without the single-instance guard (" + instance.Problem() + ")");
+    if (!instance || instance->State() == TSingleInstance::TState::Unguarded) {
+        PrintError("running without the single-instance guard (" +
+                   (instance ? instance->Problem() : runtimeProblem) + ")");
     }
 
     // Before the application object: the back ends tell Qt which platform to load.
@@ -105,13 +113,18 @@ extern "C" __attribute__((visibility("default"))) int KaptorGuiMain(int argc, ch
     } catch (const std::exception& error) {
         return StartUpFailed(error.what());
     }
-    // kaptor --capture, for desktops that keep Print Screen to themselves. Without it the key
-    // and the menu still work.
-    auto commands = std::make_unique<TCaptureCommandServer>(
-        TCaptureCommandServer::DefaultPath(),
-        [&form](std::optional<TCaptureArea> area) { form->CaptureCommand(area); });
-    if (!commands->Listening()) {
-        PrintError("kaptor --capture is off: " + commands->Problem());
+    // kaptor --capture, for desktops that keep Print Screen to themselves, and --settings and
+    // --quit, for desktops without a tray. Without them the key and the menu still work.
+    std::unique_ptr<TCaptureCommandServer> commands;
+    if (runtimeProblem.empty()) {
+        commands = std::make_unique<TCaptureCommandServer>(
+            TCaptureCommandServer::DefaultPath(),
+            [&form](const TCaptureRequest::TRequest& request) { form->Command(request); });
+        if (!commands->Listening()) {
+            PrintError("kaptor --capture is off: " + commands->Problem());
+        }
+    } else {
+        PrintError("kaptor --capture is off: " + runtimeProblem);
     }
 
     {

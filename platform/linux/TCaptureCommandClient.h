@@ -1,18 +1,20 @@
 #pragma once
 
-#include "TCaptureArea.h"
+#include "TCaptureRequest.h"
 
 #include <chrono>
 #include <optional>
 #include <string>
 
-// The sending end of `kaptor --capture`: hands one capture request to the running tool of this
-// user over its socket and waits for the answer. It needs nothing but the C library, so that
-// the command is over in a few milliseconds.
+// The sending end of `kaptor --capture` (and --settings, --quit): hands one request to the
+// running tool of this user over its socket and waits for the answer. It needs nothing but the C
+// library, so that the command is over in a few milliseconds.
 //
 // Before anything is sent, the socket must be a socket (no link, no other file) owned by this
 // user, and the process that answers on it must run as this user (SO_PEERCRED): a socket that
-// another user planted in a shared folder never gets a request.
+// another user planted in a shared folder never gets a request. A connection that the tool
+// closes unanswered (it had too many waiting) or that finds its queue full is tried again, a
+// little later each time, until the time given is up.
 class TCaptureCommandClient
 {
 public:
@@ -34,8 +36,10 @@ public:
 
     // The socket of the running tool: KaptorCapture in the runtime folder (TRuntimePath).
     static std::string DefaultPath();
-    // Sends the request for the area (nullopt: the area of the tool's settings) and waits at
-    // most timeout in all for the connection and the answer.
+    // Sends the request and waits at most timeout in all for the connection and the answer.
+    static TResult Send(const std::string& path, const TCaptureRequest::TRequest& request,
+                        std::chrono::milliseconds timeout);
+    // The capture of the area (nullopt: the area of the tool's settings).
     static TResult Send(const std::string& path, std::optional<TCaptureArea> area,
                         std::chrono::milliseconds timeout);
 };

@@ -1,7 +1,6 @@
 #include "TCaptureCommandServer.h"
 
 #include "TCaptureCommandClient.h"
-#include "TCaptureRequest.h"
 #include "TUnixSocket.h"
 
 #include <QSocketNotifier>
@@ -14,7 +13,8 @@
 
 namespace {
 
-constexpr int KBacklog = 8;
+// Room for a burst of clients (a key held down, a script) while the loop is busy elsewhere.
+constexpr int KBacklog = 64;
 // Connections taken from the queue in one turn of the event loop, so that a flood of them
 // cannot keep the loop from everything else.
 constexpr int KAcceptsPerTurn = 16;
@@ -158,11 +158,13 @@ void TCaptureCommandServer::Accept()
                 continue;
             return; // EAGAIN: the queue is empty; anything else: try at the next notice
         }
-        // Another user's process gets nothing, not even an answer; nor does one beyond the
-        // limit.
+        // Another user's process gets nothing, not even an answer.
         const std::optional<uid_t> peer = TUnixSocket::PeerUser(socket.Get());
-        if (!peer || *peer != ::geteuid() || FConnections.size() >= KMaxConnections)
+        if (!peer || *peer != ::geteuid())
             continue;
+        // The one that has waited longest makes room (ids grow with time).
+        if (FConnections.size() >= KMaxConnections)
+            FConnections.erase(FConnections.begin());
 
         const std::uint64_t id = FNextId++;
         auto connection = std::make_unique<TConnection>();
@@ -210,7 +212,7 @@ void TCaptureCommandServer::Read(std::uint64_t id)
         // Last: the handler may run a nested event loop (a message box), in which other
         // connections are served.
         if (taken && FOnRequest)
-            FOnRequest(parsed.Area);
+            FOnRequest(parsed.Request);
         return;
     }
 }

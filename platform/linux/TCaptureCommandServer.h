@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TCaptureArea.h"
+#include "TCaptureRequest.h"
 #include "TFileDescriptor.h"
 
 #include <QObject>
@@ -9,30 +9,30 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <sys/types.h>
 
 class QSocketNotifier;
 
-// The receiving end of `kaptor --capture` in the running tool: a local socket, made 0600 in the
-// runtime folder, whose requests (TCaptureRequest) reach a handler on the GUI thread.
+// The receiving end of `kaptor --capture` (and --settings, --quit) in the running tool: a local
+// socket, made 0600 in the runtime folder, whose requests (TCaptureRequest) reach a handler on
+// the GUI thread.
 //
 // Everything that reaches it is outside input. A connection from a process of another user
-// (SO_PEERCRED) is closed at once; at most KMaxConnections are open, later ones are closed at
-// once; a request is taken only when it is exactly one of the fixed lines, and a connection
-// that has not sent one within the request time is closed. Nothing blocks: every socket is
-// non-blocking and read when the event loop says it has something, so a client that connects
-// and sends nothing holds up nothing.
+// (SO_PEERCRED) is closed at once; a request is taken only when it is exactly one of the fixed
+// lines, and a connection that has not sent one within the request time is closed. At most
+// KMaxConnections wait at a time: a new one takes the place of the one that has waited longest,
+// so that a few clients that connect and send nothing never shut the command out (a real
+// client sends its request as it connects, and retries when it is dropped unanswered). Nothing
+// blocks: every socket is non-blocking and read when the event loop says it has something.
 class TCaptureCommandServer : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr std::size_t KMaxConnections = 4;
+    static constexpr std::size_t KMaxConnections = 16;
 
-    // The area asked for; nullopt asks for the area of the settings.
-    using THandler = std::function<void(std::optional<TCaptureArea> area)>;
+    using THandler = std::function<void(const TCaptureRequest::TRequest& request)>;
 
     // Listens at path, a socket of its own. The path must be free, a socket of this user that
     // nobody answers at any more (left by an instance that crashed; it is replaced), or the

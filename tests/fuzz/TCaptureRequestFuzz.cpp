@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TCaptureRequest::TParsed parsed = TCaptureRequest::Parse(bytes);
     switch (parsed.Verdict) {
     case TCaptureRequest::TVerdict::Valid:
-        if (TCaptureRequest::Encode(parsed.Area) != bytes)
+        if (TCaptureRequest::Encode(parsed.Request) != bytes)
             std::abort();
         break;
     case TCaptureRequest::TVerdict::Incomplete:

@@ -374,6 +374,59 @@ class AppTest(KaptorTestCase):
         finally:
             end_process(holder)
 
+    def test_held_key_box_once_the_key_is_bound_is_a_note_on_stderr(self):
+        """The box about a held Print comes at start until a capture command has come while
+        the key was held; the next start says it on stderr alone, and the state folder, not
+        the settings file, remembers it."""
+        app = self.app(settings={"Capture": {"WavEnabled": "0"}})
+        holder = app.hold_print_key()
+        try:
+            app.start()
+            app.close_box(app.wait_box("Kaptor"))
+            self.assertEqual(app.command("--capture")[0], 0)
+            self.assertEqual(app.exit_by_menu(), 0)
+            memory = os.path.join(self.x.env["HOME"], ".local/state/kaptor/print-key-bound")
+            self.assertTrue(os.path.isfile(memory))
+            keys = [key for _, pairs in app.read_settings() for key, _ in pairs]
+            self.assertEqual(sorted(keys), sorted(key for _, pairs in app.default_settings()
+                                                  for key, _ in pairs))
+
+            app.start()
+            wait_until(lambda: "X11 Error.  Code: 10." in app.stderr_text(), 20,
+                       "the note on stderr")
+            # A request answered after the start's report proves the loop went past it.
+            self.assertEqual(app.command("--capture")[0], 0)
+            self.assertEqual(app.boxes("Kaptor"), [])
+            self.assertIn('"kaptor --capture"', app.stderr_text())
+            self.assertEqual(app.exit_by_menu(), 0)
+        finally:
+            end_process(holder)
+
+    def test_settings_and_quit_commands_reach_the_running_tool(self):
+        """kaptor --settings opens the settings dialog (a second one brings it to the front,
+        no second dialog), kaptor --quit ends the tool as the menu's exit does, settings
+        written; without a running tool both say so and start none."""
+        app = self.app()
+        for args in (("--settings",), ("--quit",)):
+            with self.subTest(args=args):
+                code, _, err = app.command(*args)
+                self.assertEqual(code, 1)
+                self.assertIn("no Kaptor is running for this user", err)
+        self.assertFalse(os.path.exists(app.ini), "a tool was started")
+        app.start()
+        self.assertEqual(app.command("--settings")[0], 0)
+        dialog = app.wait_box("Kaptorの設定")
+        self.assertEqual(app.command("--settings")[0], 0)
+        self.assertEqual(app.command("--capture")[0], 0)  # served while the dialog is open
+        self.assertEqual(app.boxes("Kaptorの設定"), [dialog])
+        app.close_box(dialog, key="Escape")
+        if os.path.exists(app.ini):
+            os.remove(app.ini)
+        self.assertEqual(app.command("--quit")[0], 0)
+        self.assertEqual(app.wait_exit(), 0)
+        self.assertEqual(app.setting("Capture", "ClipbrdAssociated"), "0")
+        self.assertFalse(os.path.exists(app.socket_path()), "the socket stayed after the exit")
+
     def test_capture_socket_of_another_user_gets_nothing(self):
         """A socket at the path that another user's program listens on: the command sends
         nothing to it, whether the file shows that user or has been given to us."""
@@ -425,8 +478,8 @@ class AppTest(KaptorTestCase):
             self.assertEqual(f.read(), "keep")
 
     def test_garbage_and_silent_clients_on_the_socket_do_no_harm(self):
-        """Garbage is refused with ERR and captures nothing; a client that connects and says
-        nothing holds up neither a capture command nor Print, and is dropped in time."""
+        """Garbage is refused with ERR and captures nothing; clients that connect and say
+        nothing hold up neither a capture command nor Print, and are dropped in time."""
         app = self.app(settings={"Capture": {"WavEnabled": "0"}})
         app.start()
         silent = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -444,8 +497,13 @@ class AppTest(KaptorTestCase):
                         pass  # refused before all of it went
                     self.assertEqual(read_answer(client), b"ERR\n")
         self.assertEqual(app.all_files(), [])
-        code, _, _ = app.command("--capture")
-        self.assertEqual(code, 0)
+        # More silent clients than the tool keeps waiting: they shut nobody out.
+        for _ in range(40):
+            idle = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            self.addCleanup(idle.close)
+            idle.connect(app.socket_path())
+        code, _, err = app.command("--capture")
+        self.assertEqual(code, 0, err)
         self.assertEqual(self.wait_for_new_file(app, []), app.screen_size())
         app.key("Print")
         self.assertEqual(len(app.wait_for_files(2)), 2)
@@ -462,8 +520,9 @@ class AppTest(KaptorTestCase):
         line; a non-X11 platform or no display is a clear error."""
         app = self.app()
         cases = [
-            (["--help"], 0, r"^usage: kaptor \[--capture\[=full\|window\|client\] \| --help \| "
-                            r"--version\]\n", r"^$"),
+            (["--help"], 0, r"^usage: kaptor \[--capture\[=full\|window\|client\] \| --settings \| "
+                            r"--quit \| --help \|\n +--version\]\n(.|\n)*  --settings (.|\n)*"
+                            r"  --quit ", r"^$"),
             (["--version"], 0, r"^Kaptor 1\.04\n$", r"^$"),
             (["--bogus"], 2, r"^$", r"unknown argument '--bogus'\nusage: kaptor"),
             (["--version", "x"], 2, r"^$", r"usage: kaptor"),

@@ -75,7 +75,13 @@ protected:
     std::unique_ptr<TCaptureCommandServer> Serve(std::chrono::milliseconds requestTime = 2s)
     {
         return std::make_unique<TCaptureCommandServer>(
-            Path(), [this](std::optional<TCaptureArea> area) { FRequests.push_back(area); },
+            Path(),
+            [this](const TCaptureRequest::TRequest& request) {
+                if (request.Command == TCaptureRequest::TCommand::Capture)
+                    FRequests.push_back(request.Area);
+                else
+                    FCommands.push_back(request.Command);
+            },
             requestTime);
     }
 
@@ -96,6 +102,7 @@ protected:
 
     TTempFolder FFolder;
     std::vector<std::optional<TCaptureArea>> FRequests;
+    std::vector<TCaptureRequest::TCommand> FCommands;
 };
 
 TEST_F(TCaptureCommandTest, EachRequestIsTakenAndHandedOnAndTheSocketIsPrivate)
@@ -115,6 +122,21 @@ TEST_F(TCaptureCommandTest, EachRequestIsTakenAndHandedOnAndTheSocketIsPrivate)
         EXPECT_EQ(result.Outcome, TOutcome::Taken) << result.Message;
     }
     EXPECT_EQ(FRequests, areas);
+    for (const TCaptureRequest::TCommand command :
+         {TCaptureRequest::TCommand::Settings, TCaptureRequest::TCommand::Quit}) {
+        std::atomic<bool> done = false;
+        TCaptureCommandClient::TResult result;
+        std::thread client([&] {
+            result = TCaptureCommandClient::Send(Path(), {.Command = command}, 5s);
+            done = true;
+        });
+        TEventWait::Until([&] { return done.load(); }, 10s);
+        client.join();
+        EXPECT_EQ(result.Outcome, TOutcome::Taken) << result.Message;
+    }
+    EXPECT_EQ(FCommands,
+              (std::vector<TCaptureRequest::TCommand>{TCaptureRequest::TCommand::Settings,
+                                                      TCaptureRequest::TCommand::Quit}));
     EXPECT_EQ(server->OpenConnections(), 0u);
 
     server.reset();
@@ -140,7 +162,7 @@ TEST_F(TCaptureCommandTest, WithoutARunningToolTheClientSaysSoAndAStaleSocketIsR
     EXPECT_EQ(Send(TCaptureArea::ActiveWindow).Outcome, TOutcome::Taken);
 
     // A second server never takes the socket of one that answers.
-    const TCaptureCommandServer second(Path(), [](std::optional<TCaptureArea>) {});
+    const TCaptureCommandServer second(Path(), [](const TCaptureRequest::TRequest&) {});
     EXPECT_FALSE(second.Listening());
     EXPECT_EQ(Send(TCaptureArea::ClientArea).Outcome, TOutcome::Taken);
     EXPECT_EQ(FRequests.size(), 2u);
@@ -150,8 +172,9 @@ TEST_F(TCaptureCommandTest, ALinkOrAFileAtThePathIsNeitherFollowedNorRemoved)
 {
     // A link to a live socket of ours: the client must not go through it either.
     const std::string real = FFolder / "real";
-    const TCaptureCommandServer target(
-        real, [this](std::optional<TCaptureArea> area) { FRequests.push_back(area); });
+    const TCaptureCommandServer target(real, [this](const TCaptureRequest::TRequest& request) {
+        FRequests.push_back(request.Area);
+    });
     ASSERT_TRUE(target.Listening());
     const std::string file = FFolder / "file";
     std::ofstream(file) << "keep";
@@ -215,23 +238,55 @@ TEST_F(TCaptureCommandTest, SilentClientsHoldUpNothingAndAreDroppedInTime)
 {
     auto server = Serve(300ms);
     ASSERT_TRUE(server->Listening());
-    // As many silent connections as are let in, and one more.
+    // Far more silent connections than the server keeps: each new one takes the place of the
+    // one that has waited longest, and the request of a real client is still taken.
     std::vector<TFileDescriptor> silent;
-    for (std::size_t i = 0; i < TCaptureCommandServer::KMaxConnections; ++i)
+    for (std::size_t i = 0; i < 3 * TCaptureCommandServer::KMaxConnections; ++i) {
         silent.push_back(RawConnect(Path()));
+        ASSERT_TRUE(silent.back().IsOpen());
+    }
     ASSERT_TRUE(TEventWait::Until(
         [&] { return server->OpenConnections() == TCaptureCommandServer::KMaxConnections; }));
-    const TFileDescriptor beyond = RawConnect(Path());
-    ASSERT_TRUE(beyond.IsOpen());
-    EXPECT_EQ(ReadToEnd(beyond.Get(), 2s), std::string());
+    EXPECT_EQ(Send(std::nullopt).Outcome, TOutcome::Taken);
 
-    // The loop goes on meanwhile; the silent ones are closed without an answer once their
-    // time is up, and a request afterwards is taken.
+    // The loop goes on meanwhile; the silent ones are closed without an answer, the oldest to
+    // make room and the rest once their time is up, and a request afterwards is taken.
     for (const TFileDescriptor& socket : silent)
         EXPECT_EQ(ReadToEnd(socket.Get(), 5s), std::string());
     EXPECT_EQ(server->OpenConnections(), 0u);
     EXPECT_EQ(Send(std::nullopt).Outcome, TOutcome::Taken);
-    EXPECT_EQ(FRequests.size(), 1u);
+    EXPECT_EQ(FRequests.size(), 2u);
+}
+
+// A program of the same user that keeps connections open and says nothing, and opens new ones
+// as fast as the old ones are dropped, does not shut the command out.
+TEST_F(TCaptureCommandTest, AClientFloodingSilentConnectionsShutsNobodyOut)
+{
+    auto server = Serve(2s);
+    ASSERT_TRUE(server->Listening());
+    std::atomic<bool> stop = false;
+    std::thread flood([&] {
+        const sockaddr_un address = *TUnixSocket::Address(Path());
+        std::vector<TFileDescriptor> held;
+        while (!stop) {
+            // Non-blocking, so that a full queue never holds the flood up at the end.
+            TFileDescriptor socket(
+                ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+            if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address),
+                          sizeof address) == 0)
+                held.push_back(std::move(socket));
+            // Keeps a few hundred open, the oldest let go as new ones come.
+            if (held.size() > 200)
+                held.erase(held.begin());
+        }
+    });
+    for (int i = 0; i < 10; ++i) {
+        const TCaptureCommandClient::TResult result = Send(TCaptureArea::FullScreen);
+        EXPECT_EQ(result.Outcome, TOutcome::Taken) << result.Message;
+    }
+    stop = true;
+    flood.join();
+    EXPECT_EQ(FRequests.size(), 10u);
 }
 
 TEST_F(TCaptureCommandTest, AnotherUsersEndIsRefusedOnBothSides)

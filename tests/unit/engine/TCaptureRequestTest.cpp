@@ -9,25 +9,40 @@ namespace {
 
 using TVerdict = TCaptureRequest::TVerdict;
 
-TEST(TCaptureRequestTest, EachAreaTravelsAsItsOwnLine)
+TEST(TCaptureRequestTest, EachRequestTravelsAsItsOwnLine)
 {
-    const std::optional<TCaptureArea> areas[] = {std::nullopt, TCaptureArea::FullScreen,
-                                                 TCaptureArea::ActiveWindow,
-                                                 TCaptureArea::ClientArea};
-    const char* lines[] = {"KAPTOR-CAPTURE 1 settings\n", "KAPTOR-CAPTURE 1 full\n",
-                           "KAPTOR-CAPTURE 1 window\n", "KAPTOR-CAPTURE 1 client\n"};
-    for (std::size_t i = 0; i < std::size(areas); ++i) {
-        const std::string line = TCaptureRequest::Encode(areas[i]);
-        EXPECT_EQ(line, lines[i]);
+    using TCommand = TCaptureRequest::TCommand;
+    struct TCase
+    {
+        TCaptureRequest::TRequest Request;
+        const char* Line;
+    };
+    const TCase cases[] = {
+        {{.Command = TCommand::Capture, .Area = std::nullopt}, "KAPTOR-CAPTURE 1 settings\n"},
+        {{.Command = TCommand::Capture, .Area = TCaptureArea::FullScreen},
+         "KAPTOR-CAPTURE 1 full\n"},
+        {{.Command = TCommand::Capture, .Area = TCaptureArea::ActiveWindow},
+         "KAPTOR-CAPTURE 1 window\n"},
+        {{.Command = TCommand::Capture, .Area = TCaptureArea::ClientArea},
+         "KAPTOR-CAPTURE 1 client\n"},
+        {{.Command = TCommand::Settings, .Area = std::nullopt}, "KAPTOR-SETTINGS 1\n"},
+        {{.Command = TCommand::Quit, .Area = std::nullopt}, "KAPTOR-QUIT 1\n"},
+    };
+    for (const TCase& c : cases) {
+        const std::string line = TCaptureRequest::Encode(c.Request);
+        EXPECT_EQ(line, c.Line);
         EXPECT_LE(line.size(), TCaptureRequest::KMaxBytes);
         const TCaptureRequest::TParsed parsed = TCaptureRequest::Parse(line);
         EXPECT_EQ(parsed.Verdict, TVerdict::Valid) << line;
-        EXPECT_EQ(parsed.Area, areas[i]) << line;
+        EXPECT_EQ(parsed.Request, c.Request) << line;
         // Every start of it waits for the rest.
         for (std::size_t n = 0; n < line.size(); ++n)
             EXPECT_EQ(TCaptureRequest::Parse(line.substr(0, n)).Verdict, TVerdict::Incomplete)
                 << line.substr(0, n);
     }
+    // A capture's own encoding is that of the capture request.
+    EXPECT_EQ(TCaptureRequest::Encode(TCaptureArea::ClientArea), "KAPTOR-CAPTURE 1 client\n");
+    EXPECT_EQ(TCaptureRequest::Encode(std::nullopt), "KAPTOR-CAPTURE 1 settings\n");
 }
 
 TEST(TCaptureRequestTest, AnythingElseIsRefused)
@@ -42,6 +57,12 @@ TEST(TCaptureRequestTest, AnythingElseIsRefused)
         "KAPTOR-CAPTURE 1  full\n",
         "KAPTOR-CAPTURE 1 full ; rm -rf ~\n",
         "KAPTOR-CAPTURE 1 fullx",
+        "KAPTOR-SETTINGS 1 full\n",
+        "KAPTOR-SETTINGS 2\n",
+        "KAPTOR-QUIT\n",
+        "KAPTOR-QUIT 1\nKAPTOR-QUIT 1\n",
+        "KAPTOR-CAPTURE 1 quit\n",
+        "kaptor-quit 1\n",
         std::string("KAPTOR-CAPTURE 1 full\0\n", 23),
         "GET / HTTP/1.0\r\n",
         "\n",

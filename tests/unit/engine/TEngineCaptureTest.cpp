@@ -497,7 +497,7 @@ TEST_F(TEngineCaptureTest, LinkedModeSavesTheClipboardCopyNestedAndSoundsTwice)
 TEST_F(TEngineCaptureTest, ANestedSaveThatFailsLeavesTheCaptureToFinish)
 {
     FEngine.Settings().ClipbrdAssociated = true;
-    FEngine.Settings().SaveFileDir = FTemp / "missing";
+    FEngine.Settings().SaveFileDir = FTemp / "gone/missing";
     std::vector<std::string> reported;
     FPorts.FClipboard.FOnChange = [&](TClipboardSnapshot snapshot) {
         try {
@@ -509,8 +509,9 @@ TEST_F(TEngineCaptureTest, ANestedSaveThatFailsLeavesTheCaptureToFinish)
 
     FEngine.CaptureScreen();
 
-    EXPECT_EQ(reported, std::vector<std::string>{"ファイル " + FTemp / "missing/19990621.000.Jpg" +
-                                                 " を作成できません"});
+    EXPECT_EQ(reported,
+              std::vector<std::string>{"ファイル " + FTemp / "gone/missing/19990621.000.Jpg" +
+                                       " を作成できません"});
     EXPECT_EQ(FPorts.FSound.FPlayed.size(), 1u); // the capture's own; the failed save has none
     EXPECT_EQ(FEngine.SaveCount(), 1);
 }
@@ -534,9 +535,9 @@ TEST_F(TEngineCaptureTest, FailuresAfterTheGrab)
 
     // The file cannot be created: the number is used up, the clipboard has the picture.
     FPorts.FClipboard.FWritePictureError.reset();
-    FEngine.Settings().SaveFileDir = FTemp / "missing";
+    FEngine.Settings().SaveFileDir = FTemp / "gone/missing";
     EXPECT_EQ(CaptureError(),
-              "ファイル " + FTemp / "missing/19990621.000.Jpg" + " を作成できません");
+              "ファイル " + FTemp / "gone/missing/19990621.000.Jpg" + " を作成できません");
     EXPECT_EQ(FEngine.SaveCount(), 1);
     EXPECT_EQ(FPorts.FClipboard.FWritten.size(), 1u);
     EXPECT_TRUE(FPorts.FSound.FPlayed.empty());

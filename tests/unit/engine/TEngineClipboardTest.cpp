@@ -252,11 +252,11 @@ TEST_F(TEngineClipboardTest, AFileThatCannotBeCreatedUsesUpTheNumberAndPlaysNoSo
 {
     for (const bool picture : {true, false}) {
         SCOPED_TRACE(picture ? "picture" : "text");
-        FEngine.Settings().SaveFileDir = FTemp / "missing";
+        FEngine.Settings().SaveFileDir = FTemp / "gone/missing";
         FEngine.SetSaveCount(0);
 
         const std::string expectedPath =
-            FTemp / (picture ? "missing/19990621.000.Jpg" : "missing/19990621.000.txt");
+            FTemp / (picture ? "gone/missing/19990621.000.Jpg" : "gone/missing/19990621.000.txt");
         EXPECT_EQ(ErrorOf([&] {
                       FEngine.ClipboardChanged(
                           SnapshotOf(picture ? TContent::Picture : TContent::Text, SmallPicture()));
@@ -290,7 +290,7 @@ TEST_F(TEngineClipboardTest, NothingOfAChangeIsHeldAfterItWasHandled)
     FEngine.ClipboardChanged({.HasPicture = true, .Picture = picture});
     EXPECT_EQ(picture.use_count(), 1);
 
-    FEngine.Settings().SaveFileDir = FTemp / "missing";
+    FEngine.Settings().SaveFileDir = FTemp / "gone/missing";
     EXPECT_THROW(FEngine.ClipboardChanged({.HasPicture = true, .Picture = picture}), TKaptorError);
     EXPECT_EQ(picture.use_count(), 1);
 

@@ -201,6 +201,65 @@ TEST_F(TEngineSettingsTest, EnsureSaveFolderKeepsOrCreatesTheFolderElseFallsBack
     }
 }
 
+// A save folder Kaptor makes holds what was copied: it is the user's alone, whatever the umask.
+// One that was there already keeps its mode.
+TEST_F(TEngineSettingsTest, ASaveFolderKaptorMakesIsPrivate)
+{
+    const mode_t umask = ::umask(0);
+    std::filesystem::create_directory(FTemp / "theirs");
+    ::chmod((FTemp / "theirs").c_str(), 0755);
+    struct TCase
+    {
+        std::string Stored;
+        std::string Made;
+        mode_t Mode;
+    };
+    const TCase cases[] = {
+        {FTemp / "new", FTemp / "new", 0700},
+        {FTemp / "gone/new", Backup(), 0700},
+        {FTemp / "theirs", FTemp / "theirs", 0755},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        FEngine.Settings().SaveFileDir = c.Stored;
+        FEngine.EnsureSaveFolder();
+        struct stat info = {};
+        ASSERT_EQ(::stat(c.Made.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.Mode);
+    }
+    ::umask(umask);
+}
+
+// The user (or a cleaner) removes the save folder while the tool runs: the next save makes it
+// again, one level as at start, privately, and the save goes into it.
+TEST_F(TEngineSettingsTest, ASaveFolderRemovedMeanwhileIsMadeAgainAtTheNextSave)
+{
+    FEngine.LoadSettings();
+    FEngine.EnsureSaveFolder();
+    ASSERT_EQ(FEngine.Settings().SaveFileDir, Backup());
+    std::filesystem::remove_all(Backup());
+
+    FEngine.Settings().ClipbrdAssociated = true;
+    FEngine.ClipboardChanged({.HasText = true, .Text = "after"});
+    std::filesystem::remove_all(Backup());
+    FEngine.Settings().ClipbrdAssociated = false;
+    FEngine.CaptureScreen();
+
+    EXPECT_TRUE(IsJpeg(ReadFile(Backup() + "/19990621.001.Jpg")));
+    struct stat info = {};
+    ASSERT_EQ(::stat(Backup().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0077, 0u);
+
+    FEngine.Settings().ClipbrdAssociated = true;
+    std::filesystem::remove_all(Backup());
+    FEngine.ClipboardChanged({.HasText = true, .Text = "again"});
+    EXPECT_EQ(ReadFile(Backup() + "/19990621.002.txt"), "again\r\n");
+    // Only one level: a folder whose parent went too stays away, and the save says so.
+    FEngine.Settings().SaveFileDir = FTemp / "gone/deeper";
+    EXPECT_THROW(FEngine.ClipboardChanged({.HasText = true, .Text = "x"}), TKaptorError);
+    EXPECT_FALSE(std::filesystem::exists(FTemp / "gone"));
+}
+
 TEST_F(TEngineSettingsTest, EnsureSaveFolderIsSilentWhenNotEvenTheDefaultCanBeMade)
 {
     FPorts.FExecutable.FPath = FTemp / "gone/kaptor";

@@ -108,6 +108,35 @@ TEST(TExecutablePathsTest, TheLayoutFollowsWhetherTheProgramFolderIsWritable)
     }
 }
 
+TEST(TExecutablePathsTest, TheStateFolderIsTheUsersWhateverTheLayout)
+{
+    struct TCase
+    {
+        const char* Executable;
+        bool Writable;
+        std::optional<std::string> StateHome; // XDG_STATE_HOME
+        const char* Folder;
+    };
+    const TCase cases[] = {
+        {"/usr/bin/kaptor", false, std::nullopt, "/home/u/.local/state/kaptor"},
+        {"/home/u/k/kaptor", true, std::nullopt, "/home/u/.local/state/kaptor"},
+        {"/usr/bin/kaptor", false, "/st", "/st/kaptor"},
+        {"/usr/bin/kaptor", false, "/st/", "/st/kaptor"},
+        {"/usr/bin/kaptor", false, "st", "/home/u/.local/state/kaptor"},
+        {"/usr/bin/kaptor", false, "", "/home/u/.local/state/kaptor"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.StateHome.value_or("(unset)"));
+        TFakeExecutable executable;
+        executable.FPath = c.Executable;
+        TFakeEnvironment environment;
+        environment.FWritable = c.Writable;
+        if (c.StateHome)
+            environment.FVariables["XDG_STATE_HOME"] = *c.StateHome;
+        EXPECT_EQ(TExecutablePaths(executable, environment).StateFolder(), c.Folder);
+    }
+}
+
 TEST(TExecutablePathsTest, HelpFileAndGuiModuleAreBesideTheProgramElseWhereTheyAreInstalled)
 {
     struct TCase

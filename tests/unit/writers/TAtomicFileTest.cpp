@@ -262,6 +262,10 @@ TEST_F(AtomicFileLeftovers, ProcessesOfOtherUsersCountAsRunning)
     const std::string goneFile = NewName(before);
     gone.Kill();
     Put(TempOf(other.Pid(), 999999));
+    // The files are the remover's own (only those are ever removed); the processes are not.
+    for (const std::string& name : Names(FFolder.Path()))
+        ASSERT_EQ(lchown((FFolder / name).c_str(), TUnprivileged::User(), TUnprivileged::Group()),
+                  0);
     std::set<std::string> kept = Names(FFolder.Path());
     kept.erase(goneFile);
 
@@ -273,6 +277,29 @@ TEST_F(AtomicFileLeftovers, ProcessesOfOtherUsersCountAsRunning)
               "");
 
     EXPECT_EQ(Names(FFolder.Path()), kept);
+}
+
+// In a folder that several users write in (a shared sticky one), a file of another user is
+// never ours to remove, even for root, who could: the writer may run elsewhere, in another
+// process namespace, or be a program of that user's that only took our naming.
+TEST_F(AtomicFileLeftovers, OnlyFilesOfTheUserWeRunAsGo)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of another user";
+    ASSERT_EQ(chmod(FFolder.Path().c_str(), 01777), 0);
+    pid_t killed = 0;
+    {
+        TChildWriter writer(FFolder / "theirs.txt");
+        killed = writer.Pid();
+        writer.Kill();
+    }
+    const std::string theirs = NewName({});
+    ASSERT_EQ(lchown((FFolder / theirs).c_str(), 65534, 65534), 0);
+    Put(TempOf(killed, 999999));
+
+    TAtomicFile::RemoveLeftovers(FFolder.Path());
+
+    EXPECT_EQ(Names(FFolder.Path()), std::set<std::string>{theirs});
 }
 
 } // namespace

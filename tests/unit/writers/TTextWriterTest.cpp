@@ -3,8 +3,10 @@
 #include "TTempFolder.h"
 #include "TWriterFiles.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -54,6 +56,22 @@ TEST(TextWriter, ReplacesAFileOfThatName)
     const auto bytes = WriterFiles::ReadBytes(path);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "b\r\n");
     EXPECT_EQ(WriterFiles::Names(folder.Path()), std::set<std::string>{"20240101.001.txt"});
+}
+
+// What was copied may be a password or a private note: nobody else may read it, whatever the
+// umask, also when it replaces a file that others could read.
+TEST(TextWriter, TheFileIsTheUsersAlone)
+{
+    TTempFolder folder;
+    const std::string path = folder / "20240101.001.txt";
+    std::ofstream(path) << "old";
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    const mode_t umask = ::umask(0);
+    TTextWriter::Write("secret", path);
+    ::umask(umask);
+    struct stat info = {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 TEST(TextWriter, ALargeTextIsWrittenInPiecesWithTheSameBytes)

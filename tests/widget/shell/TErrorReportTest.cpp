@@ -120,4 +120,32 @@ TEST(TErrorReportTest, TheCountIsASecondLineAfterTheMessageWithItsFullStop)
               QStringLiteral("a(1)\n前のエラーの表示中に、ほかに 4800 件のエラーが発生しました."));
 }
 
+// The advice is what the user needs to act on, also when the tool starts from the menu or at
+// log-in and nobody sees stderr: it is in the box, after the message.
+TEST(TErrorReportTest, AdviceStandsInTheBoxAfterTheMessage)
+{
+    QString shown;
+    TModalDriver<QMessageBox> user([](QMessageBox& open) { return open.isVisible(); },
+                                   [&](QMessageBox& open) {
+                                       shown = open.text();
+                                       QTest::keyClick(&open, Qt::Key_Return);
+                                   });
+    TStderrCapture stderrText;
+    TErrorReport().ReportWithAdvice("X11 Error.  Code: 10.\nBadAccess", "Bind Print.");
+    EXPECT_TRUE(user.Acted());
+    EXPECT_EQ(shown, QStringLiteral("X11 Error.  Code: 10.\nBadAccess.\n\nBind Print."));
+    EXPECT_EQ(TErrorReport::ReportText("a", 1, ""), TErrorReport::ReportText("a", 1));
+
+    // A note goes to stderr alone.
+    TErrorReport().Note("held", "bound");
+    EXPECT_EQ(VisibleBoxes(), 0);
+    std::vector<std::string> ours;
+    for (const std::string& line : stderrText.Lines())
+        if (line.rfind("kaptor: ", 0) == 0)
+            ours.push_back(line);
+    EXPECT_EQ(ours,
+              (std::vector<std::string>{"kaptor: X11 Error.  Code: 10.", "kaptor: Bind Print.",
+                                        "kaptor: held.", "kaptor: bound"}));
+}
+
 } // namespace

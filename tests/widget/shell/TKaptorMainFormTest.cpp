@@ -7,18 +7,20 @@
 #include "TChildWriter.h"
 #include "TFakeHotKey.h"
 #include "TFakePorts.h"
+#include "TFolderOpener.h"
 #include "THelpWindow.h"
 #include "TImageList.h"
 #include "TRecordingErrorReport.h"
+#include "TStderrCapture.h"
 #include "TTempFolder.h"
 #include "TTrayIcon.h"
-#include "TUrlCatcher.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QImage>
 #include <QMenu>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
@@ -66,6 +68,7 @@ protected:
     {
         FWorkingFolder = std::filesystem::current_path();
         FPorts.FExecutable.FPath = FFolder / "kaptor";
+        FPorts.FEnvironment.FVariables["XDG_STATE_HOME"] = FFolder / "state";
     }
     void TearDown() override
     {
@@ -320,20 +323,52 @@ TEST_F(TMainFormTest, AreaAndFormatItemsCheckExactlyOneAndSetTheirValue)
     }
 }
 
-TEST_F(TMainFormTest, OpenFolderHandsTheStoredTextToTheDesktopAsAFileUrl)
+// The folder goes to the desktop's opener as a file URL, the stored text exactly; an opener
+// that fails (none installed, or no program on the desktop opens folders) is said in a box
+// with the folder, and what the opener prints never reaches our stderr.
+TEST_F(TMainFormTest, OpenFolderHandsTheStoredTextToTheOpenerAndSaysWhenItFails)
 {
-    TUrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
     // A trailing separator and a blank stay as stored.
     const std::string folder = FFolder / "my saves/";
     std::filesystem::create_directory(folder);
+    const std::string got = FFolder / "opened";
+    struct TCase
+    {
+        const char* Name;
+        std::string Script; // empty: no opener there at all
+        bool Fails;
+    };
+    const TCase cases[] = {
+        {"opens", "printf '%s' \"$1\" > '" + got + "'\nexit 0\n", false},
+        {"nothing opens folders", "echo 'xdg-open: no method available' >&2\nexit 3\n", true},
+        {"no opener", "", true},
+    };
     TKaptorMainForm& form = Create("[Directory]\nSaveFileDir=" + folder + "\n");
-    form.MenuItemOpenFolder->trigger();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    ASSERT_EQ(catcher.FUrls.size(), 1U);
-    EXPECT_TRUE(catcher.FUrls[0].isLocalFile());
-    EXPECT_EQ(catcher.FUrls[0].toLocalFile().toStdString(), folder);
-    EXPECT_TRUE(FErrors.FMessages.empty());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FErrors.FMessages.clear();
+        std::filesystem::remove(got);
+        const std::string opener = FFolder / (std::string("opener-") + c.Name);
+        if (!c.Script.empty()) {
+            WriteFile(opener, "#!/bin/sh\n" + c.Script);
+            std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+        }
+        form.FolderOpener().SetProgram(QString::fromStdString(opener));
+        TStderrCapture stderrText;
+        form.MenuItemOpenFolder->trigger();
+        if (c.Fails) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !FErrors.FMessages.empty(); }, 10000));
+            EXPECT_EQ(FErrors.FMessages,
+                      std::vector<std::string>{"保存先フォルダ " + folder + " を開けません"});
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(got); }, 10000));
+            EXPECT_EQ(ReadFile(got),
+                      QUrl::fromLocalFile(QString::fromStdString(folder)).toString().toStdString());
+            EXPECT_TRUE(FErrors.FMessages.empty());
+        }
+        for (const std::string& line : stderrText.Lines())
+            EXPECT_EQ(line.find("no method"), std::string::npos) << line;
+    }
 }
 
 TEST_F(TMainFormTest, HelpShowsTheFileBesideTheExecutableWhereverTheCurrentFolderIs)
@@ -474,6 +509,82 @@ TEST_F(TMainFormTest, PrintScreenRunsTheCaptureAndADirectModeSaveFollows)
     EXPECT_TRUE(FErrors.FMessages.empty());
 }
 
+// The box about the held key comes at every start until the user has bound the key to the
+// capture command; once a capture command has come while the key was held, later starts say
+// it on stderr alone. That is remembered in the state folder, not among the settings.
+TEST_F(TMainFormTest, ACaptureCommandWhileTheKeyIsHeldTurnsTheBoxIntoANoteOnLaterStarts)
+{
+    FHotKey.FRegisterError = "X11 Error.  Code: 10.\nBadAccess";
+    const std::string memory = FFolder / "state/kaptor/print-key-bound";
+    struct TRun
+    {
+        bool Command; // a capture command comes during the run
+        bool Box;     // the start put up the box
+    };
+    const TRun runs[] = {{false, true}, {true, true}, {false, false}, {true, false}};
+    for (const TRun& run : runs) {
+        FErrors.FMessages.clear();
+        FErrors.FNotes.clear();
+        TKaptorMainForm& form = Create();
+        EXPECT_EQ(FErrors.FMessages.size(), run.Box ? 1U : 0U);
+        EXPECT_EQ(FErrors.FNotes.size(), run.Box ? 0U : 1U);
+        if (!run.Box && !FErrors.FNotes.empty()) {
+            EXPECT_NE(FErrors.FNotes[0].find("\"kaptor --capture\""), std::string::npos)
+                << FErrors.FNotes[0];
+        }
+        if (run.Command)
+            form.CaptureCommand(std::nullopt);
+        EXPECT_EQ(std::filesystem::is_regular_file(memory), run.Command || !run.Box);
+        Destroy();
+    }
+    EXPECT_EQ(Settings().find("kaptor --capture"), std::string::npos) << Settings();
+    EXPECT_EQ(std::filesystem::status(FFolder / "state/kaptor").permissions() &
+                  std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+
+    // A key that was had makes nothing remembered.
+    std::filesystem::remove_all(FFolder / "state");
+    FHotKey.FRegisterError.reset();
+    Create().CaptureCommand(std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(memory));
+}
+
+// The command line's other requests: the settings dialog as the menu opens it, and the exit.
+TEST_F(TMainFormTest, CommandsOpenTheSettingsDialogOnceAndEndTheToolAsTheMenuDoes)
+{
+    TKaptorMainForm& form = Create();
+    int dialogs = 0;
+    bool secondTaken = false;
+    // The user: sees the dialog, asks for it again while it is open, then cancels it.
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* open = QApplication::activeModalWidget();
+        if (open == nullptr || !open->isVisible() || open->property("seen").toBool())
+            return;
+        open->setProperty("seen", true);
+        ++dialogs;
+        form.Command({.Command = TCaptureRequest::TCommand::Settings});
+        secondTaken = QApplication::activeModalWidget() == open;
+        QTest::keyClick(open, Qt::Key_Escape);
+    });
+    user.start();
+    form.Command({.Command = TCaptureRequest::TCommand::Settings});
+    user.stop();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(secondTaken);
+
+    form.Command({.Command = TCaptureRequest::TCommand::Capture, .Area = TCaptureArea::FullScreen});
+    EXPECT_EQ(FPorts.FScreen.FGrabbed, std::vector<TRect>{FPorts.FScreen.FDesktop});
+
+    bool ended = false;
+    QTimer::singleShot(0, [&] { form.Command({.Command = TCaptureRequest::TCommand::Quit}); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    ended = QCoreApplication::exec() == 0;
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(FErrors.FMessages.empty());
+}
+
 TEST_F(TMainFormTest, TheCaptureCommandRunsThePressWithItsAreaAndReportsItsErrors)
 {
     TKaptorMainForm& form = Create("[Capture]\nCaptureAreaIndex=2\n");
@@ -491,6 +602,7 @@ TEST_F(TMainFormTest, TheCaptureCommandRunsThePressWithItsAreaAndReportsItsError
 
     // A save that fails is reported as for a press, and the tool goes on.
     std::filesystem::remove_all(Backup());
+    WriteFile(Backup(), "a file where the folder was");
     form.CaptureCommand(TCaptureArea::ClientArea);
     ASSERT_EQ(FErrors.FMessages.size(), 1U);
     EXPECT_NE(FErrors.FMessages[0].find(Backup()), std::string::npos) << FErrors.FMessages[0];

@@ -1,9 +1,11 @@
 // The start-up's own parts: the error report's text rule, the command line, the single-instance
 // guard and the termination signals.
+#include "TCaptureCommandClient.h"
 #include "TCommandLine.h"
 #include "TErrorReport.h"
 #include "TKaptorError.h"
 #include "TRecordingErrorReport.h"
+#include "TRuntimePath.h"
 #include "TShellTestMain.h"
 #include "TSignalWatcher.h"
 #include "TSingleInstance.h"
@@ -17,10 +19,12 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -76,7 +80,7 @@ TEST(TErrorReportTest, FullStopIsAddedWhenTheLastCharacterSortsAfterIt)
     }
 }
 
-TEST(TCommandLineTest, OnlyCaptureHelpAndVersionAreTaken)
+TEST(TCommandLineTest, OnlyTheToolsCommandsHelpAndVersionAreTaken)
 {
     using TAction = TCommandLine::TAction;
     struct TCase
@@ -105,6 +109,11 @@ TEST(TCommandLineTest, OnlyCaptureHelpAndVersionAreTaken)
          {},
          "unknown capture area 'settings' (full, window or client)"},
         {{"--capture", "window"}, TAction::Error, {}, "too many arguments"},
+        {{"--settings"}, TAction::Settings, {}, ""},
+        {{"--quit"}, TAction::Quit, {}, ""},
+        {{"--settings", "--quit"}, TAction::Error, {}, "too many arguments"},
+        {{"--quit=now"}, TAction::Error, {}, "unknown argument '--quit=now'"},
+        {{"--setting"}, TAction::Error, {}, "unknown argument '--setting'"},
         {{"--captured"}, TAction::Error, {}, "unknown argument '--captured'"},
         {{"--versions"}, TAction::Error, {}, "unknown argument '--versions'"},
         {{"-platform"}, TAction::Error, {}, "unknown argument '-platform'"},
@@ -161,20 +170,115 @@ TEST(TSingleInstanceTest, NoUsableLockFileMeansRunningWithoutTheGuard)
     }
 }
 
-TEST(TSingleInstanceTest, DefaultPathIsInTheRuntimeFolderElsePerUserInTmp)
+TEST(TSingleInstanceTest, DefaultPathIsInTheRuntimeFolderOfThisProcess)
 {
     TTempFolder folder;
     const char* saved = std::getenv("XDG_RUNTIME_DIR");
     const std::string savedValue = saved != nullptr ? saved : "";
     ::setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
     EXPECT_EQ(TSingleInstance::DefaultPath(), folder / "KaptorMutex");
-    ::setenv("XDG_RUNTIME_DIR", (folder / "gone").c_str(), 1);
-    EXPECT_EQ(TSingleInstance::DefaultPath(), "/tmp/KaptorMutex-" + std::to_string(::getuid()));
+    EXPECT_EQ(TCaptureCommandClient::DefaultPath(), folder / "KaptorCapture");
     ::unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(TSingleInstance::DefaultPath(), "/tmp/KaptorMutex-" + std::to_string(::getuid()));
+    // The lock and the socket always share their folder, whichever it is.
+    EXPECT_EQ(TSingleInstance::DefaultPath(),
+              TRuntimePath::Folder(TRuntimePath::OfThisProcess()) + "/KaptorMutex");
+    EXPECT_EQ(TCaptureCommandClient::DefaultPath(),
+              TRuntimePath::Folder(TRuntimePath::OfThisProcess()) + "/KaptorCapture");
     if (saved != nullptr) {
         ::setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
     }
+}
+
+// Without XDG_RUNTIME_DIR (a command from cron, a key daemon started early) the tool and its
+// command still meet: in /run/user/<uid> when that is the user's own, else in a private folder
+// in /tmp that no other user can plant or hold.
+TEST(TRuntimePathTest, WithoutTheVariableTheUsersOwnRunFolderElseAPrivateTmpFolder)
+{
+    TTempFolder root;
+    const uid_t me = ::geteuid();
+    const std::string run = root / "run";
+    const std::string tmp = root / "tmp";
+    std::filesystem::create_directories(run);
+    std::filesystem::create_directories(tmp);
+    const TRuntimePath::TPlaces places{
+        .RuntimeDir = std::nullopt, .User = me, .RunUser = run, .Tmp = tmp};
+    const std::string own = run + "/" + std::to_string(me);
+    const std::string fallback = tmp + "/kaptor-" + std::to_string(me);
+
+    struct TCase
+    {
+        const char* Name;
+        std::optional<std::string> RuntimeDir;
+        mode_t RunMode; // 0: no /run/user/<uid>
+        std::string Folder;
+    };
+    const TCase cases[] = {
+        {"the variable", root.Path(), 0700, root.Path()},
+        {"a relative variable is none", "rel", 0700, own},
+        {"a variable of no folder is none", root / "gone", 0700, own},
+        {"the user's run folder", std::nullopt, 0700, own},
+        {"a run folder others may enter is not used", std::nullopt, 0755, fallback},
+        {"no run folder", std::nullopt, 0, fallback},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove_all(own);
+        if (c.RunMode != 0) {
+            ASSERT_EQ(::mkdir(own.c_str(), c.RunMode), 0);
+            ASSERT_EQ(::chmod(own.c_str(), c.RunMode), 0);
+        }
+        TRuntimePath::TPlaces these = places;
+        these.RuntimeDir = c.RuntimeDir;
+        EXPECT_EQ(TRuntimePath::Folder(these), c.Folder);
+    }
+    std::filesystem::remove_all(own);
+
+    // The tool makes the /tmp folder, private; the command only checks it.
+    EXPECT_EQ(TRuntimePath::Check(places), "");
+    EXPECT_FALSE(std::filesystem::exists(fallback));
+    EXPECT_EQ(TRuntimePath::Prepare(places), "");
+    struct stat info = {};
+    ASSERT_EQ(::lstat(fallback.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_EQ(TRuntimePath::Prepare(places), "");
+
+    // What another user could have put there first: used by neither end.
+    std::filesystem::remove_all(fallback);
+    const std::string elsewhere = root / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    ::chmod(elsewhere.c_str(), 0700);
+    struct TPlanted
+    {
+        const char* Name;
+        std::function<void()> Plant;
+    };
+    const TPlanted planted[] = {
+        {"a link to a folder",
+         [&] { std::filesystem::create_directory_symlink(elsewhere, fallback); }},
+        {"a file", [&] { std::ofstream(fallback) << "x"; }},
+        {"an open folder",
+         [&] {
+             ::mkdir(fallback.c_str(), 0777);
+             ::chmod(fallback.c_str(), 0777);
+         }},
+        {"a folder of another user",
+         [&] {
+             ::mkdir(fallback.c_str(), 0700);
+             if (::geteuid() == 0)
+                 (void)::chown(fallback.c_str(), 65534, 65534);
+         }},
+    };
+    for (const TPlanted& p : planted) {
+        if (std::string(p.Name) == "a folder of another user" && ::geteuid() != 0)
+            continue;
+        SCOPED_TRACE(p.Name);
+        std::filesystem::remove_all(fallback);
+        p.Plant();
+        EXPECT_NE(TRuntimePath::Check(places).find(fallback), std::string::npos);
+        EXPECT_NE(TRuntimePath::Prepare(places).find(fallback), std::string::npos);
+    }
+    std::filesystem::remove(fallback);
 }
 
 TEST(TSignalWatcherTest, TerminationSignalsArriveOnTheEventLoop)
