@@ -66,7 +66,8 @@ def help_options(kaptor, env=None):
     assert result.returncode == 0, result.stderr
     options = set()
     for line in result.stdout.splitlines():
-        if re.match(r"^\s+-", line):
+        # An option's own line is indented a little; the usage line's wrapped tail is not one.
+        if re.match(r"^ {1,8}-", line):
             head = re.split(r"\s{2,}", line.strip())[0]
             options |= {re.sub(r"=.*", "", o.strip()) for o in head.split(",")}
     return options, result.stdout
