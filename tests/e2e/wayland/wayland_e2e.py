@@ -354,6 +354,50 @@ class TrayTest(WaylandTest):
         return {shot[i:i + 3] for i in range(0, len(shot), 3)}
 
 
+class NoTrayTest(WaylandTest):
+    """A desktop without a StatusNotifierItem host (swaybar only later), or without a session
+    bus: the tool works as it does with a tray, Print being sway's binding of the command."""
+    SESSION = {"bar": "later", "bindings": {"Print": "exec {dir}/bin/kaptor --capture"}}
+    NO_TRAY = "no system tray is there"
+
+    def start_without_tray(self, env=None):
+        app = self.app(settings=LINKED)
+        os.makedirs(os.path.join(self.session.dir, "bin"))
+        os.symlink(app.exe, os.path.join(self.session.dir, "bin", "kaptor"))
+        app.start(env=env, wait_item=False)
+        wait_until(lambda: self.NO_TRAY in app.stderr_text(), 20, "the word of no tray")
+        # The capture command, Print and the clipboard work.
+        result = self.session.run([app.exe, "--capture"], check=False)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        app.wait_for_files(1)
+        self.session.run(["wtype", "-k", "Print"])
+        app.wait_for_files(2)
+        self.session.copy(b"copied without a tray")
+        names = app.wait_for_files(3)
+        self.assertEqual(app.wait_settled(), names)
+        with open(app.path(names[2]), "rb") as f:
+            self.assertEqual(f.read(), b"copied without a tray\r\n")
+        self.assertEqual(self.session.registered_items(), [])
+        # No box: nothing is wrong but the missing tray.
+        self.assertFalse(any(v.get("name") == "Kaptor" for v in self.session.views()))
+        return app
+
+    def test_without_a_tray_host_the_tool_works_and_shows_its_icon_once_one_appears(self):
+        app = self.start_without_tray()
+        self.session.start_bar()
+        app.tray_item()
+        self.assertTrue(app.running())
+        self.assertEqual(app.stderr_text().count(self.NO_TRAY), 1, app.stderr_text())
+
+    def test_without_a_session_bus_the_tool_works(self):
+        app = self.start_without_tray(
+            env={"DBUS_SESSION_BUS_ADDRESS": "unix:path=" + self.session.dir + "/no-bus"})
+        self.assertEqual(app.stderr_text().count(self.NO_TRAY), 1, app.stderr_text())
+        # A signal ends it as the menu's exit would, the settings written.
+        app.terminate()
+        self.assertEqual(app.wait_exit(), 0, app.stderr_text())
+
+
 class SessionEndTest(WaylandTest):
     def test_the_compositor_going_away_ends_the_tool_as_an_exit_does(self):
         """sway killed under the running tool: Qt's wayland plugin would end the process at
