@@ -206,15 +206,19 @@ class ShortcutPortalTest(WaylandTest):
         app.start()
         wait_until(lambda: "bindsym Print exec" in app.stderr_text(), 20, "the hint on stderr")
         self.assertEqual(app.stderr_text().count("bindsym Print exec"), 1)
-        self.assertIn(app.exe + " --capture", app.stderr_text())
+        self.assertIn("sway binds no key to the command \"%s --capture\"" % app.exe,
+                      app.stderr_text())
+        # Nothing holds the key here: it is only not bound.
+        self.assertNotIn("holds Print Screen", app.stderr_text())
         wait_until(lambda: any(v.get("name") == "Kaptor" for v in self.session.views()), 20,
                    "the error report's box")
 
 
 class CaptureCommandTest(WaylandTest):
     """Print bound in sway to `kaptor --capture`, as a user of a compositor without the
-    GlobalShortcuts portal does it."""
-    SESSION = {"bindings": {"Print": "exec {dir}/bin/kaptor --capture"}}
+    GlobalShortcuts portal does it: with an option of the binding and the command quoted
+    whole, one of the forms sway takes."""
+    SESSION = {"bindings": {"--no-repeat Print": "exec \"{dir}/bin/kaptor --capture\""}}
 
     def test_print_bound_to_the_capture_command_saves_the_screen(self):
         self.pattern()
