@@ -51,6 +51,12 @@ def pixels(path):
     return int(size[0]), int(size[1]), rgb
 
 
+def crop(path, x, y, width, height):
+    """The RGB bytes of a part of a picture file, through ImageMagick."""
+    return subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (width, height, x, y),
+                           "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+
+
 class WaylandApp(KaptorApp):
     """A copy of the program for a Wayland session: its folder belongs to the session's user,
     and it runs as that user."""
@@ -400,6 +406,126 @@ class NoTrayTest(WaylandTest):
         # A signal ends it as the menu's exit would, the settings written.
         app.terminate()
         self.assertEqual(app.wait_exit(), 0, app.stderr_text())
+
+
+class OutputsBase(WaylandTest):
+    """Turned and scaled outputs: every capture is grim's picture of the same rectangle, at the
+    output's own pixels. Print is sway's binding of the command, so no box takes the focus."""
+    SESSION = {"bindings": {"Print": "exec {dir}/bin/kaptor --capture"}}
+
+    def start_bound(self):
+        self.pattern()
+        app = self.app(settings=DIRECT_BMP)
+        os.makedirs(os.path.join(self.session.dir, "bin"))
+        os.symlink(app.exe, os.path.join(self.session.dir, "bin", "kaptor"))
+        app.start()
+        return app
+
+    def set_output(self, name, **settings):
+        """Turns or scales an output (swaymsg output NAME transform 90, scale 1.5, ...) and
+        waits until sway tells it so."""
+        for key, value in settings.items():
+            self.session.swaymsg("output", name, key, str(value))
+
+        def told():
+            output = next(o for o in self.session.outputs_now() if o["name"] == name)
+            return all(float(output.get(key)) == float(value) if key == "scale"
+                       else str(output.get(key)) == str(value) for key, value in settings.items())
+        wait_until(told, 20, "the output to be %s" % settings)
+
+    def place_pattern(self, x, y, width, height):
+        """Floats the pattern window at (x, y) of the layout with the given size."""
+        self.session.swaymsg('[app_id="kaptor-pattern"] floating enable, resize set %d %d, '
+                             "move position %d %d, focus" % (width, height, x, y))
+
+        def placed():
+            view = self.session.focused_view()
+            return view and view.get("app_id") == "kaptor-pattern" and \
+                view["rect"]["width"] > 0 and view["type"] == "floating_con"
+        wait_until(placed, 20, "the pattern window in its place")
+
+    def frame_and_client(self):
+        """The focused window's frame (title bar and border) and contents, as sway tells them."""
+        view = self.session.focused_view()
+        rect, deco, inner = view["rect"], view["deco_rect"], view["window_rect"]
+        frame = (rect["x"], rect["y"] - deco["height"], rect["width"],
+                 rect["height"] + deco["height"])
+        client = (rect["x"] + inner["x"], rect["y"] + inner["y"], inner["width"],
+                  inner["height"])
+        return frame, client
+
+    def capture(self, app, area):
+        """kaptor --capture=AREA; the new file's path."""
+        before = app.saved_files()
+        result = self.session.run([app.exe, "--capture=" + area], check=False)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        names = app.wait_for_files(len(before) + 1)
+        return app.path(next(n for n in names if n not in before))
+
+    def assertSameAsGrim(self, path, geometry=None):
+        args = ["-g", "%d,%d %dx%d" % geometry] if geometry else []
+        self.assertSamePicture(path, self.grim(*args))
+
+
+class TurnedOutputTest(OutputsBase):
+    def test_window_and_client_on_a_turned_output_come_from_their_own_place(self):
+        app = self.start_bound()
+        for transform in ("90", "180", "270"):
+            with self.subTest(transform=transform):
+                self.set_output("HEADLESS-1", transform=transform)
+                # Away from the output's corner, where a capture from the wrong place shows.
+                self.place_pattern(101, 67, 220, 150)
+                self.wait_screen_still()
+                frame, client = self.frame_and_client()
+                self.assertSameAsGrim(self.capture(app, "window"), frame)
+                self.assertSameAsGrim(self.capture(app, "client"), client)
+                self.assertSameAsGrim(self.capture(app, "full"))
+
+
+class ScaledOutputTest(OutputsBase):
+    # A mode that both scales divide: the layout's coordinates are whole pixels of the output,
+    # and grim's picture is the output's own pixels too.
+    SESSION = dict(OutputsBase.SESSION, outputs=[(1200, 720, 0, 0)])
+
+    def test_a_scaled_output_is_captured_at_its_own_pixels_also_right_after_a_change(self):
+        app = self.start_bound()
+        self.session.swaymsg("default_floating_border none")
+        self.session.swaymsg('[app_id="kaptor-pattern"] border none')
+        for scale in ("2", "1.5"):
+            with self.subTest(scale=scale):
+                self.set_output("HEADLESS-1", scale=scale)
+                # Even coordinates: grim's picture of them at 1.5 has whole pixels too.
+                self.place_pattern(100, 60, 200, 120)
+                self.wait_screen_still()
+                frame, _ = self.frame_and_client()
+                # The window first: the capture right after the change.
+                window = self.capture(app, "window")
+                self.assertEqual(pixels(window)[:2],
+                                 (int(frame[2] * float(scale)), int(frame[3] * float(scale))))
+                self.assertSameAsGrim(window, frame)
+                full = self.capture(app, "full")
+                self.assertEqual(pixels(full)[:2], (1200, 720))
+                self.assertSameAsGrim(full)
+
+
+class MixedScaleTest(OutputsBase):
+    SESSION = dict(OutputsBase.SESSION, outputs=[(640, 480, 0, 0), (1280, 960, 640, 0)],
+                   extra_config="output HEADLESS-2 scale 2")
+
+    def test_a_layout_of_two_scales_is_captured_at_the_larger(self):
+        app = self.start_bound()
+        full = self.capture(app, "full")
+        # Both outputs at scale 2: 640 + 640 logical pixels across.
+        self.assertEqual(pixels(full)[:2], (2560, 960))
+        reference = self.grim()
+        self.assertEqual(pixels(reference)[:2], (2560, 960))
+        # The scale-2 output's half is its own pixels, as grim has them.
+        self.assertEqual(crop(full, 1280, 0, 1280, 960), crop(reference, 1280, 0, 1280, 960))
+        # A window on the scale-2 output alone, at its pixels.
+        self.place_pattern(700, 100, 300, 200)
+        self.wait_screen_still()
+        frame, client = self.frame_and_client()
+        self.assertSameAsGrim(self.capture(app, "client"), client)
 
 
 class SessionEndTest(WaylandTest):
