@@ -130,6 +130,7 @@ void TQtNotifyIconHost::Show(std::uint32_t uID, TEntry& entry)
     entry.Icon = std::make_unique<QSystemTrayIcon>();
     entry.Icon->setIcon(entry.Picture);
     entry.Icon->setToolTip(entry.Tip);
+    ExportMenu(entry);
     connect(entry.Icon.get(), &QSystemTrayIcon::activated, this,
             [this, uID](QSystemTrayIcon::ActivationReason reason) { Activated(uID, reason); });
     entry.Icon->show();
@@ -196,10 +197,20 @@ void TQtNotifyIconHost::Apply(TEntry& entry, const TNotifyIconData& record)
     entry.Tip = (record.uFlags & NIF_TIP) != 0
                     ? QString::fromUtf8(record.szTip.data(), static_cast<qsizetype>(length))
                     : QString();
+    entry.Menu = record.hMenu;
     if (entry.Icon) {
         entry.Icon->setIcon(entry.Picture);
         entry.Icon->setToolTip(entry.Tip);
+        ExportMenu(entry);
     }
+}
+
+void TQtNotifyIconHost::ExportMenu(TEntry& entry)
+{
+    if (OnX11() || entry.Icon->contextMenu() == entry.Menu.data()) {
+        return;
+    }
+    entry.Icon->setContextMenu(entry.Menu.data());
 }
 
 void TQtNotifyIconHost::Activated(std::uint32_t uID, QSystemTrayIcon::ActivationReason reason)

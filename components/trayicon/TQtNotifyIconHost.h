@@ -3,6 +3,7 @@
 #include "INotifyIconHost.h"
 #include "ITrayPresence.h"
 
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -15,6 +16,12 @@
 // protocol: a StatusNotifierItem over D-Bus where a host is registered, else the XEmbed tray
 // (_NET_SYSTEM_TRAY_S0), where Qt docks the icon whenever a tray appears, also again after the
 // tray restarts.
+//
+// Where the icon is a StatusNotifierItem, the entry's menu is exported over D-Bus (DBusMenu),
+// so that a host that draws menus itself (waybar, KDE Plasma, GNOME's AppIndicator extension)
+// opens it at the icon and reports the item chosen; such a host sends no click for it. A host
+// that cannot draws nothing and reports the click, as before. The XEmbed tray gets no menu:
+// Qt's icon window there would open it by itself on a right click.
 //
 // Clicks reach the entry's callback window as posted TTrayNotifyEvents. On the XEmbed tray the
 // icon is a small window of Qt's; an application event filter sees its real mouse events and
@@ -67,12 +74,14 @@ private:
         std::unique_ptr<QSystemTrayIcon> Icon;
         QIcon Picture;
         QString Tip;
+        QPointer<QMenu> Menu;
         QPointer<QObject> Window;
         std::uint32_t Message = 0;
     };
 
     void Apply(TEntry& entry, const TNotifyIconData& record);
     void Show(std::uint32_t uID, TEntry& entry);
+    static void ExportMenu(TEntry& entry);
     void PresenceChanged(ITrayPresence::TState state);
     void Activated(std::uint32_t uID, QSystemTrayIcon::ActivationReason reason);
     void Report(std::uint32_t uID, std::uint32_t mouseMessage);

@@ -11,6 +11,7 @@ picture of the same part of the screen.
 """
 import os
 import pwd
+import re
 import shutil
 import subprocess
 import sys
@@ -357,6 +358,61 @@ class TrayTest(WaylandTest):
                 wait_until(lambda: menu["id"] not in {v["id"] for v in self.session.views()}, 20,
                            "the menu to close")
         self.assertTrue(app.running())
+
+    def test_the_menu_is_exported_for_a_host_that_draws_it_and_its_choices_run(self):
+        """A host with DBusMenu (waybar, KDE Plasma, GNOME's AppIndicator extension) reads the
+        menu from the item and draws it at the icon: here a client of our own does, as such a
+        host would, and chooses items."""
+        self.portal_with_shortcuts()
+        app = self.app(settings=DIRECT_BMP)
+        app.start()
+        service, path = app.tray_item().split("/", 1)
+        menu = self.session.call_bus(service, "/" + path, "org.freedesktop.DBus.Properties.Get",
+                                     "org.kde.StatusNotifierItem", "Menu")
+        menu_path = re.search(r"objectpath '([^']+)'", menu or "")
+        self.assertTrue(menu_path, menu)
+        menu_path = menu_path.group(1)
+        before = {v["id"] for v in self.session.views()}
+
+        def layout():
+            """{label: (id, toggle-state)} of the exported menu."""
+            answer = self.session.run(["gdbus", "call", "--session", "--dest", service,
+                                       "--object-path", menu_path, "--method",
+                                       "com.canonical.dbusmenu.GetLayout", "--", "0", "-1",
+                                       "@as []"]).stdout
+            items = {}
+            for item, props in re.findall(r"\((\d+), \{([^}]*)\}", answer):
+                label = re.search(r"'label': <'([^']*)'>", props)
+                state = re.search(r"'toggle-state': <(-?\d+)>", props)
+                if label:
+                    items[label.group(1)] = (int(item), int(state.group(1)) if state else None)
+            return items
+
+        def choose(label):
+            item = layout()[label][0]
+            self.session.run(["gdbus", "call", "--session", "--dest", service, "--object-path",
+                              menu_path, "--method", "com.canonical.dbusmenu.Event", "--",
+                              str(item), "'clicked'", "<0>", "0"])
+
+        items = layout()
+        # Every item of the tray menu, with its marks and mnemonics as DBusMenu has them.
+        for label in ("ClipBoard連携", "画像を保存する", "テキストを保存する", "フルスクリーン",
+                      "アクティブウィンドウ", "クライアント領域", "Jpegで保存", "Bmpで保存",
+                      "カーソルを含める", "保存先フォルダを開く", "設定(_C)", "ヘルプの表示(_H)",
+                      "バージョン情報(_A)", "終了(_X)"):
+            self.assertIn(label, items)
+        self.assertEqual(items["フルスクリーン"][1], 1)
+        self.assertEqual(items["アクティブウィンドウ"][1], 0)
+
+        choose("アクティブウィンドウ")
+        wait_until(lambda: app.setting("Capture", "CaptureAreaIndex") == "1", 20,
+                   "the choice in the settings")
+        wait_until(lambda: layout()["アクティブウィンドウ"][1] == 1, 20, "the mark to move")
+        self.assertEqual(layout()["フルスクリーン"][1], 0)
+        # The host draws the menu: no window of the tool's own came up.
+        self.assertEqual({v["id"] for v in self.session.views()} - before, set())
+        choose("終了(_X)")
+        self.assertEqual(app.wait_exit(), 0, app.stderr_text())
 
     def colours(self, rect):
         shot = pixels(self.grim("-g", "%d,%d %dx%d" % (rect["x"], rect["y"], rect["width"],

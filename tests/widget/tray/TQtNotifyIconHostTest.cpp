@@ -4,6 +4,7 @@
 #include "TTrayNotifyEvent.h"
 
 #include <QCoreApplication>
+#include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <cstring>
@@ -149,7 +150,9 @@ TEST(QtNotifyIconHost, AnEntryWaitsForTheTrayAndShowsOnceItAppears)
         int told = 0;
         host.OnNoTray = [&told] { ++told; };
 
+        QMenu menu;
         TNotifyIconData record = Record(&window, 4, "first");
+        record.hMenu = &menu;
         ASSERT_TRUE(host.Add(record));
         EXPECT_EQ(host.EntryIcon(4), nullptr);
         EXPECT_FALSE(host.Add(record)) << "the same uID twice, also while it waits";
@@ -168,6 +171,7 @@ TEST(QtNotifyIconHost, AnEntryWaitsForTheTrayAndShowsOnceItAppears)
         EXPECT_TRUE(icon->isVisible());
         EXPECT_EQ(icon->toolTip(), "second");
         EXPECT_EQ(icon->icon().cacheKey(), record.hIcon.cacheKey());
+        EXPECT_EQ(icon->contextMenu(), &menu);
         EXPECT_EQ(host.EntryIcon(5), nullptr);
         // Clicks reach the window as from an icon that was there from the start.
         emit icon->activated(QSystemTrayIcon::Trigger);
@@ -175,6 +179,23 @@ TEST(QtNotifyIconHost, AnEntryWaitsForTheTrayAndShowsOnceItAppears)
         EXPECT_EQ(window.Got.size(), 2U);
         EXPECT_EQ(told, 1);
     }
+}
+
+TEST_F(QtNotifyIconHostTest, TheMenuIsTheIconsContextMenuForAHostThatDrawsIt)
+{
+    // Outside X11 the icon is a StatusNotifierItem, whose context menu Qt exports (DBusMenu).
+    QMenu first;
+    QMenu second;
+    TNotifyIconData record = Record(&FWindow, 2, "tip");
+    record.hMenu = &first;
+    ASSERT_TRUE(FHost.Add(record));
+    EXPECT_EQ(FHost.EntryIcon(2)->contextMenu(), &first);
+    record.hMenu = &second;
+    ASSERT_TRUE(FHost.Modify(record));
+    EXPECT_EQ(FHost.EntryIcon(2)->contextMenu(), &second);
+    record.hMenu = nullptr;
+    ASSERT_TRUE(FHost.Modify(record));
+    EXPECT_EQ(FHost.EntryIcon(2)->contextMenu(), nullptr);
 }
 
 TEST(QtNotifyIconHost, AnAddIsRefusedWhereNoTrayCanEverAppear)
