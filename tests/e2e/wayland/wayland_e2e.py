@@ -526,7 +526,7 @@ class OutputsBase(WaylandTest):
 class TurnedOutputTest(OutputsBase):
     def test_window_and_client_on_a_turned_output_come_from_their_own_place(self):
         app = self.start_bound()
-        for transform in ("90", "180", "270"):
+        for transform in ("90", "180", "270", "flipped", "flipped-90", "flipped-270"):
             with self.subTest(transform=transform):
                 self.set_output("HEADLESS-1", transform=transform)
                 # Away from the output's corner, where a capture from the wrong place shows.
