@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <wayland-client.h>
 
 namespace {
@@ -19,6 +20,25 @@ using std::chrono::milliseconds;
 // The longest a grab waits for the compositor to say how it sends a frame, and for the frame.
 constexpr milliseconds KOfferBound{2000};
 constexpr milliseconds KCopyBound{5000};
+
+// Said on stderr: the compositor's silence before a grab, and an output whose description
+// cannot be used (its name, its frame's size, its size in the layout, its turn).
+constexpr const char* KNoAnswer = "kaptor: the compositor did not answer in time\n";
+constexpr const char* KUnusableOutput =
+    "kaptor: output %s is told as %d x %d pixels for %d x %d in the layout (turn %d), which "
+    "cannot be captured; its part stays black\n";
+// Errors of a grab: a frame buffer whose rows cannot hold its pixels, a picture too large.
+constexpr const char* KUnreadableRows = "the compositor asked for a frame buffer of %d pixels in "
+                                        "rows of %d bytes, which cannot be read";
+constexpr const char* KTooLarge = "the screen area of %d x %d is too large to capture";
+
+std::string Formatted(const char* format, std::int32_t first, std::int32_t second)
+{
+    const int size = std::snprintf(nullptr, 0, format, first, second);
+    std::string text(static_cast<std::size_t>(std::max(size, 0)), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, first, second);
+    return text;
+}
 
 // The shared-memory formats a frame can come in, best first, with the Qt image format that
 // reads them. The first two are the tool's own B G R x bytes.
@@ -213,7 +233,7 @@ std::optional<TPicture> TScreencopyScreen::Grab(const TRect& rect, bool withCurs
     // Outputs turned, scaled or moved since the last grab are told by now: the rectangle was
     // taken from the compositor's layout as it is now.
     if (!FOutputs.Update()) {
-        std::fputs("kaptor: the compositor did not answer in time\n", stderr);
+        std::fputs(KNoAnswer, stderr);
         return std::nullopt;
     }
     static const zwlr_screencopy_frame_v1_listener listener{.buffer = &TFrame::OnBuffer,
@@ -278,9 +298,7 @@ std::optional<TPicture> TScreencopyScreen::Grab(const TRect& rect, bool withCurs
         const TFrame::TOffer& offer = *frame->Chosen;
         // The rows are read as wide as the format makes them.
         if (offer.Width <= 0 || offer.Stride / BytesPerPixel(offer.Format) < offer.Width)
-            throw TKaptorError("the compositor asked for a frame buffer of " +
-                               std::to_string(offer.Width) + " pixels in rows of " +
-                               std::to_string(offer.Stride) + " bytes, which cannot be read");
+            throw TKaptorError(Formatted(KUnreadableRows, offer.Width, offer.Stride));
         frame->Buffer = &BufferFor(offer.Width, offer.Height, offer.Stride, offer.Format, taken);
         zwlr_screencopy_frame_v1_copy(frame->Frame, frame->Buffer->Get());
     }
@@ -314,17 +332,14 @@ std::optional<TPicture> TScreencopyScreen::Grab(const TRect& rect, bool withCurs
                          .Height = offer.Height,
                          .Transform = frame->Transform});
         if (!TOutputGeometry::Usable(shown.back()))
-            std::fprintf(stderr,
-                         "kaptor: output %s is told as %d x %d pixels for %d x %d in the layout "
-                         "(turn %d), which cannot be captured; its part stays black\n",
-                         frame->Output.Name().c_str(), offer.Width, offer.Height,
-                         frame->Captured.Width(), frame->Captured.Height(), shown.back().Transform);
+            std::fprintf(stderr, KUnusableOutput, frame->Output.Name().c_str(), offer.Width,
+                         offer.Height, frame->Captured.Width(), frame->Captured.Height(),
+                         shown.back().Transform);
     }
     const double scale = TOutputGeometry::GrabScale(rect, shown);
     const std::optional<TOutputGeometry::TSize> size = TOutputGeometry::PictureSize(rect, scale);
     if (!size)
-        throw TKaptorError("the screen area of " + std::to_string(rect.Width()) + " x " +
-                           std::to_string(rect.Height()) + " is too large to capture");
+        throw TKaptorError(Formatted(KTooLarge, rect.Width(), rect.Height()));
 
     // One plain output, as the tool holds pictures: the frame's memory is the picture.
     if (frames.size() == 1) {
