@@ -31,7 +31,8 @@ namespace {
 // StatusNotifierItem host, or without a session bus).
 constexpr const char* KNoTray =
     "no system tray is there to show Kaptor's icon; Kaptor runs on (Print Screen, "
-    "kaptor --capture and the clipboard work) and shows its icon as soon as a tray appears";
+    "kaptor --capture and the clipboard work) and shows its icon as soon as a tray appears; "
+    "meanwhile kaptor --settings opens its settings and kaptor --quit ends it";
 
 void PrintError(const std::string& text)
 {

@@ -459,8 +459,8 @@ class NoTrayTest(WaylandTest):
         app = self.start_without_tray(
             env={"DBUS_SESSION_BUS_ADDRESS": "unix:path=" + self.session.dir + "/no-bus"})
         self.assertEqual(app.stderr_text().count(self.NO_TRAY), 1, app.stderr_text())
-        # A signal ends it as the menu's exit would, the settings written.
-        app.terminate()
+        # Without a menu to reach, the command ends it as the menu's exit would.
+        self.assertEqual(self.session.run([app.exe, "--quit"], check=False).returncode, 0)
         self.assertEqual(app.wait_exit(), 0, app.stderr_text())
 
 
