@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 // Port: the system-wide Print Screen hot key.
 class IHotKey
@@ -11,6 +12,8 @@ public:
     // on the GUI thread. Throws TKaptorError when the key cannot be had (another program
     // holds it).
     virtual void Register(std::function<void()> onPress) = 0;
+    // What the user can do after Register has thrown, for stderr (empty: the error says it).
+    virtual std::string Advice() const = 0;
     // Gives the key back; throws TKaptorError when that fails.
     virtual void Unregister() = 0;
 };

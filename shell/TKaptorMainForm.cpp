@@ -25,12 +25,6 @@
 namespace {
 
 constexpr const char* KUnknownError = "不明なエラーが発生しました";
-// Where the desktop holds Print Screen, the user can still have the key, and Kaptor's capture.
-constexpr const char* KPrintHeldAdvice =
-    "the desktop (or another program) holds Print Screen. Release it in the desktop's keyboard "
-    "settings and start Kaptor again, or bind Print (or any key) to the command "
-    "\"kaptor --capture\"; \"kaptor --help\" gives the steps for GNOME, KDE Plasma, Xfce and "
-    "other window managers.";
 // The opener (xdg-open) is missing, or no program on the desktop opens folders.
 constexpr const char* KCannotOpenFolderHead = "保存先フォルダ ";
 constexpr const char* KCannotOpenFolderTail = " を開けません";
@@ -204,9 +198,9 @@ void TKaptorMainForm::FormCreate()
     } catch (const std::exception& error) {
         FHotKeyHeld = true;
         if (THeldKeyMemory(Paths().StateFolder()).CommandSeen())
-            FErrors.Note(error.what(), KPrintHeldAdvice);
+            FErrors.Note(error.what(), FHotKey.Advice());
         else
-            ReportLater(error.what(), KPrintHeldAdvice);
+            ReportLater(error.what(), FHotKey.Advice());
     }
 
     FSaveCount = 0;

@@ -27,6 +27,13 @@
 
 namespace {
 
+// Said once where the tray icon has to wait for a tray (a Wayland desktop without a
+// StatusNotifierItem host, or without a session bus).
+constexpr const char* KNoTray =
+    "no system tray is there to show Kaptor's icon; Kaptor runs on (Print Screen, "
+    "kaptor --capture and the clipboard work) and shows its icon as soon as a tray appears; "
+    "meanwhile kaptor --settings opens its settings and kaptor --quit ends it";
+
 void PrintError(const std::string& text)
 {
     std::fprintf(stderr, "kaptor: %s\n", text.c_str());
@@ -107,8 +114,10 @@ extern "C" __attribute__((visibility("default"))) int KaptorGuiMain(int argc, ch
         signalWatcher = std::make_unique<TSignalWatcher>();
         QObject::connect(signalWatcher.get(), &TSignalWatcher::Terminate, &application,
                          [] { QCoreApplication::exit(0); });
+        auto trayHost = std::make_shared<TQtNotifyIconHost>();
+        trayHost->OnNoTray = [] { PrintError(KNoTray); };
         form = std::make_unique<TKaptorMainForm>(platform->Ports(messages), platform->HotKey(),
-                                                 report, std::make_shared<TQtNotifyIconHost>());
+                                                 report, std::move(trayHost));
         platform->WatchClipboard(*form);
     } catch (const std::exception& error) {
         return StartUpFailed(error.what());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <array>
@@ -20,6 +21,9 @@ struct TNotifyIconData
     std::uint32_t uFlags = 0;
     std::uint32_t uCallbackMessage = 0;
     QIcon hIcon;
+    // The menu a host that draws menus itself shows at the icon, or null; taken with every
+    // record, whatever uFlags says.
+    QPointer<QMenu> hMenu;
     // The tip, NUL-terminated UTF-8; at most 63 bytes are used.
     std::array<char, 64> szTip{};
 };

@@ -1,5 +1,6 @@
 #include "TQtNotifyIconHost.h"
 
+#include "TStatusNotifierPresence.h"
 #include "TTrayMessages.h"
 #include "TTrayNotifyEvent.h"
 
@@ -51,16 +52,43 @@ bool IsMouseEvent(QEvent::Type type)
            type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
 }
 
+bool OnX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// Where Qt itself waits for the tray (X11's XEmbed tray): there always.
+class TAlwaysPresent : public ITrayPresence
+{
+public:
+    TState State() const override { return TState::Present; }
+    void Watch(std::function<void(TState)> /*onChange*/) override {}
+};
+
+std::unique_ptr<ITrayPresence> SessionPresence()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr || OnX11()) {
+        return std::make_unique<TAlwaysPresent>();
+    }
+    return std::make_unique<TStatusNotifierPresence>();
+}
+
 } // namespace
 
-TQtNotifyIconHost::TQtNotifyIconHost() : TQtNotifyIconHost(&TQtNotifyIconHost::TrayPossible) {}
+TQtNotifyIconHost::TQtNotifyIconHost()
+    : TQtNotifyIconHost(&TQtNotifyIconHost::TrayPossible, SessionPresence())
+{
+}
 
-TQtNotifyIconHost::TQtNotifyIconHost(std::function<bool()> trayPossible)
-    : FTrayPossible(std::move(trayPossible))
+TQtNotifyIconHost::TQtNotifyIconHost(std::function<bool()> trayPossible,
+                                     std::unique_ptr<ITrayPresence> presence)
+    : FTrayPossible(std::move(trayPossible)),
+      FPresence(presence ? std::move(presence) : std::make_unique<TAlwaysPresent>())
 {
     if (QCoreApplication::instance() != nullptr) {
         QCoreApplication::instance()->installEventFilter(this);
     }
+    FPresence->Watch([this](ITrayPresence::TState state) { PresenceChanged(state); });
 }
 
 TQtNotifyIconHost::~TQtNotifyIconHost() = default;
@@ -70,8 +98,10 @@ bool TQtNotifyIconHost::TrayPossible()
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         return false;
     }
-    // On X11 an XEmbed tray may start at any time, and Qt docks into it then.
-    return QGuiApplication::platformName() == QLatin1String("xcb") ||
+    // On X11 an XEmbed tray may start at any time, and Qt docks into it then; on Wayland a
+    // StatusNotifierItem host may. Asking Qt there would be worse than useless: its answer
+    // is taken once for the whole run.
+    return OnX11() || QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ||
            QSystemTrayIcon::isSystemTrayAvailable();
 }
 
@@ -80,16 +110,48 @@ bool TQtNotifyIconHost::Add(const TNotifyIconData& record)
     if (FEntries.count(record.uID) != 0 || !FTrayPossible()) {
         return false;
     }
-    TEntry entry;
-    entry.Icon = std::make_unique<QSystemTrayIcon>();
+    TEntry& entry = FEntries[record.uID];
     Apply(entry, record);
-    const std::uint32_t uID = record.uID;
+    switch (FPresence->State()) {
+    case ITrayPresence::TState::Present:
+        Show(record.uID, entry);
+        break;
+    case ITrayPresence::TState::Absent:
+        PresenceChanged(ITrayPresence::TState::Absent);
+        break;
+    case ITrayPresence::TState::Unknown:
+        break;
+    }
+    return true;
+}
+
+void TQtNotifyIconHost::Show(std::uint32_t uID, TEntry& entry)
+{
+    entry.Icon = std::make_unique<QSystemTrayIcon>();
+    entry.Icon->setIcon(entry.Picture);
+    entry.Icon->setToolTip(entry.Tip);
+    ExportMenu(entry);
     connect(entry.Icon.get(), &QSystemTrayIcon::activated, this,
             [this, uID](QSystemTrayIcon::ActivationReason reason) { Activated(uID, reason); });
-    QSystemTrayIcon* const icon = entry.Icon.get();
-    FEntries.emplace(uID, std::move(entry));
-    icon->show();
-    return true;
+    entry.Icon->show();
+}
+
+void TQtNotifyIconHost::PresenceChanged(ITrayPresence::TState state)
+{
+    if (state == ITrayPresence::TState::Present) {
+        for (auto& [uID, entry] : FEntries) {
+            if (!entry.Icon) {
+                Show(uID, entry);
+            }
+        }
+        return;
+    }
+    if (state == ITrayPresence::TState::Absent && !FNoTrayTold && !FEntries.empty()) {
+        FNoTrayTold = true;
+        if (OnNoTray) {
+            OnNoTray();
+        }
+    }
 }
 
 bool TQtNotifyIconHost::Modify(const TNotifyIconData& record)
@@ -108,7 +170,9 @@ bool TQtNotifyIconHost::Delete(const TNotifyIconData& record)
     if (it == FEntries.end()) {
         return false;
     }
-    it->second.Icon->hide();
+    if (it->second.Icon) {
+        it->second.Icon->hide();
+    }
     FEntries.erase(it);
     return true;
 }
@@ -126,14 +190,27 @@ void TQtNotifyIconHost::Apply(TEntry& entry, const TNotifyIconData& record)
         entry.Message = record.uCallbackMessage;
     }
     if ((record.uFlags & NIF_ICON) != 0) {
-        entry.Icon->setIcon(record.hIcon);
+        entry.Picture = record.hIcon;
     }
     // A record without a tip clears the tip: an emptied tip must not leave the old one showing.
     const std::size_t length = strnlen(record.szTip.data(), record.szTip.size());
-    entry.Icon->setToolTip(
-        (record.uFlags & NIF_TIP) != 0
-            ? QString::fromUtf8(record.szTip.data(), static_cast<qsizetype>(length))
-            : QString());
+    entry.Tip = (record.uFlags & NIF_TIP) != 0
+                    ? QString::fromUtf8(record.szTip.data(), static_cast<qsizetype>(length))
+                    : QString();
+    entry.Menu = record.hMenu;
+    if (entry.Icon) {
+        entry.Icon->setIcon(entry.Picture);
+        entry.Icon->setToolTip(entry.Tip);
+        ExportMenu(entry);
+    }
+}
+
+void TQtNotifyIconHost::ExportMenu(TEntry& entry)
+{
+    if (OnX11() || entry.Icon->contextMenu() == entry.Menu.data()) {
+        return;
+    }
+    entry.Icon->setContextMenu(entry.Menu.data());
 }
 
 void TQtNotifyIconHost::Activated(std::uint32_t uID, QSystemTrayIcon::ActivationReason reason)
@@ -188,7 +265,7 @@ bool TQtNotifyIconHost::eventFilter(QObject* watched, QEvent* event)
     const auto* window = static_cast<QWidget*>(watched);
     const QRect place(window->mapToGlobal(QPoint(0, 0)), window->size());
     for (const auto& [uID, entry] : FEntries) {
-        if (entry.Icon->isVisible() && entry.Icon->geometry() == place) {
+        if (entry.Icon && entry.Icon->isVisible() && entry.Icon->geometry() == place) {
             const std::uint32_t message = MouseMessage(*static_cast<QMouseEvent*>(event));
             if (message != 0) {
                 Report(uID, message);

@@ -202,9 +202,15 @@ QMenu* TTrayIcon::RBPopupMenu() const
 
 void TTrayIcon::SetRBPopupMenu(QMenu* value)
 {
+    if (value == FRBPopupMenu) {
+        return;
+    }
     FRBPopupMenu = value;
     if (value) {
         WatchRemoval(value);
+    }
+    if (FInTray) {
+        UpdateTray(taModify);
     }
 }
 
@@ -242,6 +248,8 @@ void TTrayIcon::UpdateTray(TTrayAction action)
     FIconData.szTip.fill('\0');
     std::copy_n(FTipHelp.begin(), std::min(FTipHelp.size(), FIconData.szTip.size() - 1),
                 FIconData.szTip.begin());
+    // The right button's menu is the icon's context menu, for a host that draws it itself.
+    FIconData.hMenu = RBPopupMenu();
     FIconData.uFlags =
         FTipHelp.empty() ? (NIF_MESSAGE | NIF_ICON) : (NIF_MESSAGE | NIF_ICON | NIF_TIP);
     switch (action) {

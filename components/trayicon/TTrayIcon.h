@@ -68,7 +68,8 @@ public:
     // Copies value's picture into the owned icon; null or an empty icon empties it and hides
     // the tray entry; the owned icon itself changes nothing.
     void SetIcon(const TIcon* value);
-    // The menus for the left and the right button; cleared when the menu is destroyed.
+    // The menus for the left and the right button; cleared when the menu is destroyed. The
+    // right button's is also the icon's context menu for a host that draws menus itself.
     QMenu* LBPopupMenu() const;
     void SetLBPopupMenu(QMenu* value);
     QMenu* RBPopupMenu() const;

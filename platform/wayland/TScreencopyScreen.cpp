@@ -1,6 +1,7 @@
 #include "TScreencopyScreen.h"
 
 #include "TKaptorError.h"
+#include "TOutputGeometry.h"
 #include "TWaylandConnection.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <wayland-client.h>
 
 namespace {
@@ -18,6 +20,25 @@ using std::chrono::milliseconds;
 // The longest a grab waits for the compositor to say how it sends a frame, and for the frame.
 constexpr milliseconds KOfferBound{2000};
 constexpr milliseconds KCopyBound{5000};
+
+// Said on stderr: the compositor's silence before a grab, and an output whose description
+// cannot be used (its name, its frame's size, its size in the layout, its turn).
+constexpr const char* KNoAnswer = "kaptor: the compositor did not answer in time\n";
+constexpr const char* KUnusableOutput =
+    "kaptor: output %s is told as %d x %d pixels for %d x %d in the layout (turn %d), which "
+    "cannot be captured; its part stays black\n";
+// Errors of a grab: a frame buffer whose rows cannot hold its pixels, a picture too large.
+constexpr const char* KUnreadableRows = "the compositor asked for a frame buffer of %d pixels in "
+                                        "rows of %d bytes, which cannot be read";
+constexpr const char* KTooLarge = "the screen area of %d x %d is too large to capture";
+
+std::string Formatted(const char* format, std::int32_t first, std::int32_t second)
+{
+    const int size = std::snprintf(nullptr, 0, format, first, second);
+    std::string text(static_cast<std::size_t>(std::max(size, 0)), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, first, second);
+    return text;
+}
 
 // The shared-memory formats a frame can come in, best first, with the Qt image format that
 // reads them. The first two are the tool's own B G R x bytes.
@@ -38,6 +59,19 @@ constexpr TKnownFormat KFormats[] = {
     {WL_SHM_FORMAT_RGB565, QImage::Format_RGB16},
     {WL_SHM_FORMAT_BGR888, QImage::Format_RGB888},
 };
+
+// The bytes of one pixel in a format of KFormats.
+std::int32_t BytesPerPixel(std::uint32_t format)
+{
+    switch (format) {
+    case WL_SHM_FORMAT_RGB565:
+        return 2;
+    case WL_SHM_FORMAT_BGR888:
+        return 3;
+    default:
+        return 4;
+    }
+}
 
 bool IsBgrx(std::uint32_t format)
 {
@@ -130,6 +164,8 @@ struct TScreencopyScreen::TFrame
     const TWaylandOutput& Output;
     TRect Captured; // what the frame shows, in the layout
     TRect Region;   // the part of it the grab wants
+    // The turn the frame comes in: the output's for a whole output, none for a part.
+    std::int32_t Transform = WL_OUTPUT_TRANSFORM_NORMAL;
     bool OffersComplete;
     std::uint32_t ManagerVersion;
     zwlr_screencopy_frame_v1* Frame = nullptr;
@@ -194,6 +230,12 @@ std::optional<TPicture> TScreencopyScreen::Grab(const TRect& rect, bool withCurs
 {
     if (rect.Width() <= 0 || rect.Height() <= 0)
         return std::nullopt;
+    // Outputs turned, scaled or moved since the last grab are told by now: the rectangle was
+    // taken from the compositor's layout as it is now.
+    if (!FOutputs.Update()) {
+        std::fputs(KNoAnswer, stderr);
+        return std::nullopt;
+    }
     static const zwlr_screencopy_frame_v1_listener listener{.buffer = &TFrame::OnBuffer,
                                                             .flags = &TFrame::OnFlags,
                                                             .ready = &TFrame::OnReady,
@@ -209,11 +251,17 @@ std::optional<TPicture> TScreencopyScreen::Grab(const TRect& rect, bool withCurs
         const TRect region = Intersection(rect, logical);
         if (region.Width() <= 0)
             continue;
-        // Only a plain output is copied in part: a turned one comes whole and is cut here.
-        const bool whole = region == logical || output->Transform() != WL_OUTPUT_TRANSFORM_NORMAL;
+        // Only a plain output, neither turned nor scaled, is copied in part: the others come
+        // whole and are cut here, where their geometry is known from their frames.
+        const bool plain = output->Transform() == WL_OUTPUT_TRANSFORM_NORMAL &&
+                           output->ModeWidth() == logical.Width() &&
+                           output->ModeHeight() == logical.Height();
+        const bool whole = region == logical || !plain;
         auto frame =
             std::make_unique<TFrame>(*output, whole ? logical : region, region, FManagerVersion);
         const int cursor = withCursor ? 1 : 0;
+        if (whole)
+            frame->Transform = output->Transform();
         if (whole) {
             frame->Frame =
                 zwlr_screencopy_manager_v1_capture_output(FManager, cursor, output->Get());
@@ -248,6 +296,9 @@ std::optional<TPicture> TScreencopyScreen::Grab(const TRect& rect, bool withCurs
             throw TKaptorError("the Wayland compositor sends the screen in a pixel format that "
                                "Kaptor cannot read");
         const TFrame::TOffer& offer = *frame->Chosen;
+        // The rows are read as wide as the format makes them.
+        if (offer.Width <= 0 || offer.Stride / BytesPerPixel(offer.Format) < offer.Width)
+            throw TKaptorError(Formatted(KUnreadableRows, offer.Width, offer.Stride));
         frame->Buffer = &BufferFor(offer.Width, offer.Height, offer.Stride, offer.Format, taken);
         zwlr_screencopy_frame_v1_copy(frame->Frame, frame->Buffer->Get());
     }
@@ -271,32 +322,56 @@ std::optional<TPicture> TScreencopyScreen::Grab(const TRect& rect, bool withCurs
         }
     }
 
+    // What each frame shows, as its own size and turn tell it; a frame whose description
+    // cannot be used leaves its part black.
+    std::vector<TOutputGeometry::TFrame> shown;
+    for (const auto& frame : frames) {
+        const TFrame::TOffer& offer = *frame->Chosen;
+        shown.push_back({.Logical = frame->Captured,
+                         .Width = offer.Width,
+                         .Height = offer.Height,
+                         .Transform = frame->Transform});
+        if (!TOutputGeometry::Usable(shown.back()))
+            std::fprintf(stderr, KUnusableOutput, frame->Output.Name().c_str(), offer.Width,
+                         offer.Height, frame->Captured.Width(), frame->Captured.Height(),
+                         shown.back().Transform);
+    }
+    const double scale = TOutputGeometry::GrabScale(rect, shown);
+    const std::optional<TOutputGeometry::TSize> size = TOutputGeometry::PictureSize(rect, scale);
+    if (!size)
+        throw TKaptorError(Formatted(KTooLarge, rect.Width(), rect.Height()));
+
     // One plain output, as the tool holds pictures: the frame's memory is the picture.
     if (frames.size() == 1) {
         const TFrame& frame = *frames.front();
         const TFrame::TOffer& offer = *frame.Chosen;
-        if (frame.Region == rect && frame.Captured == rect && offer.Width == rect.Width() &&
-            offer.Height == rect.Height() && IsBgrx(offer.Format) &&
+        if (TOutputGeometry::IsWholePicture(rect, scale, shown.front()) && IsBgrx(offer.Format) &&
             static_cast<std::size_t>(offer.Stride) == TPicture::StrideFor(offer.Width, 32) &&
-            (frame.Flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT) == 0 &&
-            frame.Output.Transform() == WL_OUTPUT_TRANSFORM_NORMAL)
+            (frame.Flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT) == 0)
             return TPicture::OverTopDownRows(offer.Width, offer.Height, TPixelFormat::Bgrx32, 32,
                                              frame.Buffer->Storage());
     }
 
-    TPicture picture(rect.Width(), rect.Height(), TPixelFormat::Bgrx32);
-    for (const auto& frame : frames) {
-        const QImage image = Upright(*frame);
-        const TRect& region = frame->Region;
-        const std::int32_t left = region.Left - rect.Left;
-        const std::int32_t top = region.Top - rect.Top;
-        const std::int32_t width =
-            std::min(region.Width(), static_cast<std::int32_t>(image.width()));
-        const std::int32_t height =
-            std::min(region.Height(), static_cast<std::int32_t>(image.height()));
+    TPicture picture(size->Width, size->Height, TPixelFormat::Bgrx32);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const std::optional<TOutputGeometry::TPlacement> place =
+            TOutputGeometry::Place(rect, scale, shown[i]);
+        if (!place)
+            continue;
+        const TRect& from = place->Source;
+        const TRect& to = place->Target;
+        QImage part = Upright(*frames[i]).copy(from.Left, from.Top, from.Width(), from.Height());
+        // An output of a smaller scale than the grab's is enlarged to it.
+        if (part.width() != to.Width() || part.height() != to.Height())
+            part = part.scaled(to.Width(), to.Height(), Qt::IgnoreAspectRatio,
+                               Qt::SmoothTransformation);
+        part = part.convertToFormat(QImage::Format_RGB32);
+        const std::int32_t width = std::min(to.Width(), static_cast<std::int32_t>(part.width()));
+        const std::int32_t height = std::min(to.Height(), static_cast<std::int32_t>(part.height()));
         for (std::int32_t y = 0; y < height; ++y)
-            std::memcpy(picture.Row(top + y) + std::size_t{4} * static_cast<std::size_t>(left),
-                        image.constScanLine(y), std::size_t{4} * static_cast<std::size_t>(width));
+            std::memcpy(picture.Row(to.Top + y) +
+                            std::size_t{4} * static_cast<std::size_t>(to.Left),
+                        part.constScanLine(y), std::size_t{4} * static_cast<std::size_t>(width));
     }
     return picture;
 }
@@ -310,7 +385,7 @@ QImage TScreencopyScreen::Upright(const TFrame& frame)
                        ? raw.mirrored(false, true)
                        : raw.copy();
     // The frame is as the output's panel holds it; the user sees it turned back.
-    const std::int32_t transform = frame.Output.Transform();
+    const std::int32_t transform = frame.Transform;
     if (transform != WL_OUTPUT_TRANSFORM_NORMAL) {
         QTransform turn;
         turn.rotate(90.0 * (transform & 3));
@@ -318,9 +393,5 @@ QImage TScreencopyScreen::Upright(const TFrame& frame)
         if (transform >= WL_OUTPUT_TRANSFORM_FLIPPED)
             image = image.mirrored(true, false);
     }
-    // An output scaled by the compositor has more pixels than its part of the layout.
-    if (image.width() != frame.Captured.Width() || image.height() != frame.Captured.Height())
-        image = image.scaled(frame.Captured.Width(), frame.Captured.Height(), Qt::IgnoreAspectRatio,
-                             Qt::SmoothTransformation);
-    return image.convertToFormat(QImage::Format_RGB32);
+    return image;
 }

@@ -6,7 +6,78 @@
 #include "TKaptorError.h"
 
 #include <QDBusConnection>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <wordexp.h>
+
+namespace {
+
+// What is true where the compositor's bindings were read and none runs the command: nothing
+// holds the key, it is just not bound; a reload of the configuration is enough. The words:
+// the compositor, the command, the line to add, the compositor again, the reload command.
+constexpr const char* KNoBinding =
+    "%s binds no key to the command \"%s\", and on Wayland only such a binding brings Print "
+    "Screen to Kaptor. Add the line  %s  to %s's configuration and reload it (%s); Kaptor need "
+    "not be started again";
+
+std::string NoBindingText(const std::string& compositor, const std::string& command,
+                          const std::string& line, const std::string& reload)
+{
+    const auto format = [&](char* out, std::size_t size) {
+        return std::snprintf(out, size, KNoBinding, compositor.c_str(), command.c_str(),
+                             line.c_str(), compositor.c_str(), reload.c_str());
+    };
+    std::string text(static_cast<std::size_t>(std::max(format(nullptr, 0), 0)), '\0');
+    format(text.data(), text.size() + 1);
+    return text;
+}
+
+// Bounds on what one include line of sway's configuration makes us read.
+constexpr std::size_t KMaxIncludeMatches = 64;
+constexpr std::uintmax_t KMaxIncludeSize = 1024 * 1024;
+
+// Where sway looks for its configuration, for include lines with a relative path.
+std::filesystem::path SwayConfigFolder()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (config != nullptr && *config == '/')
+        return std::filesystem::path(config) / "sway";
+    return home != nullptr ? std::filesystem::path(home) / ".config" / "sway"
+                           : std::filesystem::path();
+}
+
+// The files of one include line, as sway expands its pattern (~, $VARIABLES, globs; never a
+// command substitution), each a regular file of a bounded size.
+std::vector<std::string> ReadSwayInclude(const std::string& pattern)
+{
+    std::vector<std::string> texts;
+    wordexp_t words{};
+    if (wordexp(pattern.c_str(), &words, WRDE_NOCMD) != 0) {
+        return texts;
+    }
+    for (std::size_t i = 0; i < words.we_wordc && texts.size() < KMaxIncludeMatches; ++i) {
+        std::filesystem::path path(words.we_wordv[i]);
+        if (path.is_relative())
+            path = SwayConfigFolder() / path;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error) ||
+            std::filesystem::file_size(path, error) > KMaxIncludeSize || error)
+            continue;
+        std::ifstream in(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.good() || in.eof())
+            texts.push_back(text.substr(0, KMaxIncludeSize));
+    }
+    wordfree(&words);
+    return texts;
+}
+
+} // namespace
 
 TWaylandHotKey::TWaylandHotKey(TCompositorActiveWindow::TSockets sockets, std::string executable)
     : FSockets(std::move(sockets)), FExecutable(std::move(executable))
@@ -45,20 +116,30 @@ void TWaylandHotKey::Register(std::function<void()> onPress)
     if (!FSockets.Sway.empty()) {
         const std::optional<QByteArray> config =
             TCompositorIpc::Sway(FSockets.Sway, TCompositorIpc::KSwayGetConfig);
-        if (config && TCaptureBinding::InSwayConfigAnswer(*config))
+        if (config && TCaptureBinding::InSwayConfigAnswer(*config, &ReadSwayInclude))
             return;
-        throw TKaptorError(BindingHint(FExecutable));
+        const std::string command = FExecutable + " --capture";
+        throw TKaptorError(
+            NoBindingText("sway", command, "bindsym Print exec " + command, "swaymsg reload"));
     }
     if (!FSockets.Hyprland.empty()) {
         const std::optional<QByteArray> binds =
             TCompositorIpc::Hyprland(FSockets.Hyprland, "j/binds");
         if (binds && TCaptureBinding::InHyprlandBinds(*binds))
             return;
-        throw TKaptorError(BindingHint(FExecutable));
+        const std::string command = FExecutable + " --capture";
+        throw TKaptorError(NoBindingText("Hyprland", command, "bind = , Print, exec, " + command,
+                                         "hyprctl reload"));
     }
     // Whether this desktop has the binding cannot be read; a user who made it should not be
     // told at every start.
     std::fprintf(stderr, "kaptor: %s\n", BindingHint(FExecutable).c_str());
+}
+
+std::string TWaylandHotKey::Advice() const
+{
+    // Register's error says how to bind the key.
+    return {};
 }
 
 void TWaylandHotKey::Unregister()

@@ -24,6 +24,7 @@ public:
 
     void Register(std::function<void()> onPress) override;
     void Unregister() override;
+    std::string Advice() const override;
 
     // How to bind the key, for the user.
     static std::string BindingHint(const std::string& executable);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class TXcbConnection;
 class TXcbEventPump;
@@ -22,6 +23,7 @@ public:
 
     void Register(std::function<void()> onPress) override;
     void Unregister() override;
+    std::string Advice() const override;
 
 private:
     std::function<void()> FOnPress;

@@ -72,12 +72,15 @@ def wait_for(predicate, timeout, what, interval=0.05):
 
 
 class WaySession(processes.Session):
+    BAR_ID = "kaptor-bar"
+
     def __init__(self, outputs=None, bindings=None, xwayland=False, bar=True,
                  extra_config="", keep_dir=False):
         """outputs: [(width, height, x, y), ...] for the headless outputs, laid out in the
         compositor at (x, y); bindings: {key: sway command} for bindsym lines ("{dir}" in a
         command stands for the session's folder); xwayland: start XWayland (its DISPLAY is in
-        env); bar: swaybar as the tray host."""
+        env); bar: swaybar as the tray host, True to start it with the session, "later" for
+        start_bar() to start it when the test says."""
         self.outputs = outputs or [(1024, 768, 0, 0)]
         self.bindings = bindings or {}
         self.xwayland = xwayland
@@ -313,10 +316,13 @@ class WaySession(processes.Session):
         for key, command in self.bindings.items():
             lines.append("bindsym %s %s" % (key, command.replace("{dir}", self.dir)))
         if self.bar:
-            # A status line that never changes (and whose command does not end).
-            lines.append("bar {\n  position bottom\n"
+            # A status line that never changes (and whose command does not end). A bar for
+            # later is one that sway does not start (its command ends at once) until the test
+            # starts swaybar for it.
+            later = "  swaybar_command true\n" if self.bar == "later" else ""
+            lines.append("bar %s {\n  position bottom\n%s"
                          "  status_command sh -c 'echo kaptor-test; exec sleep infinity'\n"
-                         "  tray_output *\n}")
+                         "  tray_output *\n}" % (self.BAR_ID, later))
         lines.append(self.extra_config)
         return "\n".join(lines) + "\n"
 
@@ -347,11 +353,19 @@ class WaySession(processes.Session):
         wait_for(lambda: self.run(["swaymsg", "-t", "get_version"], check=False).returncode == 0,
                  20, "sway's IPC")
         wait_for(lambda: len(self.outputs_now()) == len(self.outputs), 20, "sway's outputs")
-        if self.bar:
-            wait_for(lambda: self.name_owned("org.kde.StatusNotifierWatcher"), 20,
-                     "swaybar's StatusNotifierWatcher")
+        if self.bar is True:
+            self._wait_bar()
         if self.xwayland:
             self.env["DISPLAY"] = self._xwayland_display()
+
+    def start_bar(self):
+        """Starts swaybar, the tray host, for a session made with bar="later"."""
+        self.spawn("swaybar", ["swaybar", "-b", self.BAR_ID])
+        self._wait_bar()
+
+    def _wait_bar(self):
+        wait_for(lambda: self.name_owned("org.kde.StatusNotifierWatcher"), 20,
+                 "swaybar's StatusNotifierWatcher")
 
     def _xwayland_display(self):
         # sway gives its children XWayland's DISPLAY; a child of its own tells it.

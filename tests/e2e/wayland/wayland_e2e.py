@@ -11,6 +11,7 @@ picture of the same part of the screen.
 """
 import os
 import pwd
+import re
 import shutil
 import subprocess
 import sys
@@ -49,6 +50,12 @@ def pixels(path):
     rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True,
                          check=True).stdout
     return int(size[0]), int(size[1]), rgb
+
+
+def crop(path, x, y, width, height):
+    """The RGB bytes of a part of a picture file, through ImageMagick."""
+    return subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (width, height, x, y),
+                           "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
 
 
 class WaylandApp(KaptorApp):
@@ -206,15 +213,19 @@ class ShortcutPortalTest(WaylandTest):
         app.start()
         wait_until(lambda: "bindsym Print exec" in app.stderr_text(), 20, "the hint on stderr")
         self.assertEqual(app.stderr_text().count("bindsym Print exec"), 1)
-        self.assertIn(app.exe + " --capture", app.stderr_text())
+        self.assertIn("sway binds no key to the command \"%s --capture\"" % app.exe,
+                      app.stderr_text())
+        # Nothing holds the key here: it is only not bound.
+        self.assertNotIn("holds Print Screen", app.stderr_text())
         wait_until(lambda: any(v.get("name") == "Kaptor" for v in self.session.views()), 20,
                    "the error report's box")
 
 
 class CaptureCommandTest(WaylandTest):
     """Print bound in sway to `kaptor --capture`, as a user of a compositor without the
-    GlobalShortcuts portal does it."""
-    SESSION = {"bindings": {"Print": "exec {dir}/bin/kaptor --capture"}}
+    GlobalShortcuts portal does it: with an option of the binding and the command quoted
+    whole, one of the forms sway takes."""
+    SESSION = {"bindings": {"--no-repeat Print": "exec \"{dir}/bin/kaptor --capture\""}}
 
     def test_print_bound_to_the_capture_command_saves_the_screen(self):
         self.pattern()
@@ -348,10 +359,229 @@ class TrayTest(WaylandTest):
                            "the menu to close")
         self.assertTrue(app.running())
 
+    def test_the_menu_is_exported_for_a_host_that_draws_it_and_its_choices_run(self):
+        """A host with DBusMenu (waybar, KDE Plasma, GNOME's AppIndicator extension) reads the
+        menu from the item and draws it at the icon: here a client of our own does, as such a
+        host would, and chooses items."""
+        self.portal_with_shortcuts()
+        app = self.app(settings=DIRECT_BMP)
+        app.start()
+        service, path = app.tray_item().split("/", 1)
+        menu = self.session.call_bus(service, "/" + path, "org.freedesktop.DBus.Properties.Get",
+                                     "org.kde.StatusNotifierItem", "Menu")
+        menu_path = re.search(r"objectpath '([^']+)'", menu or "")
+        self.assertTrue(menu_path, menu)
+        menu_path = menu_path.group(1)
+        before = {v["id"] for v in self.session.views()}
+
+        def layout():
+            """{label: (id, toggle-state)} of the exported menu."""
+            answer = self.session.run(["gdbus", "call", "--session", "--dest", service,
+                                       "--object-path", menu_path, "--method",
+                                       "com.canonical.dbusmenu.GetLayout", "--", "0", "-1",
+                                       "@as []"]).stdout
+            items = {}
+            for item, props in re.findall(r"\((\d+), \{([^}]*)\}", answer):
+                label = re.search(r"'label': <'([^']*)'>", props)
+                state = re.search(r"'toggle-state': <(-?\d+)>", props)
+                if label:
+                    items[label.group(1)] = (int(item), int(state.group(1)) if state else None)
+            return items
+
+        def choose(label):
+            item = layout()[label][0]
+            self.session.run(["gdbus", "call", "--session", "--dest", service, "--object-path",
+                              menu_path, "--method", "com.canonical.dbusmenu.Event", "--",
+                              str(item), "'clicked'", "<0>", "0"])
+
+        items = layout()
+        # Every item of the tray menu, with its marks and mnemonics as DBusMenu has them.
+        for label in ("ClipBoard連携", "画像を保存する", "テキストを保存する", "フルスクリーン",
+                      "アクティブウィンドウ", "クライアント領域", "Jpegで保存", "Bmpで保存",
+                      "カーソルを含める", "保存先フォルダを開く", "設定(_C)", "ヘルプの表示(_H)",
+                      "バージョン情報(_A)", "終了(_X)"):
+            self.assertIn(label, items)
+        self.assertEqual(items["フルスクリーン"][1], 1)
+        self.assertEqual(items["アクティブウィンドウ"][1], 0)
+
+        choose("アクティブウィンドウ")
+        wait_until(lambda: app.setting("Capture", "CaptureAreaIndex") == "1", 20,
+                   "the choice in the settings")
+        wait_until(lambda: layout()["アクティブウィンドウ"][1] == 1, 20, "the mark to move")
+        self.assertEqual(layout()["フルスクリーン"][1], 0)
+        # The host draws the menu: no window of the tool's own came up.
+        self.assertEqual({v["id"] for v in self.session.views()} - before, set())
+        choose("終了(_X)")
+        self.assertEqual(app.wait_exit(), 0, app.stderr_text())
+
     def colours(self, rect):
         shot = pixels(self.grim("-g", "%d,%d %dx%d" % (rect["x"], rect["y"], rect["width"],
                                                         rect["height"])))[2]
         return {shot[i:i + 3] for i in range(0, len(shot), 3)}
+
+
+class NoTrayTest(WaylandTest):
+    """A desktop without a StatusNotifierItem host (swaybar only later), or without a session
+    bus: the tool works as it does with a tray, Print being sway's binding of the command."""
+    SESSION = {"bar": "later", "bindings": {"Print": "exec {dir}/bin/kaptor --capture"}}
+    NO_TRAY = "no system tray is there"
+
+    def start_without_tray(self, env=None):
+        app = self.app(settings=LINKED)
+        os.makedirs(os.path.join(self.session.dir, "bin"))
+        os.symlink(app.exe, os.path.join(self.session.dir, "bin", "kaptor"))
+        app.start(env=env, wait_item=False)
+        wait_until(lambda: self.NO_TRAY in app.stderr_text(), 20, "the word of no tray")
+        # The capture command, Print and the clipboard work.
+        result = self.session.run([app.exe, "--capture"], check=False)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        app.wait_for_files(1)
+        self.session.run(["wtype", "-k", "Print"])
+        app.wait_for_files(2)
+        self.session.copy(b"copied without a tray")
+        names = app.wait_for_files(3)
+        self.assertEqual(app.wait_settled(), names)
+        with open(app.path(names[2]), "rb") as f:
+            self.assertEqual(f.read(), b"copied without a tray\r\n")
+        self.assertEqual(self.session.registered_items(), [])
+        # No box: nothing is wrong but the missing tray.
+        self.assertFalse(any(v.get("name") == "Kaptor" for v in self.session.views()))
+        return app
+
+    def test_without_a_tray_host_the_tool_works_and_shows_its_icon_once_one_appears(self):
+        app = self.start_without_tray()
+        self.session.start_bar()
+        app.tray_item()
+        self.assertTrue(app.running())
+        self.assertEqual(app.stderr_text().count(self.NO_TRAY), 1, app.stderr_text())
+
+    def test_without_a_session_bus_the_tool_works(self):
+        app = self.start_without_tray(
+            env={"DBUS_SESSION_BUS_ADDRESS": "unix:path=" + self.session.dir + "/no-bus"})
+        self.assertEqual(app.stderr_text().count(self.NO_TRAY), 1, app.stderr_text())
+        # Without a menu to reach, the command ends it as the menu's exit would.
+        self.assertEqual(self.session.run([app.exe, "--quit"], check=False).returncode, 0)
+        self.assertEqual(app.wait_exit(), 0, app.stderr_text())
+
+
+class OutputsBase(WaylandTest):
+    """Turned and scaled outputs: every capture is grim's picture of the same rectangle, at the
+    output's own pixels. Print is sway's binding of the command, so no box takes the focus."""
+    SESSION = {"bindings": {"Print": "exec {dir}/bin/kaptor --capture"}}
+
+    def start_bound(self):
+        self.pattern()
+        app = self.app(settings=DIRECT_BMP)
+        os.makedirs(os.path.join(self.session.dir, "bin"))
+        os.symlink(app.exe, os.path.join(self.session.dir, "bin", "kaptor"))
+        app.start()
+        return app
+
+    def set_output(self, name, **settings):
+        """Turns or scales an output (swaymsg output NAME transform 90, scale 1.5, ...) and
+        waits until sway tells it so."""
+        for key, value in settings.items():
+            self.session.swaymsg("output", name, key, str(value))
+
+        def told():
+            output = next(o for o in self.session.outputs_now() if o["name"] == name)
+            return all(float(output.get(key)) == float(value) if key == "scale"
+                       else str(output.get(key)) == str(value) for key, value in settings.items())
+        wait_until(told, 20, "the output to be %s" % settings)
+
+    def place_pattern(self, x, y, width, height):
+        """Floats the pattern window at (x, y) of the layout with the given size."""
+        self.session.swaymsg('[app_id="kaptor-pattern"] floating enable, resize set %d %d, '
+                             "move position %d %d, focus" % (width, height, x, y))
+
+        def placed():
+            view = self.session.focused_view()
+            return view and view.get("app_id") == "kaptor-pattern" and \
+                view["rect"]["width"] > 0 and view["type"] == "floating_con"
+        wait_until(placed, 20, "the pattern window in its place")
+
+    def frame_and_client(self):
+        """The focused window's frame (title bar and border) and contents, as sway tells them."""
+        view = self.session.focused_view()
+        rect, deco, inner = view["rect"], view["deco_rect"], view["window_rect"]
+        frame = (rect["x"], rect["y"] - deco["height"], rect["width"],
+                 rect["height"] + deco["height"])
+        client = (rect["x"] + inner["x"], rect["y"] + inner["y"], inner["width"],
+                  inner["height"])
+        return frame, client
+
+    def capture(self, app, area):
+        """kaptor --capture=AREA; the new file's path."""
+        before = app.saved_files()
+        result = self.session.run([app.exe, "--capture=" + area], check=False)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        names = app.wait_for_files(len(before) + 1)
+        return app.path(next(n for n in names if n not in before))
+
+    def assertSameAsGrim(self, path, geometry=None):
+        args = ["-g", "%d,%d %dx%d" % geometry] if geometry else []
+        self.assertSamePicture(path, self.grim(*args))
+
+
+class TurnedOutputTest(OutputsBase):
+    def test_window_and_client_on_a_turned_output_come_from_their_own_place(self):
+        app = self.start_bound()
+        for transform in ("90", "180", "270", "flipped", "flipped-90", "flipped-270"):
+            with self.subTest(transform=transform):
+                self.set_output("HEADLESS-1", transform=transform)
+                # Away from the output's corner, where a capture from the wrong place shows.
+                self.place_pattern(101, 67, 220, 150)
+                self.wait_screen_still()
+                frame, client = self.frame_and_client()
+                self.assertSameAsGrim(self.capture(app, "window"), frame)
+                self.assertSameAsGrim(self.capture(app, "client"), client)
+                self.assertSameAsGrim(self.capture(app, "full"))
+
+
+class ScaledOutputTest(OutputsBase):
+    # A mode that both scales divide: the layout's coordinates are whole pixels of the output,
+    # and grim's picture is the output's own pixels too.
+    SESSION = dict(OutputsBase.SESSION, outputs=[(1200, 720, 0, 0)])
+
+    def test_a_scaled_output_is_captured_at_its_own_pixels_also_right_after_a_change(self):
+        app = self.start_bound()
+        self.session.swaymsg("default_floating_border none")
+        self.session.swaymsg('[app_id="kaptor-pattern"] border none')
+        for scale in ("2", "1.5"):
+            with self.subTest(scale=scale):
+                self.set_output("HEADLESS-1", scale=scale)
+                # Even coordinates: grim's picture of them at 1.5 has whole pixels too.
+                self.place_pattern(100, 60, 200, 120)
+                self.wait_screen_still()
+                frame, _ = self.frame_and_client()
+                # The window first: the capture right after the change.
+                window = self.capture(app, "window")
+                self.assertEqual(pixels(window)[:2],
+                                 (int(frame[2] * float(scale)), int(frame[3] * float(scale))))
+                self.assertSameAsGrim(window, frame)
+                full = self.capture(app, "full")
+                self.assertEqual(pixels(full)[:2], (1200, 720))
+                self.assertSameAsGrim(full)
+
+
+class MixedScaleTest(OutputsBase):
+    SESSION = dict(OutputsBase.SESSION, outputs=[(640, 480, 0, 0), (1280, 960, 640, 0)],
+                   extra_config="output HEADLESS-2 scale 2")
+
+    def test_a_layout_of_two_scales_is_captured_at_the_larger(self):
+        app = self.start_bound()
+        full = self.capture(app, "full")
+        # Both outputs at scale 2: 640 + 640 logical pixels across.
+        self.assertEqual(pixels(full)[:2], (2560, 960))
+        reference = self.grim()
+        self.assertEqual(pixels(reference)[:2], (2560, 960))
+        # The scale-2 output's half is its own pixels, as grim has them.
+        self.assertEqual(crop(full, 1280, 0, 1280, 960), crop(reference, 1280, 0, 1280, 960))
+        # A window on the scale-2 output alone, at its pixels.
+        self.place_pattern(700, 100, 300, 200)
+        self.wait_screen_still()
+        frame, client = self.frame_and_client()
+        self.assertSameAsGrim(self.capture(app, "client"), client)
 
 
 class SessionEndTest(WaylandTest):

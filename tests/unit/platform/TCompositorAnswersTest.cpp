@@ -5,7 +5,9 @@
 #include "TFocusedWindow.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -93,6 +95,33 @@ TEST(TFocusedWindowTest, HyprlandsActiveWindowHasItsBorderAroundIt)
     EXPECT_EQ(TFocusedWindow::HyprlandBorder("no"), 0);
 }
 
+TEST(TCaptureBindingTest, IncludedFilesAreReadWithTheVariablesSetBeforeAndWithinBounds)
+{
+    std::vector<std::string> asked;
+    std::size_t reads = 0;
+    const std::map<std::string, std::vector<std::string>> files = {
+        {"/etc/sway/config.d/*", {"bindsym a exec grim", "bindsym Print exec $k --capture"}},
+        {"~/.config/sway/self", {"include ~/.config/sway/self"}},
+    };
+    const TCaptureBinding::TIncludeReader reader = [&](const std::string& pattern) {
+        asked.push_back(pattern);
+        ++reads;
+        const auto it = files.find(pattern);
+        return it == files.end() ? std::vector<std::string>{} : it->second;
+    };
+    EXPECT_TRUE(TCaptureBinding::InSwayConfig(
+        "set $dir /etc/sway\nset $k kaptor\ninclude $dir/config.d/*\n", reader));
+    EXPECT_EQ(asked, std::vector<std::string>{"/etc/sway/config.d/*"});
+    EXPECT_FALSE(TCaptureBinding::InSwayConfig("include /nothing\n", reader));
+    EXPECT_FALSE(TCaptureBinding::InSwayConfig("include /etc/sway/config.d/*\n"))
+        << "no reader: the includes are not read";
+    // A file that includes itself is read only to a bounded depth.
+    reads = 0;
+    EXPECT_FALSE(TCaptureBinding::InSwayConfig("include ~/.config/sway/self\n", reader));
+    EXPECT_GT(reads, 1U);
+    EXPECT_LT(reads, 10U);
+}
+
 TEST(TCaptureBindingTest, ABindingCountsWhenItRunsKaptorWithCapture)
 {
     struct TCase
@@ -112,6 +141,45 @@ TEST(TCaptureBindingTest, ABindingCountsWhenItRunsKaptorWithCapture)
         {"exec kaptor --capture", false}, // run once at start, no key
         {"bindsym Print exec notkaptor --capture", false},
         {"", false},
+        // The command quoted whole, in either quotes, and parts of it quoted.
+        {"bindsym Print exec \"/path/kaptor --capture\"", true},
+        {"bindsym Print exec '/path/kaptor --capture=client'", true},
+        {"bindsym Print exec \"/my dir/kaptor\" --capture", true},
+        {"bindsym Print exec \"kaptor\"", false},
+        {"bindsym Print exec \"kaptor --capturex\"", false},
+        // sway's options of a binding, exec_always, i3's --no-startup-id, criteria.
+        {"bindsym --no-repeat --locked --to-code Print exec kaptor --capture", true},
+        {"bindsym --input-device=1:1:keyboard --inhibited --no-warn Print exec kaptor --capture",
+         true},
+        {"bindcode --release 107 exec_always kaptor --capture", true},
+        {"bindsym Print exec --no-startup-id kaptor --capture", true},
+        {"bindsym Print [app_id=\"x\"] exec kaptor --capture", true},
+        // Chained commands: the capture in any of them; ";" inside quotes chains nothing.
+        {"bindsym Print exec notify-send shot; exec kaptor --capture", true},
+        {"bindsym Print mode default, exec kaptor --capture", true},
+        {"bindsym Print exec \"notify-send a; kaptor --capture\"", true},
+        {"bindsym Print exec sh -c 'sleep 0.2 && kaptor --capture=window'", true},
+        {"bindsym Print exec grim; exec kaptor", false},
+        // Variables, the longest name first, also in another variable's value.
+        {"set $k /opt/kaptor\nbindsym Print exec $k --capture", true},
+        {"set $k kaptor\nset $kk grim\nbindsym Print exec $kk --capture", false},
+        {"set $bin /opt\nset $k $bin/kaptor\nbindsym Print exec $k --capture", true},
+        {"bindsym Print exec $unset --capture", false},
+        // Lines joined at a backslash; comment lines only at their start.
+        {"bindsym Print \\\n  exec kaptor \\\n  --capture", true},
+        {"  # bindsym Print exec kaptor --capture\nbindsym Print exec grim", false},
+        // Blocks: a bindsym block, a mode's bindings (inline or in a block), a bar's own
+        // mouse bindings (no key), a brace on the line after its head.
+        {"bindsym {\n  Print exec kaptor --capture\n}", true},
+        {"bindsym --release {\n  Print exec grim\n  Shift+Print exec kaptor --capture\n}", true},
+        {"mode \"shot\" {\n  bindsym Print exec kaptor --capture\n}", true},
+        {"mode --pango_markup \"shot\" bindsym p exec kaptor --capture", true},
+        {"bar {\n  bindsym button1 exec kaptor --capture\n}", false},
+        {"bar\n{\n  bindsym button1 exec kaptor --capture\n}\nbindsym Print exec grim", false},
+        {"bindsym\n{\n  Print exec kaptor --capture\n}", true},
+        {"bar {\n}\nbindsym Print exec kaptor --capture", true},
+        {"bindsym Print", false},
+        {"bindsym --release", false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Config);

@@ -30,6 +30,7 @@ public:
         }
         FOnPress = nullptr;
     }
+    std::string Advice() const override { return FAdvice; }
     // Presses the key; false when nobody holds it.
     bool Press()
     {
@@ -42,6 +43,7 @@ public:
 
     std::optional<std::string> FRegisterError;
     std::optional<std::string> FUnregisterError;
+    std::string FAdvice = "bind Print to \"kaptor --capture\"";
     std::function<void()> FOnPress;
     std::function<void()> FOnUnregister;
     int FRegisterCalls = 0;

@@ -438,9 +438,8 @@ TEST_F(TMainFormTest, KeyHeldElsewhereIsReportedOnceAndTheToolStillLoadsAndWrite
     TKaptorMainForm& form = Create("[Directory]\nJpegQuality=42\n[Capture]\nClipbrdAssociated=1\n");
     ASSERT_EQ(FErrors.FMessages.size(), 1U);
     EXPECT_EQ(FErrors.FMessages[0], "X11 Error.  Code: 10.\nBadAccess");
-    // With the way out for stderr: another key, or the key bound to the capture command.
-    EXPECT_NE(FErrors.FAdvice[0].find("\"kaptor --capture\""), std::string::npos)
-        << FErrors.FAdvice[0];
+    // With the hot key's own way out for stderr.
+    EXPECT_EQ(FErrors.FAdvice[0], FHotKey.FAdvice);
     EXPECT_FALSE(form.HotKeyRegistered());
     // Steps after the key still ran: settings loaded, marks set, folder made and counted.
     EXPECT_EQ(form.Settings().JpegQuality, 42);

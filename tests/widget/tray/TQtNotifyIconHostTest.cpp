@@ -4,6 +4,7 @@
 #include "TTrayNotifyEvent.h"
 
 #include <QCoreApplication>
+#include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <cstring>
@@ -45,6 +46,24 @@ TNotifyIconData Record(QObject* window, std::uint32_t uID, const char* tip)
     return record;
 }
 
+// A tray that comes and goes when the test says.
+class TScriptedPresence : public ITrayPresence
+{
+public:
+    explicit TScriptedPresence(TState state) : FState(state) {}
+    TState State() const override { return FState; }
+    void Watch(std::function<void(TState)> onChange) override { FOnChange = std::move(onChange); }
+    void Become(TState state)
+    {
+        FState = state;
+        FOnChange(state);
+    }
+
+private:
+    TState FState;
+    std::function<void(TState)> FOnChange;
+};
+
 // The Qt host on the offscreen platform, told that a tray can appear, so that its own rules
 // can be seen without a desktop.
 class QtNotifyIconHostTest : public ::testing::Test
@@ -56,8 +75,11 @@ protected:
 
 TEST_F(QtNotifyIconHostTest, AddShowsTheIconWithItsTip)
 {
+    bool told = false;
+    FHost.OnNoTray = [&told] { told = true; };
     const TNotifyIconData record = Record(&FWindow, 7, "Kaptor ツール");
     ASSERT_TRUE(FHost.Add(record));
+    EXPECT_FALSE(told) << "the tray is there";
     QSystemTrayIcon* icon = FHost.EntryIcon(7);
     ASSERT_NE(icon, nullptr);
     EXPECT_TRUE(icon->isVisible());
@@ -112,6 +134,68 @@ TEST_F(QtNotifyIconHostTest, ActivationsArriveAsTheMouseMessagesTheyStandFor)
         }
         EXPECT_EQ(FWindow.Got, expected) << reason;
     }
+}
+
+TEST(QtNotifyIconHost, AnEntryWaitsForTheTrayAndShowsOnceItAppears)
+{
+    // Qt would never show an icon made before the tray was there, so none is made until then;
+    // what changes meanwhile is kept. The absence is told once, however often it is learnt.
+    using TState = ITrayPresence::TState;
+    for (const TState first : {TState::Unknown, TState::Absent}) {
+        SCOPED_TRACE(static_cast<int>(first));
+        TNotifyRecorder window;
+        auto owned = std::make_unique<TScriptedPresence>(first);
+        TScriptedPresence& presence = *owned;
+        TQtNotifyIconHost host([] { return true; }, std::move(owned));
+        int told = 0;
+        host.OnNoTray = [&told] { ++told; };
+
+        QMenu menu;
+        TNotifyIconData record = Record(&window, 4, "first");
+        record.hMenu = &menu;
+        ASSERT_TRUE(host.Add(record));
+        EXPECT_EQ(host.EntryIcon(4), nullptr);
+        EXPECT_FALSE(host.Add(record)) << "the same uID twice, also while it waits";
+        std::strcpy(record.szTip.data(), "second");
+        ASSERT_TRUE(host.Modify(record));
+        ASSERT_TRUE(host.Add(Record(&window, 5, "gone before the tray")));
+        ASSERT_TRUE(host.Delete(Record(&window, 5, "")));
+        presence.Become(TState::Absent);
+        presence.Become(TState::Absent);
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(host.EntryIcon(4), nullptr);
+
+        presence.Become(TState::Present);
+        QSystemTrayIcon* const icon = host.EntryIcon(4);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE(icon->isVisible());
+        EXPECT_EQ(icon->toolTip(), "second");
+        EXPECT_EQ(icon->icon().cacheKey(), record.hIcon.cacheKey());
+        EXPECT_EQ(icon->contextMenu(), &menu);
+        EXPECT_EQ(host.EntryIcon(5), nullptr);
+        // Clicks reach the window as from an icon that was there from the start.
+        emit icon->activated(QSystemTrayIcon::Trigger);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.Got.size(), 2U);
+        EXPECT_EQ(told, 1);
+    }
+}
+
+TEST_F(QtNotifyIconHostTest, TheMenuIsTheIconsContextMenuForAHostThatDrawsIt)
+{
+    // Outside X11 the icon is a StatusNotifierItem, whose context menu Qt exports (DBusMenu).
+    QMenu first;
+    QMenu second;
+    TNotifyIconData record = Record(&FWindow, 2, "tip");
+    record.hMenu = &first;
+    ASSERT_TRUE(FHost.Add(record));
+    EXPECT_EQ(FHost.EntryIcon(2)->contextMenu(), &first);
+    record.hMenu = &second;
+    ASSERT_TRUE(FHost.Modify(record));
+    EXPECT_EQ(FHost.EntryIcon(2)->contextMenu(), &second);
+    record.hMenu = nullptr;
+    ASSERT_TRUE(FHost.Modify(record));
+    EXPECT_EQ(FHost.EntryIcon(2)->contextMenu(), nullptr);
 }
 
 TEST(QtNotifyIconHost, AnAddIsRefusedWhereNoTrayCanEverAppear)

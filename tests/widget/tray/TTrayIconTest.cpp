@@ -189,6 +189,28 @@ TEST_F(TrayIconTest, TipChangesInTheTrayAreSentOnceAndEqualValuesNotAgain)
     EXPECT_EQ(FHost->Calls.size(), 2u);
 }
 
+TEST_F(TrayIconTest, TheRightButtonsMenuGoesToTheHostAsTheContextMenu)
+{
+    QMenu first(FOwner.get());
+    QMenu second(FOwner.get());
+    TTrayIcon* icon = Make();
+    icon->SetRBPopupMenu(&first);
+    icon->SetLBPopupMenu(&second); // the left button's is not the host's
+    icon->Icon().SetPixmap(Picture(Qt::cyan));
+    icon->SetVisible(true);
+    ASSERT_EQ(FHost->Actions(), std::vector<TTrayAction>{taAdd});
+    EXPECT_EQ(FHost->Calls[0].Record.hMenu.data(), &first);
+
+    // A change in the tray is sent at once, the same menu again not.
+    icon->SetRBPopupMenu(&second);
+    icon->SetRBPopupMenu(&second);
+    ASSERT_EQ(FHost->Actions(), (std::vector<TTrayAction>{taAdd, taModify}));
+    EXPECT_EQ(FHost->Calls[1].Record.hMenu.data(), &second);
+    icon->SetRBPopupMenu(nullptr);
+    ASSERT_EQ(FHost->Calls.size(), 3u);
+    EXPECT_EQ(FHost->Calls[2].Record.hMenu.data(), nullptr);
+}
+
 TEST_F(TrayIconTest, AddCarriesTheIconTheTipAndTheSharedWindow)
 {
     TTrayIcon* icon = Make();
