@@ -37,7 +37,7 @@ struct TCaptureSettings
     // The format SaveFileType names; nullopt for a number that names none.
     std::optional<TPictureFileType> PictureFileType() const
     {
-        if (SaveFileType < 0 || SaveFileType > 1)
+        if (SaveFileType < 0 || SaveFileType > 2)
             return std::nullopt;
         return static_cast<TPictureFileType>(SaveFileType);
     }

@@ -151,6 +151,8 @@ void TKaptorEngine::MakeSaveFileName(std::int32_t number, TSaveFileKind kind)
         name += ".Jpg";
     else if (FSettings.PictureFileType() == TPictureFileType::Bmp)
         name += ".Bmp";
+    else if (FSettings.PictureFileType() == TPictureFileType::Png)
+        name += ".Png";
     FSaveFileName = WithSeparator(FSettings.SaveFileDir) + name;
 }
 

@@ -139,7 +139,7 @@ TPicture TPicture::OverTopDownRows(std::int32_t width, std::int32_t height, TPix
 TPicture::TPicture(const TPicture& other)
     : FWidth(other.FWidth), FHeight(other.FHeight), FFormat(other.FFormat),
       FBitsPerPixel(other.FBitsPerPixel), FStride(other.FStride), FByteSize(other.FByteSize),
-      FTopDown(other.FTopDown), FPalette(other.FPalette)
+      FTopDown(other.FTopDown), FPalette(other.FPalette), FAlpha(other.FAlpha)
 {
     if (FByteSize > 0) {
         FPixels = std::make_shared_for_overwrite<std::uint8_t[]>(FByteSize);
@@ -161,7 +161,7 @@ TPicture::TPicture(TPicture&& other) noexcept
       FFormat(other.FFormat), FBitsPerPixel(other.FBitsPerPixel),
       FStride(std::exchange(other.FStride, 0)), FByteSize(std::exchange(other.FByteSize, 0)),
       FTopDown(std::exchange(other.FTopDown, false)), FPixels(std::move(other.FPixels)),
-      FPalette(std::move(other.FPalette))
+      FPalette(std::move(other.FPalette)), FAlpha(std::move(other.FAlpha))
 {
     other.FPalette.clear();
 }
@@ -179,6 +179,7 @@ TPicture& TPicture::operator=(TPicture&& other) noexcept
         FPixels = std::move(other.FPixels);
         FPalette = std::move(other.FPalette);
         other.FPalette.clear();
+        FAlpha = std::move(other.FAlpha);
     }
     return *this;
 }
@@ -356,10 +357,22 @@ TPicture TPicture::Into24Bit() &&
     return converted;
 }
 
+void TPicture::SetAlpha(std::vector<std::uint8_t> alpha)
+{
+    if (alpha.empty()) {
+        FAlpha.reset();
+        return;
+    }
+    if (alpha.size() != static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(FHeight))
+        throw std::invalid_argument("alpha plane of the wrong size");
+    FAlpha = std::make_shared<const std::vector<std::uint8_t>>(std::move(alpha));
+}
+
 bool TPicture::operator==(const TPicture& other) const
 {
     if (FWidth != other.FWidth || FHeight != other.FHeight || FFormat != other.FFormat ||
-        FBitsPerPixel != other.FBitsPerPixel || FPalette != other.FPalette)
+        FBitsPerPixel != other.FBitsPerPixel || FPalette != other.FPalette ||
+        HasAlpha() != other.HasAlpha() || (FAlpha && *FAlpha != *other.FAlpha))
         return false;
     const std::size_t bytes = RowBytes();
     if (bytes == 0)

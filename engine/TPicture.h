@@ -70,6 +70,21 @@ public:
     // True when the rows lie in memory top row first (see OverTopDownRows).
     bool IsTopDown() const { return FTopDown; }
 
+    // How opaque each pixel is (0 clear to 255 opaque), Width() bytes a row, top row first: a
+    // picture copied with transparency keeps it here, beside pixels whose colours are the
+    // unblended ones. Null for a picture opaque throughout, as every screen capture is. Only
+    // a PNG file keeps it; everything else reads the colours alone. Copies share it.
+    const std::uint8_t* AlphaRow(std::int32_t y) const
+    {
+        return FAlpha
+                   ? FAlpha->data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth)
+                   : nullptr;
+    }
+    bool HasAlpha() const { return FAlpha != nullptr; }
+    // alpha: Width() x Height() bytes as AlphaRow reads them, else std::invalid_argument; an
+    // empty vector makes the picture opaque again.
+    void SetAlpha(std::vector<std::uint8_t> alpha);
+
     // Palette entries as 0x00RRGGBB, only for Indexed pictures (at most 256).
     std::vector<std::uint32_t>& Palette() { return FPalette; }
     const std::vector<std::uint32_t>& Palette() const { return FPalette; }
@@ -90,8 +105,8 @@ public:
     // to fault in; other formats are copied as by To24Bit. This picture is left empty.
     TPicture Into24Bit() &&;
 
-    // Same size, format, palette and pixels (the padding at the end of each row is not
-    // compared).
+    // Same size, format, palette, pixels and transparency (the padding at the end of each row is
+    // not compared).
     bool operator==(const TPicture& other) const;
 
     static std::size_t StrideFor(std::int32_t width, int bitsPerPixel);
@@ -118,4 +133,5 @@ private:
     std::shared_ptr<std::uint8_t[]> FPixels; // never shared between pictures but over memory
                                              // that something else provides
     std::vector<std::uint32_t> FPalette;
+    std::shared_ptr<const std::vector<std::uint8_t>> FAlpha; // never written once set
 };

@@ -6,5 +6,6 @@
 enum class TPictureFileType : std::int32_t
 {
     Jpeg = 0,
-    Bmp = 1
+    Bmp = 1,
+    Png = 2
 };

@@ -2,6 +2,7 @@
 
 #include "TBmpEncoder.h"
 #include "TJpegEncoder.h"
+#include "TPngEncoder.h"
 #include "TSaveFile.h"
 
 #include <vector>
@@ -14,6 +15,8 @@ void TPictureWriter::Write(const TPicture& picture, const std::string& path,
         WriteJpeg(picture, path, jpegQuality);
     else if (type == TPictureFileType::Bmp)
         WriteBmp(picture, path);
+    else if (type == TPictureFileType::Png)
+        WritePng(picture, path);
 }
 
 namespace {
@@ -46,5 +49,22 @@ void TPictureWriter::WriteBmp(const TPicture& picture, const std::string& path)
     TSaveFile file(path);
     if (!picture.IsEmpty())
         TBmpEncoder::Write(picture, file);
+    file.Commit();
+}
+
+// Encoded whole before the file is made, like a JPEG file.
+void TPictureWriter::WritePng(const TPicture& picture, const std::string& path)
+{
+    WritePng(picture, path, TPngEncoder::KSaveLevel, SIZE_MAX);
+}
+
+void TPictureWriter::WritePng(const TPicture& picture, const std::string& path, int level,
+                              std::size_t helpers)
+{
+    const std::optional<std::vector<std::uint8_t>> png =
+        TPngEncoder::Encode(picture, {.Level = level, .Helpers = helpers});
+    TSaveFile file(path);
+    if (!png->empty())
+        file.Write(png->data(), png->size());
     file.Commit();
 }

@@ -4,15 +4,16 @@
 #include "TPicture.h"
 #include "TPictureFileType.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-// Writes a picture as a JPEG or BMP file; no type (a stored SaveFileType that names none)
+// Writes a picture as a JPEG, BMP or PNG file; no type (a stored SaveFileType that names none)
 // writes nothing.
 // Throws TKaptorError with "ファイル %s を作成できません", "ストリームへの書き込みエラー" or
-// "JPEG エラー #%d". A failed write leaves no file under path. A picture without pixels gives
-// an empty file in either format.
+// "JPEG エラー #%d" (or "PNG エラー #%d"). A failed write leaves no file under path. A picture
+// without pixels gives an empty file in every format.
 class TPictureWriter
 {
 public:
@@ -25,4 +26,9 @@ public:
     static void WriteJpeg(const TPicture& picture, const std::string& path,
                           std::int32_t jpegQuality, const TJpegBanding& banding);
     static void WriteBmp(const TPicture& picture, const std::string& path);
+    // The picture's own pixels at TPngEncoder's save level, and its transparency when it has
+    // one; on the workers of the pool at most helpers (for benchmarks).
+    static void WritePng(const TPicture& picture, const std::string& path);
+    static void WritePng(const TPicture& picture, const std::string& path, int level,
+                         std::size_t helpers);
 };

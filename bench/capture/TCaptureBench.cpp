@@ -120,9 +120,8 @@ void PngEncode(benchmark::State& state, TSize size)
 {
     TCaptureRig& rig = Rig(size);
     const std::optional<TPicture> picture = rig.Screen().Grab(rig.Screen().DesktopRect(), false);
-    const std::atomic<bool> go{false};
     for (auto _ : state)
-        benchmark::DoNotOptimize(TPngEncoder::Encode(*picture, go));
+        benchmark::DoNotOptimize(TPngEncoder::Encode(*picture, {.Level = 1}));
 }
 
 // The floor of one size: a connection of its own with a kept segment, so each run is only the

@@ -2,11 +2,29 @@
 
 #include "TClipboardImage.h"
 #include "TPngEncoder.h"
+#include "TWorkerPool.h"
 
 #include <QBuffer>
 #include <QImageWriter>
 
 namespace {
+
+// The PNG a program asking the clipboard gets: the saved files' encoder at its fastest level,
+// leaving one processor to the GUI thread and the X server. Empty when it could not be made.
+QByteArray EncodePng(const TPicture& picture, const std::atomic<bool>& cancel)
+{
+    try {
+        const std::size_t helpers = TWorkerPool::Shared().Workers();
+        const std::optional<std::vector<std::uint8_t>> png = TPngEncoder::Encode(
+            picture, {.Level = 1, .Helpers = helpers > 0 ? helpers - 1 : 0, .Cancel = &cancel});
+        if (!png)
+            return {};
+        return QByteArray(reinterpret_cast<const char*>(png->data()),
+                          static_cast<qsizetype>(png->size()));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
 
 QByteArray EncodeBmp(const TPicture& picture)
 {
@@ -32,7 +50,7 @@ void TPictureEncodings::Start() const
         return;
     const TPicture* source = FPicture.get();
     FPng = std::async(std::launch::async, [this, source] {
-               return TPngEncoder::Encode(*source, FCancel);
+               return EncodePng(*source, FCancel);
            }).share();
 }
 

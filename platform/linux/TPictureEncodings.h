@@ -8,11 +8,11 @@
 #include <memory>
 #include <optional>
 
-// The files we serve a picture as. The PNG is made on threads of its own as soon as Start is
-// called (when the capture that set the picture is over, so that the two do not compete for
-// the machine), and a program that asks for it finds it ready, or nearly, instead of the GUI
-// thread encoding a 4K screen while it waits. The BMP is little more than a copy of the rows
-// and is made when first asked for.
+// The files we serve a picture as. The PNG is made on a thread of its own, which shares its
+// strips out on the worker pool, as soon as Start is called (when the capture that set the
+// picture is over, so that the two do not compete for the machine), and a program that asks for it
+// finds it ready, or nearly, instead of the GUI thread encoding a 4K screen while it waits. The BMP
+// is little more than a copy of the rows and is made when first asked for.
 class TPictureEncodings
 {
 public:

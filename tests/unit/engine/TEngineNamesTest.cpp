@@ -44,7 +44,10 @@ TEST_F(TEngineNamesTest, MakeSaveFileNameBuildsTheWorkedExamples)
         {dir, 0, "Baseball", 0, P, 7, "/tools/Backup/19990621.007.Jpg"},
         {dir, 0, "", 0, T, 7, "/tools/Backup/19990621.007.txt"},
         {dir, 0, "", 1, T, 7, "/tools/Backup/19990621.007.txt"},
-        {dir, 0, "", 2, P, 7, "/tools/Backup/19990621.007"},
+        {dir, 0, "", 2, P, 7, "/tools/Backup/19990621.007.Png"},
+        {dir, 1, "Baseball", 2, P, 1234, "/tools/Backup/Baseball19990621.1234.Png"},
+        {dir, 0, "", 2, T, 7, "/tools/Backup/19990621.007.txt"},
+        {dir, 0, "", 3, P, 7, "/tools/Backup/19990621.007"},
         {dir, 0, "", -1, P, 7, "/tools/Backup/19990621.007"},
         {dir, 0, "", 0, P, 0, "/tools/Backup/19990621.000.Jpg"},
         {dir, 0, "", 0, P, 99, "/tools/Backup/19990621.099.Jpg"},
@@ -113,6 +116,7 @@ TEST_F(TEngineNamesTest, EachKindTestsOnlyItsOwnExtension)
         {"19990621.000.txt", TSaveFileKind::Picture, "19990621.000.Jpg"},
         {"19990621.000.Jpg", TSaveFileKind::Text, "19990621.000.txt"},
         {"19990621.000.Bmp", TSaveFileKind::Picture, "19990621.000.Jpg"},
+        {"19990621.000.Png", TSaveFileKind::Picture, "19990621.000.Jpg"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Existing) + " -> " + c.Expected);

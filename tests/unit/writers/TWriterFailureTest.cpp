@@ -26,7 +26,7 @@ using WriterFiles::ReadBytes;
 const std::string CreateMessage = "を作成できません";
 const std::string WriteMessage = "ストリームへの書き込みエラー";
 
-// One save of each kind the writers make: JPEG, BMP, text.
+// One save of each kind the writers make: JPEG, BMP, PNG, text.
 struct TSave
 {
     const char* Name;
@@ -57,6 +57,10 @@ const std::vector<TSave>& Saves()
         {"BMP", ".Bmp",
          [](const std::string& path) {
              TPictureWriter::Write(picture, path, TPictureFileType::Bmp, 90);
+         }},
+        {"PNG", ".Png",
+         [](const std::string& path) {
+             TPictureWriter::Write(picture, path, TPictureFileType::Png, 90);
          }},
         {"text", ".txt",
          [](const std::string& path) { TTextWriter::Write(std::string(300000, 'x'), path); }},
@@ -114,7 +118,7 @@ TEST_F(WriterFailure, FolderUnderTheNameGivesTheCreationMessage)
             << save.Name;
         EXPECT_TRUE(Names(path).empty()) << save.Name;
     }
-    EXPECT_EQ(Names(FFolder.Path()).size(), 3u) << "nothing but the three folders";
+    EXPECT_EQ(Names(FFolder.Path()).size(), Saves().size()) << "nothing but the folders";
 }
 
 TEST_F(WriterFailure, ReadOnlyFileOrFolderGivesTheCreationMessage)
@@ -144,7 +148,8 @@ TEST_F(WriterFailure, ReadOnlyFileOrFolderGivesTheCreationMessage)
             << save.Name;
     }
     EXPECT_TRUE(Names(locked).empty());
-    EXPECT_EQ(Names(FFolder.Path()).size(), 4u) << "the folder and the three read-only files";
+    EXPECT_EQ(Names(FFolder.Path()).size(), 1 + Saves().size())
+        << "the folder and the read-only files";
 }
 
 TEST_F(WriterFailure, WriteFailingHalfWayLeavesNoFile)
@@ -167,7 +172,7 @@ TEST_F(WriterFailure, FailedSaveLeavesAnEarlierFileOfThatNameAlone)
         const auto bytes = ReadBytes(path);
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old\r\n") << save.Name;
     }
-    EXPECT_EQ(Names(FFolder.Path()).size(), 3u);
+    EXPECT_EQ(Names(FFolder.Path()).size(), Saves().size());
 }
 
 // A full disk for real: a small tmpfs, which only root can mount.
@@ -192,7 +197,7 @@ TEST_F(WriterFailure, FullDiskLeavesNoFile)
 TEST_F(WriterFailure, OtherSaveFileTypesWriteNothing)
 {
     const TPicture picture = Noise(4, 4);
-    for (const std::int32_t stored : {2, 3, -1, 255}) {
+    for (const std::int32_t stored : {3, -1, 255}) {
         // A stored number that names no format reaches the writer as no type.
         const std::optional<TPictureFileType> type =
             TCaptureSettings{.SaveFileType = stored}.PictureFileType();
@@ -208,7 +213,8 @@ TEST_F(WriterFailure, OtherSaveFileTypesWriteNothing)
 
 TEST_F(WriterFailure, PictureWithoutPixelsGivesAnEmptyFile)
 {
-    for (const TPictureFileType type : {TPictureFileType::Jpeg, TPictureFileType::Bmp}) {
+    for (const TPictureFileType type :
+         {TPictureFileType::Jpeg, TPictureFileType::Bmp, TPictureFileType::Png}) {
         for (const auto& [width, height] : {std::pair{0, 5}, {5, 0}, {0, 0}}) {
             const std::string path =
                 FFolder / (std::to_string(static_cast<int>(type)) + "-" + std::to_string(width) +
@@ -221,7 +227,7 @@ TEST_F(WriterFailure, PictureWithoutPixelsGivesAnEmptyFile)
             EXPECT_EQ(status.st_size, 0) << path;
         }
     }
-    EXPECT_EQ(Names(FFolder.Path()).size(), 6u);
+    EXPECT_EQ(Names(FFolder.Path()).size(), 9u);
 }
 
 } // namespace

@@ -1,0 +1,317 @@
+#include "TPngEncoder.h"
+
+#include "TKaptorError.h"
+#include "TWorkerPool.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <zlib.h>
+
+namespace {
+
+// Rows per strip at least: fewer would cost compression (each strip starts without history).
+constexpr std::int32_t KMinStripRows = 16;
+// The bytes of one IDAT chunk at most; a chunk's length field holds 2^31 - 1, and the last
+// chunk takes the four bytes of the checksum on top.
+constexpr std::size_t KMaxChunk = std::size_t{1} << 30;
+
+const char KPngError[] = "PNG エラー #";
+
+struct TPiece
+{
+    std::size_t Offset = 0;
+    std::size_t Size = 0;
+    uLong Crc = 0; // of the chunk type and the piece's bytes
+};
+
+struct TStrip
+{
+    std::int32_t FirstRow = 0;
+    std::int32_t EndRow = 0;
+    // The first strip's bytes start with the zlib header; the last strip's end the stream.
+    std::vector<std::uint8_t> Deflated;
+    std::vector<TPiece> Pieces; // one IDAT chunk each, their CRCs made on the strip's thread
+    uLong Adler = 1;
+    std::size_t RawBytes = 0;
+    bool Cancelled = false;
+};
+
+struct TDeflateEnd
+{
+    void operator()(z_stream* stream) const noexcept { deflateEnd(stream); }
+};
+
+[[noreturn]] void Fail(int code)
+{
+    if (code == Z_MEM_ERROR)
+        throw std::bad_alloc();
+    throw TKaptorError(TPngEncoder::ErrorMessage(code));
+}
+
+void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    const std::uint8_t bytes[4] = {
+        static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+        static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
+uLong Crc(uLong crc, const void* data, std::size_t size)
+{
+    // zlib takes a null buffer as the question for the initial value, not as no bytes.
+    while (size > 0) {
+        const auto part = static_cast<uInt>(std::min<std::size_t>(size, UINT_MAX));
+        crc = crc32(crc, static_cast<const Bytef*>(data), part);
+        data = static_cast<const std::uint8_t*>(data) + part;
+        size -= part;
+    }
+    return crc;
+}
+
+uLong Adler(const std::uint8_t* data, std::size_t size)
+{
+    uLong adler = adler32(0, nullptr, 0);
+    while (size > 0) {
+        const auto part = static_cast<uInt>(std::min<std::size_t>(size, UINT_MAX));
+        adler = adler32(adler, data, part);
+        data += part;
+        size -= part;
+    }
+    return adler;
+}
+
+uLong IdatCrc()
+{
+    return Crc(crc32(0, nullptr, 0), "IDAT", 4);
+}
+
+void PutChunk(std::vector<std::uint8_t>& out, const char type[4], const std::uint8_t* data,
+              std::size_t size)
+{
+    PutBigEndian(out, static_cast<std::uint32_t>(size));
+    out.insert(out.end(), type, type + 4);
+    if (size > 0)
+        out.insert(out.end(), data, data + size);
+    PutBigEndian(out,
+                 static_cast<std::uint32_t>(Crc(Crc(crc32(0, nullptr, 0), type, 4), data, size)));
+}
+
+// The zlib stream's header: deflate with a 32 KiB window, the level noted as zlib notes it.
+std::array<std::uint8_t, 2> ZlibHeader(int level)
+{
+    const unsigned noted = level <= 1 ? 0 : level <= 5 ? 1 : level == 6 ? 2 : 3;
+    const unsigned cmf = 0x78;
+    unsigned flg = noted << 6;
+    flg += 31 - (cmf * 256 + flg) % 31;
+    return {static_cast<std::uint8_t>(cmf), static_cast<std::uint8_t>(flg)};
+}
+
+std::size_t SamplesPerPixel(const TPicture& picture)
+{
+    return picture.HasAlpha() ? 4 : 3;
+}
+
+// One row as R G B, or R G B A, bytes.
+void RowToPng(const TPicture& picture, std::int32_t y, std::uint8_t* out)
+{
+    const auto width = static_cast<std::size_t>(picture.Width());
+    const std::uint8_t* alpha = picture.AlphaRow(y);
+    if (picture.Format() == TPixelFormat::Bgrx32) {
+        const std::uint8_t* source = picture.Row(y);
+        if (alpha) {
+            for (std::size_t x = 0; x < width; ++x, source += 4, out += 4) {
+                out[0] = source[2];
+                out[1] = source[1];
+                out[2] = source[0];
+                out[3] = alpha[x];
+            }
+        } else {
+            for (std::size_t x = 0; x < width; ++x, source += 4, out += 3) {
+                out[0] = source[2];
+                out[1] = source[1];
+                out[2] = source[0];
+            }
+        }
+        return;
+    }
+    if (!alpha) {
+        picture.RowToBgr24(y, out);
+        for (std::size_t x = 0; x < width; ++x, out += 3)
+            std::swap(out[0], out[2]);
+        return;
+    }
+    // Spread out from the end, so that no B G R triple is overwritten before it is read.
+    picture.RowToBgr24(y, out);
+    for (std::size_t x = width; x-- > 0;) {
+        const std::uint8_t b = out[x * 3];
+        const std::uint8_t g = out[x * 3 + 1];
+        const std::uint8_t r = out[x * 3 + 2];
+        out[x * 4] = r;
+        out[x * 4 + 1] = g;
+        out[x * 4 + 2] = b;
+        out[x * 4 + 3] = alpha[x];
+    }
+}
+
+void DeflateStrip(const TPicture& picture, TStrip& strip, bool first, bool last, int level,
+                  const std::atomic<bool>* cancel)
+{
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(picture.Width()) * SamplesPerPixel(picture);
+    const std::size_t filteredBytes = rowBytes + 1;
+    std::vector<std::uint8_t> previous(rowBytes, 0);
+    std::vector<std::uint8_t> current(rowBytes);
+    if (strip.FirstRow > 0)
+        RowToPng(picture, strip.FirstRow - 1, previous.data());
+    const auto rows = static_cast<std::size_t>(strip.EndRow - strip.FirstRow);
+    std::vector<std::uint8_t> filtered(filteredBytes * rows);
+    for (std::int32_t y = strip.FirstRow; y < strip.EndRow; ++y) {
+        std::uint8_t* out =
+            filtered.data() + static_cast<std::size_t>(y - strip.FirstRow) * filteredBytes;
+        RowToPng(picture, y, current.data());
+        out[0] = 2; // Up: each byte minus the one above it
+        for (std::size_t i = 0; i < rowBytes; ++i)
+            out[1 + i] = static_cast<std::uint8_t>(current[i] - previous[i]);
+        previous.swap(current);
+    }
+    if (cancel && cancel->load()) {
+        strip.Cancelled = true;
+        return;
+    }
+    strip.RawBytes = filtered.size();
+    strip.Adler = Adler(filtered.data(), filtered.size());
+
+    z_stream stream{};
+    // Raw deflate: the zlib header and the checksum are written once, around all strips.
+    if (const int result = deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+        result != Z_OK)
+        Fail(result);
+    const std::unique_ptr<z_stream, TDeflateEnd> owner(&stream);
+    const std::array<std::uint8_t, 2> header = ZlibHeader(level);
+    const std::size_t start = first ? header.size() : 0;
+    strip.Deflated.resize(start + deflateBound(&stream, filtered.size()) + 64);
+    if (first)
+        std::memcpy(strip.Deflated.data(), header.data(), header.size());
+    std::size_t consumed = 0;
+    std::size_t produced = start;
+    for (;;) {
+        // zlib counts in 32 bits; larger strips go through in parts.
+        const std::size_t input = std::min<std::size_t>(filtered.size() - consumed, UINT_MAX);
+        const bool finalPart = consumed + input == filtered.size();
+        stream.next_in = filtered.data() + consumed;
+        stream.avail_in = static_cast<uInt>(input);
+        stream.next_out = strip.Deflated.data() + produced;
+        stream.avail_out =
+            static_cast<uInt>(std::min<std::size_t>(strip.Deflated.size() - produced, UINT_MAX));
+        const int flush = !finalPart ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
+        const int result = deflate(&stream, flush);
+        consumed += input - stream.avail_in;
+        produced = static_cast<std::size_t>(stream.next_out - strip.Deflated.data());
+        if (result == Z_STREAM_ERROR)
+            Fail(result);
+        const bool done = finalPart && (last ? result == Z_STREAM_END
+                                             : stream.avail_in == 0 && stream.avail_out > 0);
+        if (done)
+            break;
+        if (strip.Deflated.size() - produced < 64)
+            strip.Deflated.resize(strip.Deflated.size() * 2);
+    }
+    strip.Deflated.resize(produced);
+    for (std::size_t offset = 0; offset < produced; offset += KMaxChunk) {
+        const std::size_t size = std::min(KMaxChunk, produced - offset);
+        strip.Pieces.push_back({.Offset = offset,
+                                .Size = size,
+                                .Crc = Crc(IdatCrc(), strip.Deflated.data() + offset, size)});
+    }
+}
+
+} // namespace
+
+std::string TPngEncoder::ErrorMessage(int zlibCode)
+{
+    return KPngError + std::to_string(zlibCode);
+}
+
+std::vector<std::uint8_t> TPngEncoder::Encode(const TPicture& picture)
+{
+    return *Encode(picture, TOptions{});
+}
+
+std::optional<std::vector<std::uint8_t>> TPngEncoder::Encode(const TPicture& picture,
+                                                             const TOptions& options)
+{
+    if (picture.IsEmpty())
+        return std::vector<std::uint8_t>{};
+    TWorkerPool& pool = TWorkerPool::Shared();
+    const std::size_t threads = std::min(options.Helpers, pool.Workers()) + 1;
+    const std::int32_t height = picture.Height();
+    // Two strips a thread even out strips that compress slower than others; one thread makes
+    // one strip of the whole picture, as a plain encoder would.
+    const std::int64_t wanted = threads == 1 ? 1 : static_cast<std::int64_t>(threads) * 2;
+    const std::int32_t stripRows = static_cast<std::int32_t>(
+        std::max<std::int64_t>(KMinStripRows, (height + wanted - 1) / wanted));
+    std::vector<TStrip> strips;
+    for (std::int32_t y = 0; y < height; y += std::min(stripRows, height - y))
+        strips.push_back(TStrip{.FirstRow = y, .EndRow = y + std::min(stripRows, height - y)});
+
+    pool.Run(strips.size(), threads - 1, [&](std::size_t i) {
+        if (options.Cancel && options.Cancel->load()) {
+            strips[i].Cancelled = true;
+            return;
+        }
+        DeflateStrip(picture, strips[i], i == 0, i + 1 == strips.size(), options.Level,
+                     options.Cancel);
+    });
+    if (std::any_of(strips.begin(), strips.end(), [](const TStrip& s) { return s.Cancelled; }))
+        return std::nullopt;
+
+    std::size_t total = 64;
+    for (const TStrip& strip : strips)
+        total += strip.Deflated.size() + 12 * strip.Pieces.size();
+    std::vector<std::uint8_t> png;
+    png.reserve(total);
+    const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    png.insert(png.end(), signature, signature + 8);
+    std::uint8_t header[13] = {};
+    const auto width = static_cast<std::uint32_t>(picture.Width());
+    const auto rows = static_cast<std::uint32_t>(height);
+    for (int i = 0; i < 4; ++i) {
+        header[i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+        header[4 + i] = static_cast<std::uint8_t>(rows >> (24 - 8 * i));
+    }
+    header[8] = 8;                          // bits per sample
+    header[9] = picture.HasAlpha() ? 6 : 2; // RGBA or RGB
+    PutChunk(png, "IHDR", header, sizeof header);
+
+    uLong adler = strips.front().Adler;
+    for (std::size_t i = 1; i < strips.size(); ++i)
+        adler = adler32_combine(adler, strips[i].Adler, static_cast<z_off_t>(strips[i].RawBytes));
+    const std::uint8_t checksum[4] = {
+        static_cast<std::uint8_t>(adler >> 24), static_cast<std::uint8_t>(adler >> 16),
+        static_cast<std::uint8_t>(adler >> 8), static_cast<std::uint8_t>(adler)};
+    for (std::size_t i = 0; i < strips.size(); ++i) {
+        const TStrip& strip = strips[i];
+        for (std::size_t p = 0; p < strip.Pieces.size(); ++p) {
+            const TPiece& piece = strip.Pieces[p];
+            // The checksum closes the stream in the very last chunk.
+            const bool end = i + 1 == strips.size() && p + 1 == strip.Pieces.size();
+            PutBigEndian(png, static_cast<std::uint32_t>(piece.Size + (end ? 4 : 0)));
+            png.insert(png.end(), {'I', 'D', 'A', 'T'});
+            const std::uint8_t* bytes = strip.Deflated.data() + piece.Offset;
+            png.insert(png.end(), bytes, bytes + piece.Size);
+            uLong crc = piece.Crc;
+            if (end) {
+                png.insert(png.end(), checksum, checksum + 4);
+                crc = Crc(crc, checksum, 4);
+            }
+            PutBigEndian(png, static_cast<std::uint32_t>(crc));
+        }
+    }
+    PutChunk(png, "IEND", nullptr, 0);
+    return png;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "TPicture.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// PNG files of a picture: 8-bit RGB, or RGBA for a picture that carries its transparency
+// (TPicture::AlphaRow), every row with the "Up" filter. The rows are cut into strips that are
+// compressed at once on the process's worker pool: each strip becomes a deflate stream of its
+// own that ends on a byte boundary (a sync flush), and the streams follow each other in one
+// zlib stream, their Adler-32 sums combined, so any decoder reads one ordinary PNG.
+class TPngEncoder
+{
+public:
+    // The zlib level of saved files. Chosen by measurement (bench/writers): the highest level
+    // whose 4K save stays well within one and a half times the JPEG save's time on a desktop
+    // machine; higher levels shrink a screenshot by a few percent at several times the time.
+    static constexpr int KSaveLevel = 1;
+
+    struct TOptions
+    {
+        int Level = KSaveLevel; // zlib's 1 (fastest) to 9 (smallest)
+        // Workers of the pool that may help the calling thread; none: the calling thread
+        // compresses every strip itself (as a single-threaded encoder would, strip by strip).
+        std::size_t Helpers = SIZE_MAX;
+        // Looked at between strips; once true the encode gives up.
+        const std::atomic<bool>* Cancel = nullptr;
+    };
+
+    // The whole file; nothing when Cancel became true on the way. A picture without pixels
+    // gives an empty file. Throws TKaptorError "PNG エラー #%d" with zlib's code when zlib
+    // fails, std::bad_alloc when memory runs out.
+    static std::optional<std::vector<std::uint8_t>> Encode(const TPicture& picture,
+                                                           const TOptions& options);
+    static std::vector<std::uint8_t> Encode(const TPicture& picture);
+
+    static std::string ErrorMessage(int zlibCode);
+};

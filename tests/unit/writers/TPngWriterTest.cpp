@@ -1,0 +1,193 @@
+#include "TPicture.h"
+#include "TPictureWriter.h"
+#include "TPngEncoder.h"
+#include "TTempFolder.h"
+#include "TTestPictures.h"
+#include "TTopDownRows.h"
+#include "TWriterFiles.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using WriterFiles::Names;
+using WriterFiles::ReadBytes;
+
+// A PNG file decoded by libpng, every pixel as R G B A.
+struct TDecoded
+{
+    bool Ok = false;
+    std::uint32_t Width = 0;
+    std::uint32_t Height = 0;
+    std::uint8_t ColourType = 0; // from the IHDR chunk: 2 RGB, 6 RGBA
+    std::vector<std::uint8_t> Rgba;
+};
+
+TDecoded Decode(const std::vector<std::uint8_t>& png)
+{
+    TDecoded decoded;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size()))
+        return decoded;
+    image.format = PNG_FORMAT_RGBA;
+    decoded.Rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, decoded.Rgba.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return decoded;
+    }
+    decoded.Ok = true;
+    decoded.Width = image.width;
+    decoded.Height = image.height;
+    decoded.ColourType = png.at(25);
+    return decoded;
+}
+
+// The first pixel whose colour or opacity differs, or "" when all match.
+std::string Mismatch(const TPicture& picture, const TDecoded& decoded)
+{
+    if (!decoded.Ok)
+        return "does not decode";
+    if (decoded.Width != static_cast<std::uint32_t>(picture.Width()) ||
+        decoded.Height != static_cast<std::uint32_t>(picture.Height()))
+        return "size " + std::to_string(decoded.Width) + "x" + std::to_string(decoded.Height);
+    for (std::int32_t y = 0; y < picture.Height(); ++y) {
+        for (std::int32_t x = 0; x < picture.Width(); ++x) {
+            const std::uint8_t* p =
+                decoded.Rgba.data() + (static_cast<std::size_t>(y) * decoded.Width + x) * 4;
+            const std::uint32_t rgb = static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
+            const std::uint8_t alpha = picture.HasAlpha() ? picture.AlphaRow(y)[x] : 255;
+            if (rgb != picture.PixelRgb(x, y) || p[3] != alpha)
+                return "pixel " + std::to_string(x) + "," + std::to_string(y);
+        }
+    }
+    return "";
+}
+
+TPicture Noise(std::int32_t width, std::int32_t height, TPixelFormat format, int bits = 0)
+{
+    TPicture picture(width, height, format, bits);
+    if (format == TPixelFormat::Indexed) {
+        for (int i = 0; i < (1 << bits); ++i)
+            picture.Palette().push_back(static_cast<std::uint32_t>(i * 0x010305 + 0x102030) &
+                                        0xffffffu);
+    }
+    std::mt19937 random(static_cast<unsigned>(width * 131 + height));
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x)
+            picture.SetPixelRgb(x, y, random() & 0xffffffu);
+    return picture;
+}
+
+std::vector<std::uint8_t> RandomAlpha(const TPicture& picture)
+{
+    std::vector<std::uint8_t> alpha(static_cast<std::size_t>(picture.Width()) *
+                                    static_cast<std::size_t>(picture.Height()));
+    std::mt19937 random(99);
+    for (std::uint8_t& a : alpha)
+        a = static_cast<std::uint8_t>(random());
+    return alpha;
+}
+
+TEST(PngEncoder, DecodesToTheSamePixels)
+{
+    struct TCase
+    {
+        std::int32_t Width;
+        std::int32_t Height;
+        TPixelFormat Format;
+        int Bits;
+        std::size_t Helpers;
+        bool Alpha;
+        int Level;
+    };
+    const std::size_t all = SIZE_MAX;
+    const TCase cases[] = {
+        {1, 1, TPixelFormat::Bgrx32, 0, all, false, 1},   // the smallest
+        {3, 17, TPixelFormat::Bgrx32, 0, 3, false, 1},    // odd width, fewer rows than two strips
+        {333, 257, TPixelFormat::Bgrx32, 0, 6, false, 1}, // many strips, the last one short
+        {333, 257, TPixelFormat::Bgrx32, 0, 0, false, 1}, // one strip on the calling thread
+        {333, 257, TPixelFormat::Bgrx32, 0, 6, false, 9}, // another level, another header
+        {333, 257, TPixelFormat::Bgrx32, 0, 6, true, 1},  // transparency in many strips
+        {333, 257, TPixelFormat::Bgrx32, 0, 0, true, 6},
+        {101, 60, TPixelFormat::Rgb565, 0, 2, false, 1},
+        {101, 60, TPixelFormat::Bgr24, 0, 2, false, 1},
+        {101, 60, TPixelFormat::Bgr24, 0, 2, true, 1}, // spread to four samples in place
+        {45, 40, TPixelFormat::Indexed, 8, 1, false, 1},
+        {45, 40, TPixelFormat::Indexed, 4, 1, false, 1},
+        {45, 40, TPixelFormat::Indexed, 1, 1, true, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.Width << "x" << c.Height << " format " << static_cast<int>(c.Format)
+                     << " bits " << c.Bits << " helpers " << c.Helpers << " alpha " << c.Alpha
+                     << " level " << c.Level);
+        TPicture picture = Noise(c.Width, c.Height, c.Format, c.Bits);
+        if (c.Alpha)
+            picture.SetAlpha(RandomAlpha(picture));
+        const auto png = TPngEncoder::Encode(picture, {.Level = c.Level, .Helpers = c.Helpers});
+        ASSERT_TRUE(png);
+        const TDecoded decoded = Decode(*png);
+        EXPECT_EQ(Mismatch(picture, decoded), "");
+        EXPECT_EQ(decoded.ColourType, c.Alpha ? 6 : 2);
+    }
+}
+
+TEST(PngEncoder, CancelledGivesNothing)
+{
+    const std::atomic<bool> cancel{true};
+    EXPECT_FALSE(TPngEncoder::Encode(Noise(64, 64, TPixelFormat::Bgrx32), {.Cancel = &cancel}));
+}
+
+class PngWriter : public ::testing::Test
+{
+protected:
+    TTempFolder FFolder;
+
+    TDecoded Save(const TPicture& picture)
+    {
+        const std::string path = FFolder / "a.Png";
+        TPictureWriter::Write(picture, path, TPictureFileType::Png, 75);
+        return Decode(ReadBytes(path));
+    }
+};
+
+// The file holds the picture as it is: a screen grab's rows top row first, in the display's
+// format, exactly; the JPEG quality plays no part.
+TEST_F(PngWriter, SavesThePicturesOwnPixels)
+{
+    const TPicture desktop =
+        TestPictures::Make(640, 400, TPixelFormat::Bgrx32, TestPictures::TContent::Photo);
+    const TPicture grabbed = TPicture::OverTopDownRows(
+        desktop.Width(), desktop.Height(), TPixelFormat::Bgrx32, 32, TTopDownRows::Of(desktop));
+    EXPECT_EQ(Mismatch(desktop, Save(grabbed)), "");
+
+    const std::string low = FFolder / "low.Png";
+    const std::string high = FFolder / "high.Png";
+    TPictureWriter::Write(desktop, low, TPictureFileType::Png, 1);
+    TPictureWriter::Write(desktop, high, TPictureFileType::Png, 100);
+    EXPECT_EQ(ReadBytes(low), ReadBytes(high));
+    EXPECT_EQ(Names(FFolder.Path()), (std::set<std::string>{"a.Png", "high.Png", "low.Png"}));
+}
+
+TEST_F(PngWriter, KeepsTransparencyOnlyOfAPictureThatHasIt)
+{
+    TPicture picture = Noise(20, 10, TPixelFormat::Bgrx32);
+    const TDecoded opaque = Save(picture);
+    EXPECT_EQ(opaque.ColourType, 2);
+    EXPECT_EQ(Mismatch(picture, opaque), "");
+
+    std::vector<std::uint8_t> alpha(200, 255);
+    alpha[0] = 0;    // clear, its colour kept all the same
+    alpha[199] = 77; // half-clear
+    picture.SetAlpha(alpha);
+    const TDecoded clear = Save(picture);
+    EXPECT_EQ(clear.ColourType, 6);
+    EXPECT_EQ(Mismatch(picture, clear), "");
+}
+
+} // namespace
