@@ -38,6 +38,10 @@ TControl* Place(TControl* control, const char* name, int left, int top, int widt
     return control;
 }
 
+// The third file format, an item of "ファイル形式" that stands just below its box, where the
+// box has no room left for it.
+const char KRadioItemPng[] = "Png形式";
+
 } // namespace
 
 TKaptorConfigForm::TKaptorConfigForm(IOpenFileDialog& openFileDialog,
@@ -91,6 +95,13 @@ TKaptorConfigForm::TKaptorConfigForm(IOpenFileDialog& openFileDialog,
                             QStringLiteral("ファイル形式を選択してください。"));
     RadioGroupSave1->setTitle(QStringLiteral("ファイル形式"));
     RadioGroupSave1->SetItems({QStringLiteral("Jpeg形式"), QStringLiteral("Bmp形式")});
+    {
+        // In line with the box's own items, in the gap between the box and the one below it.
+        const QRect box = RadioGroupSave1->geometry();
+        const int left = box.left() + RadioGroupSave1->Button(0)->x();
+        RadioGroupSave1->AddItemOutside(QString::fromUtf8(KRadioItemPng), TabSheet1,
+                                        QRect(left, box.bottom() + 2, box.right() - left, 17));
+    }
     RadioGroupSave1->SetItemIndex(0);
     ColorModeCheck =
         Place(new QCheckBox(QStringLiteral("強制的に24bitBMPにする"), TabSheet1), "ColorModeCheck",
@@ -212,6 +223,12 @@ void TKaptorConfigForm::RadioGroupSave1Click()
         SpinEditJpegQ->setEnabled(false);
         LabelJpegQ->setEnabled(false);
         ColorModeCheck->setEnabled(true);
+        break;
+    case 2:
+        // A PNG file holds the picture as it is, losslessly: neither applies.
+        SpinEditJpegQ->setEnabled(false);
+        LabelJpegQ->setEnabled(false);
+        ColorModeCheck->setEnabled(false);
         break;
     default:
         break;

@@ -108,7 +108,7 @@ const TKaptorConfigSequence::TBinding& TKaptorConfigSequence::BindingOf(const TS
          .Fill =
              [](F& form, const S& s) {
                  form.RadioGroupSave1->SetItemIndex(s.SaveFileType);
-                 // A stored type above 1 shows "Bmp形式", whose own click has applied the BMP
+                 // A stored type above 2 shows "Png形式", whose own click has applied the PNG
                  // rule; a negative one selects nothing and leaves all three controls enabled.
                  if (s.PictureFileType())
                      form.RadioGroupSave1Click();

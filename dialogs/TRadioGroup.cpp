@@ -12,15 +12,28 @@ void TRadioGroup::SetItems(const QStringList& items)
         delete button;
     FButtons.clear();
     FItemIndex = -1;
-    for (int index = 0; index < items.size(); ++index) {
-        auto* button = new QRadioButton(items.at(index), this);
-        button->setObjectName(objectName() + QStringLiteral("_Item%1").arg(index));
-        connect(button, &QRadioButton::toggled, this,
-                [this, index](bool checked) { ButtonToggled(index, checked); });
-        button->show();
-        FButtons.push_back(button);
-    }
+    for (const QString& item : items)
+        AddButton(item, this);
+    FInBox = FButtons.size();
     ArrangeButtons();
+}
+
+void TRadioGroup::AddItemOutside(const QString& item, QWidget* parent, const QRect& place)
+{
+    AddButton(item, parent)->setGeometry(place);
+}
+
+QRadioButton* TRadioGroup::AddButton(const QString& item, QWidget* parent)
+{
+    const int index = Count();
+    auto* button = new QRadioButton(item, parent);
+    button->setObjectName(objectName() + QStringLiteral("_Item%1").arg(index));
+    FExclusive.addButton(button);
+    connect(button, &QRadioButton::toggled, this,
+            [this, index](bool checked) { ButtonToggled(index, checked); });
+    button->show();
+    FButtons.push_back(button);
+    return button;
 }
 
 QStringList TRadioGroup::Items() const
@@ -53,12 +66,11 @@ void TRadioGroup::SetItemIndex(int index)
         FButtons[static_cast<std::size_t>(index)]->setChecked(true);
         return;
     }
-    // Radio buttons of one box refuse to be unchecked while they keep each other exclusive.
-    for (QRadioButton* button : FButtons) {
-        button->setAutoExclusive(false);
+    // Radio buttons refuse to be unchecked while they keep each other exclusive.
+    FExclusive.setExclusive(false);
+    for (QRadioButton* button : FButtons)
         button->setChecked(false);
-        button->setAutoExclusive(true);
-    }
+    FExclusive.setExclusive(true);
 }
 
 void TRadioGroup::ButtonToggled(int index, bool checked)
@@ -84,18 +96,18 @@ void TRadioGroup::changeEvent(QEvent* event)
 
 void TRadioGroup::ArrangeButtons()
 {
-    if (FButtons.empty())
+    if (FInBox == 0)
         return;
     const int captionHeight = fontMetrics().height();
     // Indented by 8 pixels where the widest item fits; a wider font takes from the indent
     // before it cuts an item's text.
     int widest = 0;
-    for (const QRadioButton* button : FButtons)
-        widest = std::max(widest, button->sizeHint().width());
+    for (std::size_t index = 0; index < FInBox; ++index)
+        widest = std::max(widest, FButtons[index]->sizeHint().width());
     const int left = std::clamp(width() - 2 - widest, 2, 8);
     const int top = captionHeight + 1;
     const int usable = height() - top - 4;
-    const int count = Count();
+    const int count = static_cast<int>(FInBox);
     const int rowHeight = std::max(usable / count, 1);
     const int spare = std::max(usable - rowHeight * count, 0) / 2;
     for (int index = 0; index < count; ++index) {

@@ -86,6 +86,13 @@ TKaptorMainForm::~TKaptorMainForm()
     }
 }
 
+namespace {
+
+// The third format's item, after the two the tool always had.
+constexpr char KMenuItemPngCaption[] = "Pngで保存";
+
+} // namespace
+
 void TKaptorMainForm::CreateMenu()
 {
     LBPopupMenu = new QMenu(this);
@@ -122,6 +129,8 @@ void TKaptorMainForm::CreateMenu()
          &TKaptorMainForm::MenuItemJpegClick},
         {&TKaptorMainForm::MenuItemBmp, "MenuItemBmp", "Bmpで保存", true, false,
          &TKaptorMainForm::MenuItemBmpClick},
+        {&TKaptorMainForm::MenuItemPng, "MenuItemPng", KMenuItemPngCaption, true, false,
+         &TKaptorMainForm::MenuItemPngClick},
         {&TKaptorMainForm::N2, "N2", nullptr, false, false, nullptr},
         {&TKaptorMainForm::MenuItemCursor, "MenuItemCursor", "カーソルを含める", true, false,
          &TKaptorMainForm::MenuItemCursorClick},
@@ -306,6 +315,7 @@ void TKaptorMainForm::SetFormatMarks()
     }
     MenuItemJpeg->setChecked(type == TPictureFileType::Jpeg);
     MenuItemBmp->setChecked(type == TPictureFileType::Bmp);
+    MenuItemPng->setChecked(type == TPictureFileType::Png);
 }
 
 void TKaptorMainForm::SetCursorMark()
@@ -425,18 +435,26 @@ void TKaptorMainForm::MenuItemCAClick()
     FSettings.SetCaptureArea(TCaptureArea::ClientArea);
 }
 
+// Each format item checks itself and unchecks the others, then sets its format.
+void TKaptorMainForm::ChooseFormat(TPictureFileType type)
+{
+    FSettings.SetPictureFileType(type);
+    SetFormatMarks();
+}
+
 void TKaptorMainForm::MenuItemJpegClick()
 {
-    MenuItemJpeg->setChecked(true);
-    MenuItemBmp->setChecked(false);
-    FSettings.SetPictureFileType(TPictureFileType::Jpeg);
+    ChooseFormat(TPictureFileType::Jpeg);
 }
 
 void TKaptorMainForm::MenuItemBmpClick()
 {
-    MenuItemJpeg->setChecked(false);
-    MenuItemBmp->setChecked(true);
-    FSettings.SetPictureFileType(TPictureFileType::Bmp);
+    ChooseFormat(TPictureFileType::Bmp);
+}
+
+void TKaptorMainForm::MenuItemPngClick()
+{
+    ChooseFormat(TPictureFileType::Png);
 }
 
 void TKaptorMainForm::MenuItemOpenFolderClick()

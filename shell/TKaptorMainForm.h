@@ -103,6 +103,7 @@ public:
     void MenuItemCAClick();
     void MenuItemJpegClick();
     void MenuItemBmpClick();
+    void MenuItemPngClick();
     void MenuItemCursorClick();
     void MenuItemOpenFolderClick();
     void MenuItemConfigClick();
@@ -136,6 +137,7 @@ public:
     QAction* N3 = nullptr;
     QAction* MenuItemJpeg = nullptr;
     QAction* MenuItemBmp = nullptr;
+    QAction* MenuItemPng = nullptr;
     QAction* N2 = nullptr;
     QAction* MenuItemCursor = nullptr;
     QAction* N6 = nullptr;
@@ -151,6 +153,7 @@ protected:
 
 private:
     void CreateMenu();
+    void ChooseFormat(TPictureFileType type);
     // Runs a menu command; a setting it changed is written to the settings file at once, so
     // that a crash or a display that goes away loses nothing.
     void RunMenuCommand(void (TKaptorMainForm::*handler)());

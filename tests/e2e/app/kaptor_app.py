@@ -55,6 +55,7 @@ MENU_ITEMS = [
     ("MenuItemCA", "クライアント領域"),
     ("MenuItemJpeg", "Jpegで保存"),
     ("MenuItemBmp", "Bmpで保存"),
+    ("MenuItemPng", "Pngで保存"),
     ("MenuItemCursor", "カーソルを含める"),
     ("MenuItemOpenFolder", "保存先フォルダを開く"),
     ("MenuItemConfig", "設定(&C)"),

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <gmock/gmock.h>
@@ -72,7 +73,7 @@ TEST_F(ConfigForm, HoldsEveryControlOfTheFormData)
          "TabSheet1",
          {16, 64, 170, 65},
          "ファイル形式",
-         {"Jpeg形式", "Bmp形式"},
+         {"Jpeg形式", "Bmp形式", "Png形式"},
          "ファイル形式を選択してください。"},
         {"ColorModeCheck",
          "QCheckBox",
@@ -263,8 +264,17 @@ TEST_F(ConfigForm, TabsThroughPanel1PageByPageThenPanel2)
                                "HelpBtn"};
     QStringList order;
     QWidget* widget = FForm.PageControl1;
+    // An item standing outside its box is named by its group all the same.
+    const auto groupOf = [this](QWidget* w) -> QWidget* {
+        for (TRadioGroup* group :
+             {FForm.RadioGroupSave1, FForm.RG_SaveFileNameType, FForm.RadioGroupCapture1})
+            for (int index = 0; index < group->Count(); ++index)
+                if (group->Button(index) == w)
+                    return group;
+        return w;
+    };
     for (int step = 0; step < 200; ++step) {
-        QWidget* named = widget;
+        QWidget* named = groupOf(widget);
         while (named && !expected.contains(named->objectName()))
             named = named->parentWidget();
         const bool stop = (widget->focusPolicy() & Qt::TabFocus) != 0;
@@ -299,8 +309,10 @@ TEST_F(ConfigForm, TheFileFormatDecidesQualityOrColourModeAndTheNameTypeChangesN
         bool ColourMode;
     };
     const TRow rows[] = {
-        {1, false, true},  {0, true, false},  {-9, true, false}, {1, false, true},
-        {-9, false, true}, {-1, false, true}, {0, true, false},
+        {1, false, true},   {0, true, false},   {-9, true, false}, {1, false, true},
+        {-9, false, true},  {-1, false, true},  {0, true, false},  {2, false, false},
+        {-9, false, false}, {-1, false, false}, {1, false, true},  {2, false, false},
+        {0, true, false},
     };
     FForm.show();
     for (const TRow& row : rows) {
@@ -319,6 +331,40 @@ TEST_F(ConfigForm, TheFileFormatDecidesQualityOrColourModeAndTheNameTypeChangesN
         EXPECT_EQ(FForm.ColorModeCheck->isEnabled(), row.ColourMode);
         EXPECT_TRUE(FForm.Edit_Prefix->isEnabled());
     }
+}
+
+// The third format has no room in its box: it stands below it, in line with the box's items,
+// clear of every control of the page, and is one of the box's items all the same.
+TEST_F(ConfigForm, ThePngItemStandsBelowItsBoxAndSelectsLikeTheOthers)
+{
+    FForm.show();
+    FForm.PageControl1->setCurrentWidget(FForm.TabSheet1);
+    QRadioButton* png = FForm.RadioGroupSave1->Button(2);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->parentWidget(), FForm.TabSheet1);
+    const QRect place = png->geometry();
+    const QRect box = FForm.RadioGroupSave1->geometry();
+    EXPECT_GT(place.top(), box.bottom());
+    EXPECT_EQ(place.left(), box.left() + FForm.RadioGroupSave1->Button(1)->x());
+    EXPECT_GE(place.height(), png->fontMetrics().height());
+    EXPECT_GE(place.width(), png->sizeHint().width()) << "the caption is not cut";
+    EXPECT_TRUE(FForm.TabSheet1->rect().contains(place));
+    for (QWidget* other : FForm.TabSheet1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other != png) {
+            EXPECT_FALSE(other->geometry().intersects(place)) << other->objectName().toStdString();
+        }
+    }
+
+    QSignalSpy clicks(FForm.RadioGroupSave1, &TRadioGroup::Click);
+    FForm.RadioGroupSave1->SetItemIndex(1);
+    QTest::mouseClick(png, Qt::LeftButton, {}, QPoint(6, place.height() / 2));
+    EXPECT_EQ(FForm.RadioGroupSave1->ItemIndex(), 2);
+    EXPECT_TRUE(png->isChecked());
+    EXPECT_FALSE(FForm.RadioGroupSave1->Button(1)->isChecked());
+    EXPECT_EQ(clicks.count(), 2);
+    QTest::mouseClick(FForm.RadioGroupSave1->Button(0), Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_EQ(FForm.RadioGroupSave1->ItemIndex(), 0);
+    EXPECT_FALSE(png->isChecked());
 }
 
 TEST_F(ConfigForm, OkAndEnterAcceptWhileCancelEscapeAndTheCloseBoxReject)

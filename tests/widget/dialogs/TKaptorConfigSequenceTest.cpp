@@ -148,15 +148,33 @@ TEST_F(ConfigSequence, OddStoredValuesShowAsTheControlsAllowAndComeBackAsShown)
          [](const TCaptureSettings& s) { EXPECT_EQ(s.CaptureAreaIndex, -1); }},
         {"type 2", [](TCaptureSettings& s) { s.SaveFileType = 2; },
          [](TKaptorConfigForm& f) {
-             EXPECT_EQ(f.RadioGroupSave1->ItemIndex(), 1);
+             EXPECT_EQ(f.RadioGroupSave1->ItemIndex(), 2);
+             EXPECT_TRUE(f.RadioGroupSave1->Button(2)->isChecked());
              EXPECT_FALSE(f.SpinEditJpegQ->isEnabled());
              EXPECT_FALSE(f.LabelJpegQ->isEnabled());
+             EXPECT_FALSE(f.ColorModeCheck->isEnabled());
+         },
+         [](const TCaptureSettings& s) { EXPECT_EQ(s.SaveFileType, 2); }},
+        // Past the last format: the last item shows, with its own rule, and is what comes back.
+        {"type 7", [](TCaptureSettings& s) { s.SaveFileType = 7; },
+         [](TKaptorConfigForm& f) {
+             EXPECT_EQ(f.RadioGroupSave1->ItemIndex(), 2);
+             EXPECT_FALSE(f.SpinEditJpegQ->isEnabled());
+             EXPECT_FALSE(f.ColorModeCheck->isEnabled());
+         },
+         [](const TCaptureSettings& s) { EXPECT_EQ(s.SaveFileType, 2); }},
+        {"type 1", [](TCaptureSettings& s) { s.SaveFileType = 1; },
+         [](TKaptorConfigForm& f) {
+             EXPECT_EQ(f.RadioGroupSave1->ItemIndex(), 1);
+             EXPECT_FALSE(f.SpinEditJpegQ->isEnabled());
              EXPECT_TRUE(f.ColorModeCheck->isEnabled());
          },
          [](const TCaptureSettings& s) { EXPECT_EQ(s.SaveFileType, 1); }},
         {"type -4", [](TCaptureSettings& s) { s.SaveFileType = -4; },
          [](TKaptorConfigForm& f) {
              EXPECT_EQ(f.RadioGroupSave1->ItemIndex(), -1);
+             for (int i = 0; i < 3; ++i)
+                 EXPECT_FALSE(f.RadioGroupSave1->Button(i)->isChecked());
              EXPECT_TRUE(f.SpinEditJpegQ->isEnabled());
              EXPECT_TRUE(f.LabelJpegQ->isEnabled());
              EXPECT_TRUE(f.ColorModeCheck->isEnabled());

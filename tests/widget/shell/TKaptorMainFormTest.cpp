@@ -137,6 +137,7 @@ TEST_F(TMainFormTest, MenuHoldsEveryItemInOrderWithItsCaption)
         {"N3", nullptr, false},
         {"MenuItemJpeg", "Jpegで保存", true},
         {"MenuItemBmp", "Bmpで保存", true},
+        {"MenuItemPng", "Pngで保存", true},
         {"N2", nullptr, false},
         {"MenuItemCursor", "カーソルを含める", true},
         {"N6", nullptr, false},
@@ -179,7 +180,7 @@ struct TMarksCase
     bool PicSave;     // checked
     bool TextSave;    // checked
     const char* Area; // the checked area items, "FS", "AW", "CA" in order
-    const char* Type; // the checked format items, "J", "B"
+    const char* Type; // the checked format items, "J", "B", "P"
     bool Cursor;
     int TrayImage;
 };
@@ -205,6 +206,7 @@ TEST_P(TMarksTest, CreateHandlerSetsEveryMarkFromTheSettings)
     std::string type;
     type += form.MenuItemJpeg->isChecked() ? "J" : "";
     type += form.MenuItemBmp->isChecked() ? "B" : "";
+    type += form.MenuItemPng->isChecked() ? "P" : "";
     EXPECT_EQ(type, c.Type);
     EXPECT_EQ(form.MenuItemCursor->isChecked(), c.Cursor);
     EXPECT_EQ(TrayImage(), c.TrayImage);
@@ -222,11 +224,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Greyed out in direct mode, the save items still show their own marks.
         TMarksCase{"DirectKeepsSaveMarks", "[Etc]\nPictureSave=0\nTextFileSave=0\n", false, false,
                    false, "FS", "J", false, 0},
+        TMarksCase{"Png", "[Directory]\nSaveFileType=2\n", false, true, true, "FS", "P", false, 0},
         TMarksCase{"ActiveWindow", "[Capture]\nCaptureAreaIndex=1\n", false, true, true, "AW", "J",
                    false, 0},
         // Values outside their sets leave the marks the form stores.
         TMarksCase{"OddValues", "[Capture]\nCaptureAreaIndex=5\n[Directory]\nSaveFileType=7\n",
                    false, true, true, "FS", "J", false, 0},
+        TMarksCase{"FirstValuePastPng", "[Directory]\nSaveFileType=3\n", false, true, true, "FS",
+                   "J", false, 0},
         TMarksCase{"NegativeValues",
                    "[Capture]\nCaptureAreaIndex=-1\n[Directory]\nSaveFileType=-3\n", false, true,
                    true, "FS", "J", false, 0}),
@@ -303,7 +308,7 @@ TEST_F(TMainFormTest, AreaAndFormatItemsCheckExactlyOneAndSetTheirValue)
         std::vector<QAction*> Group;
     };
     const std::vector<QAction*> areas{form.MenuItemFS, form.MenuItemAW, form.MenuItemCA};
-    const std::vector<QAction*> types{form.MenuItemJpeg, form.MenuItemBmp};
+    const std::vector<QAction*> types{form.MenuItemJpeg, form.MenuItemBmp, form.MenuItemPng};
     const std::vector<TChoice> choices{
         {form.MenuItemAW, &TCaptureSettings::CaptureAreaIndex, 1, areas},
         {form.MenuItemCA, &TCaptureSettings::CaptureAreaIndex, 2, areas},
@@ -311,7 +316,11 @@ TEST_F(TMainFormTest, AreaAndFormatItemsCheckExactlyOneAndSetTheirValue)
         {form.MenuItemFS, &TCaptureSettings::CaptureAreaIndex, 0, areas},
         {form.MenuItemBmp, &TCaptureSettings::SaveFileType, 1, types},
         {form.MenuItemBmp, &TCaptureSettings::SaveFileType, 1, types},
+        {form.MenuItemPng, &TCaptureSettings::SaveFileType, 2, types},
+        {form.MenuItemPng, &TCaptureSettings::SaveFileType, 2, types},
         {form.MenuItemJpeg, &TCaptureSettings::SaveFileType, 0, types},
+        {form.MenuItemPng, &TCaptureSettings::SaveFileType, 2, types},
+        {form.MenuItemBmp, &TCaptureSettings::SaveFileType, 1, types},
     };
     for (const TChoice& choice : choices) {
         SCOPED_TRACE(choice.Item->objectName().toStdString());
