@@ -19,6 +19,8 @@ constexpr std::int32_t KMinStripRows = 16;
 // The bytes of one IDAT chunk at most; a chunk's length field holds 2^31 - 1, and the last
 // chunk takes the four bytes of the checksum on top.
 constexpr std::size_t KMaxChunk = std::size_t{1} << 30;
+// The filtered bytes handed to zlib at a time: well within the first level cache.
+constexpr std::size_t KBatchBytes = 32 * 1024;
 
 const char KPngError[] = "PNG エラー #";
 
@@ -73,9 +75,8 @@ uLong Crc(uLong crc, const void* data, std::size_t size)
     return crc;
 }
 
-uLong Adler(const std::uint8_t* data, std::size_t size)
+uLong Adler(uLong adler, const std::uint8_t* data, std::size_t size)
 {
-    uLong adler = adler32(0, nullptr, 0);
     while (size > 0) {
         const auto part = static_cast<uInt>(std::min<std::size_t>(size, UINT_MAX));
         adler = adler32(adler, data, part);
@@ -158,33 +159,22 @@ void RowToPng(const TPicture& picture, std::int32_t y, std::uint8_t* out)
     }
 }
 
+// Filters the strip's rows a batch at a time into a small buffer that stays in the cache and
+// hands each batch to zlib at once: no buffer of the whole strip's filtered rows is made, whose
+// fresh pages would cost more than the filtering (and, faulted in on many threads at once, be
+// taken one after the other).
 void DeflateStrip(const TPicture& picture, TStrip& strip, bool first, bool last, int level,
                   const std::atomic<bool>* cancel)
 {
     const std::size_t rowBytes =
         static_cast<std::size_t>(picture.Width()) * SamplesPerPixel(picture);
     const std::size_t filteredBytes = rowBytes + 1;
+    const std::size_t batchRows = std::max<std::size_t>(1, KBatchBytes / filteredBytes);
     std::vector<std::uint8_t> previous(rowBytes, 0);
     std::vector<std::uint8_t> current(rowBytes);
+    std::vector<std::uint8_t> batch(batchRows * filteredBytes);
     if (strip.FirstRow > 0)
         RowToPng(picture, strip.FirstRow - 1, previous.data());
-    const auto rows = static_cast<std::size_t>(strip.EndRow - strip.FirstRow);
-    std::vector<std::uint8_t> filtered(filteredBytes * rows);
-    for (std::int32_t y = strip.FirstRow; y < strip.EndRow; ++y) {
-        std::uint8_t* out =
-            filtered.data() + static_cast<std::size_t>(y - strip.FirstRow) * filteredBytes;
-        RowToPng(picture, y, current.data());
-        out[0] = 2; // Up: each byte minus the one above it
-        for (std::size_t i = 0; i < rowBytes; ++i)
-            out[1 + i] = static_cast<std::uint8_t>(current[i] - previous[i]);
-        previous.swap(current);
-    }
-    if (cancel && cancel->load()) {
-        strip.Cancelled = true;
-        return;
-    }
-    strip.RawBytes = filtered.size();
-    strip.Adler = Adler(filtered.data(), filtered.size());
 
     z_stream stream{};
     // Raw deflate: the zlib header and the checksum are written once, around all strips.
@@ -194,34 +184,55 @@ void DeflateStrip(const TPicture& picture, TStrip& strip, bool first, bool last,
     const std::unique_ptr<z_stream, TDeflateEnd> owner(&stream);
     const std::array<std::uint8_t, 2> header = ZlibHeader(level);
     const std::size_t start = first ? header.size() : 0;
-    strip.Deflated.resize(start + deflateBound(&stream, filtered.size()) + 64);
+    const std::size_t raw = filteredBytes * static_cast<std::size_t>(strip.EndRow - strip.FirstRow);
+    // Screens compress well; the buffer grows for the rest.
+    strip.Deflated.resize(start + std::max<std::size_t>(raw / 8, 4096));
     if (first)
         std::memcpy(strip.Deflated.data(), header.data(), header.size());
-    std::size_t consumed = 0;
     std::size_t produced = start;
-    for (;;) {
-        // zlib counts in 32 bits; larger strips go through in parts.
-        const std::size_t input = std::min<std::size_t>(filtered.size() - consumed, UINT_MAX);
-        const bool finalPart = consumed + input == filtered.size();
-        stream.next_in = filtered.data() + consumed;
-        stream.avail_in = static_cast<uInt>(input);
-        stream.next_out = strip.Deflated.data() + produced;
-        stream.avail_out =
-            static_cast<uInt>(std::min<std::size_t>(strip.Deflated.size() - produced, UINT_MAX));
-        const int flush = !finalPart ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
-        const int result = deflate(&stream, flush);
-        consumed += input - stream.avail_in;
-        produced = static_cast<std::size_t>(stream.next_out - strip.Deflated.data());
-        if (result == Z_STREAM_ERROR)
-            Fail(result);
-        const bool done = finalPart && (last ? result == Z_STREAM_END
-                                             : stream.avail_in == 0 && stream.avail_out > 0);
-        if (done)
-            break;
-        if (strip.Deflated.size() - produced < 64)
-            strip.Deflated.resize(strip.Deflated.size() * 2);
+    strip.Adler = adler32(0, nullptr, 0);
+    strip.RawBytes = raw;
+
+    for (std::int32_t y = strip.FirstRow; y < strip.EndRow;) {
+        const auto rows = static_cast<std::int32_t>(
+            std::min<std::size_t>(batchRows, static_cast<std::size_t>(strip.EndRow - y)));
+        for (std::int32_t i = 0; i < rows; ++i, ++y) {
+            std::uint8_t* out = batch.data() + static_cast<std::size_t>(i) * filteredBytes;
+            RowToPng(picture, y, current.data());
+            out[0] = 2; // Up: each byte minus the one above it
+            for (std::size_t b = 0; b < rowBytes; ++b)
+                out[1 + b] = static_cast<std::uint8_t>(current[b] - previous[b]);
+            previous.swap(current);
+        }
+        if (cancel && cancel->load()) {
+            strip.Cancelled = true;
+            return;
+        }
+        const std::size_t size = static_cast<std::size_t>(rows) * filteredBytes;
+        strip.Adler = Adler(strip.Adler, batch.data(), size);
+        const bool end = y == strip.EndRow;
+        const int flush = !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
+        stream.next_in = batch.data();
+        stream.avail_in = static_cast<uInt>(size);
+        for (;;) {
+            if (strip.Deflated.size() - produced < 64)
+                strip.Deflated.resize(strip.Deflated.size() * 2);
+            stream.next_out = strip.Deflated.data() + produced;
+            stream.avail_out = static_cast<uInt>(
+                std::min<std::size_t>(strip.Deflated.size() - produced, UINT_MAX));
+            const int result = deflate(&stream, flush);
+            produced = static_cast<std::size_t>(stream.next_out - strip.Deflated.data());
+            if (result == Z_STREAM_ERROR)
+                Fail(result);
+            // Done with the batch once zlib took all of it and, at the strip's end, wrote out
+            // everything (room left over after a flush means nothing is held back).
+            if (stream.avail_in == 0 &&
+                (!end || (last ? result == Z_STREAM_END : stream.avail_out > 0)))
+                break;
+        }
     }
     strip.Deflated.resize(produced);
+    strip.Deflated.shrink_to_fit();
     for (std::size_t offset = 0; offset < produced; offset += KMaxChunk) {
         const std::size_t size = std::min(KMaxChunk, produced - offset);
         strip.Pieces.push_back({.Offset = offset,

@@ -17,9 +17,10 @@
 class TPngEncoder
 {
 public:
-    // The zlib level of saved files. Chosen by measurement (bench/writers): the highest level
-    // whose 4K save stays well within one and a half times the JPEG save's time on a desktop
-    // machine; higher levels shrink a screenshot by a few percent at several times the time.
+    // The zlib level of saved files, chosen by measurement (kaptor_writer_bench --png_levels):
+    // the fastest. Even so a 4K screen takes about twice as long as its JPEG save; level 3
+    // makes a screen of windows and text a third smaller at one and a half times the time of
+    // level 1, and photo-like pictures gain nothing from higher levels.
     static constexpr int KSaveLevel = 1;
 
     struct TOptions

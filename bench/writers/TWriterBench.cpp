@@ -1,19 +1,26 @@
-// Our JPEG and BMP saves of screen-sized 32-bit pictures against their floor, timed in pairs: a
-// plain libjpeg-turbo compression of the same buffer with the same parameters into memory plus
-// one write of the result (on one thread, as the tool saved before it shared JPEG encodes out in
-// bands), and one write of as many bytes as the BMP file. Also measures the peak memory one 4K
-// JPEG save needs on top of the picture, in a child process of its own.
+// Our JPEG, BMP and PNG saves of screen-sized 32-bit pictures against their floor, timed in
+// pairs: a plain libjpeg-turbo compression of the same buffer with the same parameters into
+// memory plus one write of the result (on one thread, as the tool saved before it shared JPEG
+// encodes out in bands), one write of as many bytes as the BMP file, and plain libpng on one
+// thread at our level and filter (TFloorPng). The PNG save is also timed against our JPEG save
+// of the same picture, on the photo-like picture and on a desktop-like one (windows, text), and
+// the sizes of the three files are shown. Also measures the peak memory one 4K JPEG save needs
+// on top of the picture, in a child process of its own.
 //
-//   kaptor_writer_bench [--thread_curve] [google benchmark flags]
+//   kaptor_writer_bench [--thread_curve] [--png_levels] [google benchmark flags]
 //
 // --thread_curve adds the JPEG saves banded for 1, 2, 4 and 8 threads and for every processor
 // (JpegThreads/<size>/<threads>), each against the floor: how the save scales.
+// --png_levels adds 4K PNG saves at zlib levels 1 to 6 against our JPEG save
+// (PngLevel/<picture>/<level>), with their sizes: what the save level is chosen from.
 #include "TBenchStart.h"
 #include "TFloorJpeg.h"
+#include "TFloorPng.h"
 #include "TJpegBanding.h"
 #include "TPairedRatios.h"
 #include "TPicture.h"
 #include "TPictureWriter.h"
+#include "TPngEncoder.h"
 #include "TTestPictures.h"
 #include "TWorkerPool.h"
 
@@ -66,6 +73,90 @@ const TPicture& PictureOf(TSize size)
     return size.Width == Uhd.Width ? uhd : doubleUhd;
 }
 
+// Something like a screen of work: a wallpaper, windows of flat colour with title bars, and
+// lines of small dark glyphs on them, anti-aliased, as text is. What users save as PNG.
+TPicture DesktopLike(TSize size)
+{
+    TPicture picture(size.Width, size.Height, TPixelFormat::Bgrx32);
+    std::uint32_t seed = 0x2545F491u;
+    const auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    // One glyph shape per letter of a small alphabet, 6 x 10 coverage values.
+    std::uint8_t glyphs[40][10][6];
+    for (auto& glyph : glyphs)
+        for (auto& line : glyph)
+            for (std::uint8_t& cover : line) {
+                const std::uint32_t r = next() % 8;
+                cover = r < 3 ? 255 : r < 4 ? 128 : 0;
+            }
+    const std::int32_t windowWidth = size.Width / 2 - 40;
+    const std::int32_t windowHeight = size.Height / 2 - 40;
+    for (std::int32_t y = 0; y < size.Height; ++y) {
+        std::uint8_t* row = picture.Row(y);
+        for (std::int32_t x = 0; x < size.Width; ++x) {
+            std::uint8_t rgb[3] = {
+                static_cast<std::uint8_t>(30 + x * 60 / size.Width),
+                static_cast<std::uint8_t>(60 + y * 80 / size.Height),
+                static_cast<std::uint8_t>(120 + (x + y) * 60 / (size.Width + size.Height))};
+            const std::int32_t wx = x % (size.Width / 2) - 20;
+            const std::int32_t wy = y % (size.Height / 2) - 20;
+            if (wx >= 0 && wx < windowWidth && wy >= 0 && wy < windowHeight) {
+                if (wy < 28) {
+                    rgb[0] = 60, rgb[1] = 90, rgb[2] = 150; // title bar
+                } else {
+                    rgb[0] = rgb[1] = rgb[2] = 250;
+                    const std::int32_t line = (wy - 36) / 18;
+                    const std::int32_t gy = (wy - 36) % 18;
+                    const std::int32_t column = (wx - 8) / 7;
+                    const std::int32_t gx = (wx - 8) % 7;
+                    // Lines of words of varying length, some lines short.
+                    const std::uint32_t letter = static_cast<std::uint32_t>(
+                        line * 977 + column * 131 + (x / (size.Width / 2)) * 7);
+                    const bool inText = wy >= 36 && wx >= 8 && gy < 10 && gx < 6 &&
+                                        column < 40 + (line * 37) % 60 && letter % 9 != 0;
+                    if (inText) {
+                        const std::uint8_t cover = glyphs[letter % 40][gy][gx];
+                        rgb[0] = rgb[1] = rgb[2] =
+                            static_cast<std::uint8_t>(250 - cover * 230 / 255);
+                    }
+                }
+            }
+            row[x * 4] = rgb[2];
+            row[x * 4 + 1] = rgb[1];
+            row[x * 4 + 2] = rgb[0];
+            row[x * 4 + 3] = 0xFF;
+        }
+    }
+    return picture;
+}
+
+const TPicture& DesktopOf(TSize size)
+{
+    static const TPicture fullHd = DesktopLike(FullHd);
+    static const TPicture uhd = DesktopLike(Uhd);
+    return size.Width == FullHd.Width ? fullHd : uhd;
+}
+
+enum class TContent
+{
+    Photo,
+    Desktop
+};
+
+const TPicture& PictureOf(TSize size, TContent content)
+{
+    return content == TContent::Photo ? PictureOf(size) : DesktopOf(size);
+}
+
+const char* NameOf(TContent content)
+{
+    return content == TContent::Photo ? "photo" : "desktop";
+}
+
 // A private folder for the files written, on the filesystem of $TMPDIR (else /tmp).
 const std::string& Folder()
 {
@@ -107,6 +198,14 @@ void FloorJpeg(const TPicture& picture, const std::string& path)
         std::perror(path.c_str());
         std::exit(1);
     }
+}
+
+std::vector<const std::uint8_t*> RowsOf(const TPicture& picture)
+{
+    std::vector<const std::uint8_t*> rows;
+    for (std::int32_t y = 0; y < picture.Height(); ++y)
+        rows.push_back(picture.Row(y));
+    return rows;
 }
 
 TPairedRatios& Ratios()
@@ -179,6 +278,85 @@ void Bmp(benchmark::State& state, TSize size, const std::string& name)
         [&] { Unlink(path); });
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(bytes));
+}
+
+struct TPngCase
+{
+    TSize Size;
+    TContent Content;
+    int Level;
+};
+
+// Our PNG save against libpng's on one thread.
+void Png(benchmark::State& state, TPngCase c, const std::string& name)
+{
+    const TPicture& picture = PictureOf(c.Size, c.Content);
+    const std::vector<const std::uint8_t*> rows = RowsOf(picture);
+    std::string path;
+    Ratios().Run(
+        state, name,
+        [&] {
+            path = NextPath(".Png");
+            TPictureWriter::WritePng(picture, path, c.Level, SIZE_MAX);
+        },
+        [&] {
+            path = NextPath(".Png");
+            if (TFloorPng::Save(rows, picture.Width(), c.Level, path) < 0) {
+                std::perror(path.c_str());
+                std::exit(1);
+            }
+        },
+        [&] { Unlink(path); });
+}
+
+// Our PNG save against our JPEG save of the same picture: the budget of the PNG save.
+void PngAgainstJpeg(benchmark::State& state, TPngCase c, const std::string& name)
+{
+    const TPicture& picture = PictureOf(c.Size, c.Content);
+    std::string path;
+    Ratios().Run(
+        state, name,
+        [&] {
+            path = NextPath(".Png");
+            TPictureWriter::WritePng(picture, path, c.Level, SIZE_MAX);
+        },
+        [&] {
+            path = NextPath(".Jpg");
+            TPictureWriter::Write(picture, path, TPictureFileType::Jpeg, Quality);
+        },
+        [&] { Unlink(path); });
+}
+
+long FileSize(const std::string& path)
+{
+    struct stat file
+    {
+    };
+    return stat(path.c_str(), &file) == 0 ? static_cast<long>(file.st_size) : -1;
+}
+
+// The sizes of the files each save makes, once per picture (and level).
+void PrintSizes(const std::vector<TPngCase>& cases)
+{
+    std::printf("\n%-26s %12s %12s %12s %10s\n", "file sizes, bytes", "PNG ours", "PNG floor",
+                "JPEG ours", "ours/floor");
+    for (const TPngCase& c : cases) {
+        const TPicture& picture = PictureOf(c.Size, c.Content);
+        const std::string png = Folder() + "/size.Png";
+        const std::string floor = Folder() + "/size-floor.Png";
+        const std::string jpeg = Folder() + "/size.Jpg";
+        TPictureWriter::WritePng(picture, png, c.Level, SIZE_MAX);
+        const long floorSize = TFloorPng::Save(RowsOf(picture), picture.Width(), c.Level, floor);
+        TPictureWriter::Write(picture, jpeg, TPictureFileType::Jpeg, Quality);
+        const long ours = FileSize(png);
+        const std::string label = std::string(NameOf(c.Content)) + " " + c.Size.Name + " level " +
+                                  std::to_string(c.Level);
+        std::printf(
+            "%-26s %12ld %12ld %12ld %10.3f\n", label.c_str(), ours, floorSize, FileSize(jpeg),
+            floorSize > 0 ? static_cast<double>(ours) / static_cast<double>(floorSize) : 0.0);
+        for (const std::string& path : {png, floor, jpeg})
+            Unlink(path);
+    }
 }
 
 // A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
@@ -261,10 +439,13 @@ int main(int argc, char** argv)
 {
     // Our own flag goes before Google Benchmark sees the arguments.
     bool curve = false;
+    bool levels = false;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--thread_curve") == 0)
             curve = true;
+        else if (std::strcmp(argv[i], "--png_levels") == 0)
+            levels = true;
         else
             args.push_back(argv[i]);
     }
@@ -302,6 +483,37 @@ int main(int argc, char** argv)
     save("JpegSave", Jpeg, Uhd, 16, many ? 0.35 : 1.05);
     save("JpegSave", Jpeg, DoubleUhd, 8, many ? 0.35 : 1.05);
     save("BmpSave", Bmp, Uhd, 8, 1.10);
+    // PNG: ours against libpng on one thread, and against our own JPEG save, whose time a 4K
+    // PNG save stays within one and a half times of.
+    const auto pngOf = [](void (*function)(benchmark::State&, TPngCase, const std::string&)) {
+        return [function](benchmark::State& state, TSize, TPngCase c, const std::string& n) {
+            function(state, c, n);
+        };
+    };
+    std::vector<TPngCase> sized;
+    for (const TContent content : {TContent::Photo, TContent::Desktop}) {
+        for (const TSize size : {FullHd, Uhd}) {
+            const TPngCase c{size, content, TPngEncoder::KSaveLevel};
+            sized.push_back(c);
+            const std::string tail = std::string(NameOf(content)) + "/" + size.Name;
+            const bool large = size.Width == Uhd.Width;
+            add("PngSave/" + tail, "PngSave " + tail, pngOf(Png), size, c, large ? 8 : 16, 10,
+                large ? (many ? 0.35 : 1.05) : (processors >= 2 ? 0.5 : 1.05));
+            add("PngVsJpeg/" + tail, "PngSave/JpegSave " + tail, pngOf(PngAgainstJpeg), size, c,
+                large ? 8 : 16, 10, large && many ? 1.5 : 0);
+        }
+    }
+    if (levels) {
+        for (const TContent content : {TContent::Photo, TContent::Desktop}) {
+            for (int level = 1; level <= 6; ++level) {
+                const TPngCase c{Uhd, content, level};
+                sized.push_back(c);
+                const std::string tail = std::string(NameOf(content)) + "/" + std::to_string(level);
+                add("PngLevel/" + tail, "PngLevel/Jpeg " + tail, pngOf(PngAgainstJpeg), Uhd, c, 6,
+                    4, 0);
+            }
+        }
+    }
     if (curve) {
         for (const TSize size : Sizes) {
             for (const std::size_t threads :
@@ -319,9 +531,12 @@ int main(int argc, char** argv)
     // Make the pictures before any timing starts.
     for (const TSize size : Sizes)
         PictureOf(size);
+    DesktopOf(FullHd);
+    DesktopOf(Uhd);
 
     benchmark::RunSpecifiedBenchmarks();
     const bool fast = Ratios().Print(targets);
+    PrintSizes(sized);
     const bool small = PrintPeakMemory();
     benchmark::Shutdown();
     std::error_code ignored;
