@@ -3,6 +3,7 @@
 #include <QColor>
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -14,6 +15,30 @@ QList<QRgb> ColourTable(const std::vector<std::uint32_t>& palette)
     for (const std::uint32_t rgb : palette)
         table.append(0xff000000u | rgb);
     return table;
+}
+
+// The opacity of every pixel, top row first; empty when every pixel is opaque.
+std::vector<std::uint8_t> AlphaOf(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return {};
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    if (argb.isNull())
+        throw std::bad_alloc();
+    const auto width = static_cast<std::size_t>(argb.width());
+    std::vector<std::uint8_t> alpha(width * static_cast<std::size_t>(argb.height()));
+    bool clear = false;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        std::uint8_t* out = alpha.data() + static_cast<std::size_t>(y) * width;
+        for (std::size_t x = 0; x < width; ++x) {
+            out[x] = static_cast<std::uint8_t>(qAlpha(row[x]));
+            clear |= out[x] != 255;
+        }
+    }
+    if (!clear)
+        return {};
+    return alpha;
 }
 
 } // namespace
@@ -54,6 +79,7 @@ std::optional<TPicture> TClipboardImage::ToPicture(const QImage& image,
         }
         if (format.Format == TPixelFormat::Indexed)
             picture.Palette() = format.Palette;
+        picture.SetAlpha(AlphaOf(image));
         return picture;
     } catch (const std::exception&) {
         // std::bad_alloc, or a size the picture cannot address.

@@ -10,9 +10,10 @@
 class TClipboardImage
 {
 public:
-    // The image in the display's format (any depth Qt decodes, 16 bits per channel included;
-    // transparency is dropped the way Qt drops it, over black); nullopt for a null image or
-    // one too large to hold.
+    // The image in the display's format (any depth Qt decodes, 16 bits per channel included);
+    // nullopt for a null image or one too large to hold. An image with transparency gives its
+    // colours unblended, as Qt converts them, and its opacity as the picture's alpha, which a
+    // PNG file keeps and every other use leaves aside.
     static std::optional<TPicture> ToPicture(const QImage& image, const TDisplayFormat& format);
     // The picture as a QImage with pixels of its own: RGB32, RGB16, BGR888, Indexed8 or Mono (a
     // 4-bit picture in Indexed8). Null for an empty picture or when the memory is not there.

@@ -119,4 +119,45 @@ TEST(PictureDecoder, OnlyAPictureThatDecodesToItsEndCounts)
     EXPECT_EQ(fromBmp->PixelRgb(63, 47), pattern.pixel(63, 47) & 0xffffffu);
 }
 
+// A copied picture with transparency keeps it beside its unblended colours, which are the
+// pixels every other file is made of, as they were before; an opaque one carries none.
+TEST(PictureDecoder, TransparencyComesAlongBesideTheColours)
+{
+    QImage clear(5, 3, QImage::Format_ARGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            clear.setPixel(x, y, qRgba(40 * x, 80 * y, 200, (x * 60 + y * 20) & 0xff));
+    QImage opaque = clear.convertToFormat(QImage::Format_ARGB32);
+    opaque.fill(qRgba(10, 20, 30, 255));
+    struct TCase
+    {
+        const char* Name;
+        QImage Image;
+        bool HasAlpha;
+    };
+    const TCase cases[] = {
+        {"8-bit RGBA", clear, true},
+        {"16-bit RGBA", clear.convertToFormat(QImage::Format_RGBA64), true},
+        {"opaque RGBA", opaque, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::optional<TPicture> picture =
+            TPictureDecoder::Decode(Encode(c.Image, "png"), KDisplay);
+        ASSERT_TRUE(picture);
+        ASSERT_EQ(picture->HasAlpha(), c.HasAlpha);
+        const QImage colours = c.Image.convertToFormat(QImage::Format_RGB32);
+        const QImage argb = c.Image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 5; ++x) {
+                EXPECT_EQ(picture->PixelRgb(x, y), colours.pixel(x, y) & 0xffffffu)
+                    << x << "," << y;
+                if (c.HasAlpha) {
+                    EXPECT_EQ(picture->AlphaRow(y)[x], qAlpha(argb.pixel(x, y))) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
