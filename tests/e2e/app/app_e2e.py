@@ -21,9 +21,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, HERE)
 from kaptor_app import (KaptorTestCase, end_process, image_size, bmp_bits_per_pixel,  # noqa: E402
-                        wait_until)
+                        decode_png, program_path, wait_until)
 
-SAVE_NAME = r"^\d{8}\.\d{3}\.(Jpg|Bmp|txt)$"
+SAVE_NAME = r"^\d{8}\.\d{3}\.(Jpg|Bmp|Png|txt)$"
 NOBODY = 65534
 # A Python that another user may run (this one may live in root's home).
 SYSTEM_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
@@ -175,6 +175,35 @@ class AppTest(KaptorTestCase):
         self.assertEqual(bmp_bits_per_pixel(app.path(bmp[0])), 24)
         self.assertEqual(app.exit_by_menu(), 0)
         self.assertEqual(app.setting("Directory", "SaveFileType"), "1")
+        self.assertEqual(app.stderr_text(), "")
+
+    def test_print_after_png_choice_saves_the_screens_exact_pixels(self):
+        """After "Pngで保存", Print gives one PNG that decodes to exactly the screen's pixels
+        (a window of coloured blocks shows any swap of red and blue, of rows, or a lost bit),
+        whatever ColorMode says; the choice is written at exit."""
+        app = self.app()
+        pattern = subprocess.Popen([program_path("kaptor-pattern-window"), "640", "400"],
+                                   env=self.x.env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (end_process(pattern), pattern.stdout.close()))
+        self.assertEqual(pattern.stdout.readline().strip(), b"shown")
+        app.start()
+        app.choose("MenuItemPng")
+        app.key("Print")
+        files = app.wait_for_files(1)
+        self.assertEqual(app.wait_settled(), files)
+        self.assertEqual(len(files), 1, files)
+        self.assertRegex(files[0], SAVE_NAME)
+        self.assertTrue(files[0].endswith(".Png"), files)
+        width, height, samples, rows = decode_png(app.path(files[0]))
+        self.assertEqual((width, height), app.screen_size())
+        self.assertEqual(samples, 3, "a screen has no transparency")
+        screen = app.screenshot_pixels(0, 0, width, height)
+        for y in range(height):
+            expected = b"".join(bytes(p) for p in screen[y])
+            self.assertEqual(rows[y], expected, "row %d differs" % y)
+        self.assertEqual(app.exit_by_menu(), 0)
+        self.assertEqual(app.setting("Directory", "SaveFileType"), "2")
         self.assertEqual(app.stderr_text(), "")
 
     def test_linked_mode_saves_one_picture_per_print_and_copied_text(self):

@@ -18,8 +18,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, HERE)
 from xsession import XSession  # noqa: E402
-from kaptor_app import (KaptorApp, bmp, end_process, image_size, png, wait_line,  # noqa: E402
-                        wait_until)
+from kaptor_app import (KaptorApp, bmp, decode_png, end_process, image_size, png,  # noqa: E402
+                        wait_line, wait_until)
 
 LINKED = {"Capture": {"ClipbrdAssociated": "1", "WavEnabled": "0"}}
 UNSUPPORTED = "未対応のクリップボード データです"
@@ -95,6 +95,34 @@ class ClipboardTest(unittest.TestCase):
                     self.assertEqual(self.texts(app), [b"text copy\r\n"])
                 self.assertNotIn("Error", app.stderr_text())
                 self.assertEqual(app.exit_by_menu(linked=True), 0)
+
+    def test_a_transparent_png_copied_in_keeps_its_alpha_in_the_saved_png(self):
+        """Linked mode saving PNG: a copied PNG with transparency (clear, half-clear and opaque
+        pixels, colours under the clear ones too) is saved with the very same colours and
+        opacity; the same copy saved as JPEG is as it always was, a picture of its size."""
+        def pixel(x, y):
+            return ((x * 37) & 255, (y * 53) & 255, (x ^ y) * 9 & 255, (x * 16 + y * 40) & 255)
+        width, height = 16, 7
+        picture = png(width, height, pixel=pixel)
+        app = self.app({"Capture": {"ClipbrdAssociated": "1", "WavEnabled": "0"},
+                        "Directory": {"SaveFileType": "2"}})
+        app.copy(picture, "image/png")
+        files = app.wait_settled()
+        self.assertEqual(len(files), 1, files)
+        self.assertTrue(files[0].endswith(".Png"), files)
+        saved_width, saved_height, samples, rows = decode_png(app.path(files[0]))
+        self.assertEqual((saved_width, saved_height, samples), (width, height, 4))
+        for y in range(height):
+            expected = b"".join(bytes(pixel(x, y)) for x in range(width))
+            self.assertEqual(rows[y], expected, "row %d differs" % y)
+        self.assertEqual(app.exit_by_menu(linked=True), 0)
+
+        jpeg = self.app({"Capture": {"ClipbrdAssociated": "1", "WavEnabled": "0"}})
+        jpeg.copy(picture, "image/png")
+        files = jpeg.wait_settled()
+        self.assertEqual([os.path.splitext(f)[1] for f in files], [".Jpg"], files)
+        self.assertEqual(image_size(jpeg.path(files[0])), (width, height))
+        self.assertEqual(jpeg.exit_by_menu(linked=True), 0)
 
     # -- owners that swap or come fast ---------------------------------------------------------
     def test_a_secret_handed_on_right_after_the_targets_is_not_saved(self):

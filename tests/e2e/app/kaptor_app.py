@@ -110,10 +110,12 @@ def wait_until(predicate, timeout, what, interval=0.05):
 
 
 def program_path(name):
-    """A program of the build: build/<name>, else a test helper under build/tests/e2e/app or
-    build/tests/e2e/backends."""
+    """A program of the build: build/<name>, else a test helper under build/tests/e2e/app,
+    build/tests/e2e/backends or build/tests/e2e/wayland (whose pattern window runs under X
+    as well)."""
     for folder in (BUILD_DIR, os.path.join(BUILD_DIR, "tests", "e2e", "app"),
-                   os.path.join(BUILD_DIR, "tests", "e2e", "backends")):
+                   os.path.join(BUILD_DIR, "tests", "e2e", "backends"),
+                   os.path.join(BUILD_DIR, "tests", "e2e", "wayland")):
         path = os.path.join(folder, name)
         if os.path.exists(path):
             return path
@@ -540,15 +542,72 @@ def wait_line(proc, line, timeout=30):
     raise WaitTimeout("timed out waiting for the owner's line " + line)
 
 
-def png(width, height, rgb=(200, 40, 60)):
-    """A PNG file of one colour, made with the standard library."""
+def png(width, height, rgb=(200, 40, 60), pixel=None):
+    """A PNG file made with the standard library: of one colour, or 8-bit RGBA with
+    pixel(x, y) -> (r, g, b, a) for each pixel."""
     def chunk(kind, data):
         return (struct.pack(">I", len(data)) + kind + data +
                 struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
-    rows = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))
+    if pixel is None:
+        rows = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))
+        colour_type = 2
+    else:
+        rows = b"".join(b"\x00" + b"".join(bytes(pixel(x, y)) for x in range(width))
+                        for y in range(height))
+        colour_type = 6
     return (b"\x89PNG\r\n\x1a\n" +
-            chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def decode_png(path):
+    """An 8-bit RGB or RGBA PNG file, not interlaced, read with the standard library:
+    (width, height, samples per pixel, rows of bytes). Every chunk's CRC and the zlib stream's
+    checksum are checked."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG file: " + path)
+    at, header, idat = 8, None, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        (crc,) = struct.unpack(">I", data[at + 8 + length:at + 12 + length])
+        if zlib.crc32(kind + body) & 0xffffffff != crc:
+            raise ValueError("bad CRC of %s in %s" % (kind, path))
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"IEND":
+            break
+        at += 12 + length
+    width, height, depth, colour_type, _, _, interlace = header
+    if depth != 8 or colour_type not in (2, 6) or interlace != 0:
+        raise ValueError("not 8-bit RGB or RGBA: " + path)
+    samples = 3 if colour_type == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * samples
+    rows, previous = [], bytes(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - samples] if i >= samples else 0
+            up, corner = previous[i], previous[i - samples] if i >= samples else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc
+                                      else corner)) & 255
+        rows.append(bytes(line))
+        previous = line
+    return width, height, samples, rows
 
 
 def bmp(width, height):
@@ -564,9 +623,11 @@ def bmp(width, height):
 
 
 def image_size(path):
-    """(width, height) of a JPEG (from its SOF marker) or BMP (from its header) file."""
+    """(width, height) of a JPEG (from its SOF marker), BMP or PNG (from its header) file."""
     with open(path, "rb") as f:
         data = f.read()
+    if data[:8] == b"\x89PNG\r\n\x1a\n":
+        return struct.unpack(">II", data[16:24])
     if data[:2] == b"BM":
         width, height = struct.unpack("<ii", data[18:26])
         return width, abs(height)
@@ -582,7 +643,7 @@ def image_size(path):
                 return width, height
             i += 2 + length
         raise ValueError("no frame header in " + path)
-    raise ValueError("neither JPEG nor BMP: " + path)
+    raise ValueError("neither JPEG nor BMP nor PNG: " + path)
 
 
 def bmp_bits_per_pixel(path):

@@ -1,4 +1,4 @@
-// A window for the Wayland tests: a fixed pattern of coloured blocks, so that a capture off by a
+// A window for the Wayland tests (and an X one): a fixed pattern of coloured blocks, so that a capture off by a
 // few pixels differs from the screen's own picture. Its app id is "kaptor-pattern"; it prints
 // "shown" on stdout shortly after its first frame.
 //
@@ -44,8 +44,10 @@ private:
 
 int main(int argc, char** argv)
 {
-    // On the session's compositor, whatever platform the test that starts it runs Qt on.
-    qputenv("QT_QPA_PLATFORM", "wayland");
+    // On the session's compositor, whatever platform the test that starts it runs Qt on; in
+    // an X session (no compositor named), on the X server.
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "wayland");
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("kaptor-pattern"));
     TPatternWindow window;
