@@ -3,6 +3,7 @@
 #include "TJpegEncoder.h"
 #include "TKaptorError.h"
 #include "TPictureWriter.h"
+#include "TPngEncoder.h"
 
 #include <optional>
 #include <string>
@@ -111,7 +112,7 @@ TEST_F(TEngineCaptureTest, TheAreaChoosesTheRectangleAndFallsBackToTheFullScreen
         FPorts.FActiveWindow.FAsked.clear();
         FPorts.FActiveWindow.FPresent = c.ActiveWindow;
         FEngine.Settings().CaptureAreaIndex = c.Area;
-        FEngine.Settings().SaveFileType = 2;
+        FEngine.Settings().SaveFileType = 3;
 
         FEngine.CaptureScreen();
 
@@ -209,7 +210,7 @@ TEST_F(TEngineCaptureTest, TheCursorIsDrawnOnlyStrictlyInsideAtItsHotspotAndClip
         SCOPED_TRACE(c.Name);
         FPorts.FClipboard.FWritten.clear();
         FEngine.Settings().CaptureAreaIndex = c.Area;
-        FEngine.Settings().SaveFileType = 2;
+        FEngine.Settings().SaveFileType = 3;
         FPorts.FCursor.FPosition = c.Position;
         FPorts.FCursor.FImage = c.Cursor;
 
@@ -223,7 +224,7 @@ TEST_F(TEngineCaptureTest, TheCursorIsBlendedIntoA16BitCapture)
 {
     FPorts.FScreen.FFormat = TPixelFormat::Rgb565;
     FPorts.FCursor.FImage = TCursorImage{1, 1, 0, 0, {0x80808080}}; // half-transparent grey
-    FEngine.Settings().SaveFileType = 2;
+    FEngine.Settings().SaveFileType = 3;
 
     FEngine.CaptureScreen();
 
@@ -299,7 +300,7 @@ TEST_F(TEngineCaptureTest, AnAttachedInputIsGivenBackOnEveryWayOut)
         FPorts.FCursor.FAttach = c.Attach;
         FPorts.FCursor.FImageError = c.ImageError;
         FPorts.FCursor.FDetachError = c.DetachError;
-        FEngine.Settings().SaveFileType = 2;
+        FEngine.Settings().SaveFileType = 3;
 
         if (c.Error) {
             EXPECT_EQ(CaptureError(), c.Error);
@@ -344,7 +345,7 @@ TEST_F(TEngineCaptureTest, DirectModeWritesTheFileInTheChosenFormat)
         bool ColorMode;
         TPixelFormat Screen;
         const char* File;
-        int BitCount; // 0: a JPEG
+        int BitCount; // 0: a JPEG; -1: a PNG
     };
     const TCase cases[] = {
         {"JPEG", 0, false, TPixelFormat::Bgrx32, "19990621.000.Jpg", 0},
@@ -354,6 +355,11 @@ TEST_F(TEngineCaptureTest, DirectModeWritesTheFileInTheChosenFormat)
         {"BMP, 16-bit display", 1, false, TPixelFormat::Rgb565, "19990621.000.Bmp", 16},
         {"BMP, 16-bit display, ColorMode on", 1, true, TPixelFormat::Rgb565, "19990621.000.Bmp",
          24},
+        // A PNG file holds the capture as it is, with or without ColorMode.
+        {"PNG", 2, false, TPixelFormat::Bgrx32, "19990621.000.Png", -1},
+        {"PNG, ColorMode on", 2, true, TPixelFormat::Bgrx32, "19990621.000.Png", -1},
+        {"PNG, 16-bit display, ColorMode on", 2, true, TPixelFormat::Rgb565, "19990621.000.Png",
+         -1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -374,6 +380,9 @@ TEST_F(TEngineCaptureTest, DirectModeWritesTheFileInTheChosenFormat)
         const std::string bytes = ReadFile(Backup() + "/" + c.File);
         if (c.BitCount == 0) {
             EXPECT_TRUE(IsJpeg(bytes));
+        } else if (c.BitCount < 0) {
+            const std::vector<std::uint8_t> png = TPngEncoder::Encode(Captured());
+            EXPECT_EQ(bytes, std::string(png.begin(), png.end()));
         } else {
             EXPECT_EQ(BmpBitCount(bytes), c.BitCount);
         }
@@ -444,7 +453,7 @@ TEST_F(TEngineCaptureTest, ColorModeConvertsAfterTheCursorIsDrawn)
 
 TEST_F(TEngineCaptureTest, DirectModeRunsInOrderAndAnUnknownFileTypeStillUsesANumber)
 {
-    FEngine.Settings().SaveFileType = 2;
+    FEngine.Settings().SaveFileType = 3;
     FEngine.CaptureScreen();
     EXPECT_EQ(FPorts.FLog.Calls(),
               (std::vector<std::string>{"Grab", "CursorPos", "WindowFromPoint", "AttachInput",
@@ -565,7 +574,7 @@ TEST_F(TEngineCaptureTest, AScreenThatDrawsTheCursorItselfIsAskedToAndNothingIsD
         FPorts.FClipboard.FWritten.clear();
         FPorts.FScreen.FWithCursor.clear();
         FPorts.FMessages.FShown.clear();
-        FEngine.Settings().SaveFileType = 2;
+        FEngine.Settings().SaveFileType = 3;
         FEngine.Settings().IncludeCursor = c.IncludeCursor;
         FPorts.FCursor.FImage = c.Image;
 
