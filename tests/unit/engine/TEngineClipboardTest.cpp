@@ -4,6 +4,8 @@
 #include "TEngineFixture.h"
 #include "TJpegEncoder.h"
 #include "TKaptorError.h"
+#include "TPictureWriter.h"
+#include "TPngEncoder.h"
 
 #include <string>
 #include <vector>
@@ -178,6 +180,42 @@ TEST_F(TEngineClipboardTest, AScreenSizedPictureIsSavedAsThePlainEncodeSavesIt)
     const std::vector<std::uint8_t> plain =
         TJpegEncoder::Encode(picture, FEngine.Settings().JpegQuality, TJpegBanding{}).Bytes();
     EXPECT_EQ(ReadFile(Backup() + "/19990621.000.Jpg"), std::string(plain.begin(), plain.end()));
+}
+
+// A copied picture's transparency reaches a PNG file; a JPEG or BMP file of it is the file of
+// its colours alone, byte for byte.
+TEST_F(TEngineClipboardTest, TransparencyIsSavedInAPngFileAndLeavesTheOtherFormatsAsTheyWere)
+{
+    TPicture opaque(24, 10, TPixelFormat::Bgrx32);
+    for (std::int32_t y = 0; y < opaque.Height(); ++y)
+        for (std::int32_t x = 0; x < opaque.Width(); ++x)
+            opaque.SetPixelRgb(x, y, static_cast<std::uint32_t>(x * 0x0A0305 + y * 0x103070));
+    TPicture clear = opaque;
+    std::vector<std::uint8_t> alpha(24 * 10);
+    for (std::size_t i = 0; i < alpha.size(); ++i)
+        alpha[i] = static_cast<std::uint8_t>(i * 13);
+    clear.SetAlpha(alpha);
+    FEngine.Settings().PictureSave = true;
+    // Each copy saved in one format; what the writer makes of the opaque picture beside it.
+    const auto saved = [this, &clear](std::int32_t type, const std::string& name) {
+        FEngine.Settings().SaveFileType = type;
+        FEngine.ClipboardChanged(SnapshotOf(TContent::Picture, clear));
+        FEngine.ClipboardChanged(SnapshotOf(TContent::Text, clear)); // a change in between
+        return ReadFile(Backup() + "/" + name);
+    };
+    const auto plain = [this, &opaque](TPictureFileType type) {
+        const std::string path = Backup() + "/plain";
+        TPictureWriter::Write(opaque, path, type, FEngine.Settings().JpegQuality);
+        return ReadFile(path);
+    };
+    EXPECT_EQ(saved(0, "19990621.000.Jpg"), plain(TPictureFileType::Jpeg));
+    EXPECT_EQ(saved(1, "19990621.002.Bmp"), plain(TPictureFileType::Bmp));
+    const std::string png = saved(2, "19990621.004.Png");
+    const std::vector<std::uint8_t> expected = TPngEncoder::Encode(clear);
+    EXPECT_EQ(png, std::string(expected.begin(), expected.end()));
+    EXPECT_NE(png, plain(TPictureFileType::Png));
+    ASSERT_GT(png.size(), 25u);
+    EXPECT_EQ(png[25], 6) << "RGBA";
 }
 
 TEST_F(TEngineClipboardTest, AKindThatIsNotSavedIsNeverLookedAtEvenWhenItsReadFailed)
