@@ -17,10 +17,10 @@
 class TPngEncoder
 {
 public:
-    // The zlib level of saved files, chosen by measurement (kaptor_writer_bench --png_levels):
-    // the fastest. Even so a 4K screen takes about twice as long as its JPEG save; level 3
-    // makes a screen of windows and text a third smaller at one and a half times the time of
-    // level 1, and photo-like pictures gain nothing from higher levels.
+    // The zlib level of saved files, chosen by measurement (kaptor_writer_bench --png_levels,
+    // 4K on 15 processors): the fastest. A 4K screen of windows and text still takes about
+    // twice its JPEG save's time, a photo-like one eight times; level 3 makes the first 40%
+    // smaller in about the same time, but takes 1.7 times as long for the second.
     static constexpr int KSaveLevel = 1;
 
     struct TOptions
