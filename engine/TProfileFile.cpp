@@ -3,6 +3,8 @@
 #include "TAtomicFile.h"
 #include "TAtomicFileError.h"
 #include "TKaptorError.h"
+#include "TSystemError.h"
+#include "TUtf16Text.h"
 
 #include <array>
 #include <cerrno>
@@ -18,12 +20,18 @@ constexpr std::size_t npos = std::string::npos;
 // The reader's buffer holds 2048 bytes with the terminating NUL.
 constexpr std::size_t MaxValueBytes = 2047;
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+// Why the file's lines could not be had, besides the system's own errors.
+constexpr const char* KCannotWrite = " に書き込めません";
+constexpr const char* KNotARegularFile = "通常のファイルではありません";
+constexpr const char* KTooLarge = "ファイルが大きすぎます (上限 1 MiB)";
 // As many links as the kernel follows before it gives up with ELOOP.
 constexpr int MaxLinkHops = 40;
 
+// Vertical tab, form feed and ^Z (the end-of-file mark of old editors) count as blanks too:
+// the profile functions skip them like spaces.
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1A';
 }
 
 std::string_view Trim(std::string_view text)
@@ -66,33 +74,39 @@ enum class TLineKind
 {
     Blank,
     Comment,
-    Section, // name: the section's name
-    Key,     // name: the key's name, value: the raw text after the "="
-    Other    // a line the reader cannot use
+    Section, // Name: the section's name
+    Key,     // Name: the key's name, Value: the raw text after the "=", none on a bare name
 };
 
-TLineKind Classify(std::string_view content, std::string_view& name, std::string_view& value)
+struct TLine
+{
+    TLineKind Kind = TLineKind::Blank;
+    std::string_view Name;
+    std::optional<std::string_view> Value;
+};
+
+TLine Classify(std::string_view content)
 {
     std::size_t start = 0;
     while (start < content.size() && IsBlank(content[start]))
         ++start;
     if (start == content.size())
-        return TLineKind::Blank;
+        return {};
     if (content[start] == ';')
-        return TLineKind::Comment;
+        return {.Kind = TLineKind::Comment};
     if (content[start] == '[') {
-        const std::size_t close = content.find(']', start + 1);
-        if (close != npos) {
-            name = Trim(content.substr(start + 1, close - start - 1));
-            return TLineKind::Section;
-        }
+        // The name runs to the last "]" of the line, so "[a]b]" names the section "a]b".
+        const std::size_t close = content.rfind(']');
+        if (close != npos && close > start)
+            return {.Kind = TLineKind::Section,
+                    .Name = Trim(content.substr(start + 1, close - start - 1))};
     }
     const std::size_t equals = content.find('=', start);
     if (equals == npos)
-        return TLineKind::Other;
-    name = Trim(content.substr(start, equals - start));
-    value = content.substr(equals + 1);
-    return TLineKind::Key;
+        return {.Kind = TLineKind::Key, .Name = Trim(content.substr(start))};
+    return {.Kind = TLineKind::Key,
+            .Name = Trim(content.substr(start, equals - start)),
+            .Value = content.substr(equals + 1)};
 }
 
 std::string_view Unquote(std::string_view value)
@@ -110,19 +124,10 @@ std::string_view ReadableValue(std::string_view raw)
     return value.substr(0, MaxValueBytes);
 }
 
-// The value as it goes on the line: cut where it would end the line, and quoted where the
-// reader would otherwise change it, so that reading gives back what was written.
-std::string StoredValue(std::string_view value)
+// The value as it goes on the line: unchanged, but cut where it would end the line.
+std::string_view StoredValue(std::string_view value)
 {
-    value = value.substr(0, value.find_first_of(std::string_view("\r\n\0", 3)));
-    if (value.empty() || (Trim(value) == value && Unquote(value) == value))
-        return std::string(value);
-    std::string quoted;
-    quoted.reserve(value.size() + 2);
-    quoted += '"';
-    quoted += value;
-    quoted += '"';
-    return quoted;
+    return value.substr(0, value.find_first_of(std::string_view("\r\n\0", 3)));
 }
 
 std::string KeyLine(std::string_view key, std::string_view value)
@@ -219,8 +224,9 @@ struct TFdCloser
     void operator()(const int* fd) const { close(*fd); }
 };
 
-// Appends the file's bytes from its start on.
-bool ReadAll(int fd, std::string& bytes)
+// Appends the file's bytes from its start on; false when it cannot be read, or holds more
+// than limit bytes (errno EFBIG).
+bool ReadAll(int fd, std::string& bytes, std::size_t limit)
 {
     std::array<char, 65536> buffer{};
     off_t at = 0;
@@ -232,25 +238,41 @@ bool ReadAll(int fd, std::string& bytes)
             return false;
         if (count == 0)
             return true;
+        if (bytes.size() + static_cast<std::size_t>(count) > limit) {
+            errno = EFBIG;
+            return false;
+        }
         bytes.append(buffer.data(), static_cast<std::size_t>(count));
         at += count;
     }
 }
 
-bool ReadWholeFile(const std::string& path, std::string& text, bool& missing)
+// The file's bytes into text, or why they cannot be had: nothing for a missing file, else
+// what the user is told.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string& text, bool& missing)
 {
     missing = false;
     // Non-blocking, so that a FIFO in the file's place cannot hold the caller up.
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         missing = errno == ENOENT || errno == ENOTDIR;
-        return false;
+        return missing ? std::nullopt
+                       : std::optional<std::string>(TSystemError::FromErrno(errno).what());
     }
     const std::unique_ptr<const int, TFdCloser> guard(&fd);
     struct stat status = {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    return ReadAll(fd, text);
+    if (fstat(fd, &status) != 0)
+        return TSystemError::FromErrno(errno).what();
+    if (!S_ISREG(status.st_mode))
+        return std::string(KNotARegularFile);
+    // Checked before reading too, so that a huge file costs no time at all.
+    if (status.st_size > static_cast<off_t>(TProfileFile::MaxFileBytes) ||
+        !ReadAll(fd, text, TProfileFile::MaxFileBytes)) {
+        if (errno == EFBIG || status.st_size > static_cast<off_t>(TProfileFile::MaxFileBytes))
+            return std::string(KTooLarge);
+        return TSystemError::FromErrno(errno).what();
+    }
+    return std::nullopt;
 }
 
 // A regular file with a write permission bit. Root passes every permission check, so the bits
@@ -303,7 +325,8 @@ bool OverwriteInPlace(const std::string& path, std::string_view text)
     const std::unique_ptr<const int, TFdCloser> guard(&fd);
     struct stat status = {};
     std::string old;
-    if (fstat(fd, &status) != 0 || !IsWritableFile(status) || !ReadAll(fd, old))
+    if (fstat(fd, &status) != 0 || !IsWritableFile(status) ||
+        !ReadAll(fd, old, TProfileFile::MaxFileBytes))
         return false;
     if (WriteAllAt(fd, text) && ftruncate(fd, static_cast<off_t>(text.size())) == 0 &&
         fdatasync(fd) == 0)
@@ -328,10 +351,11 @@ TProfileFile::TProfileFile(std::string path) : FPath(std::move(path))
 {
     std::string text;
     bool missing = false;
-    if (ReadWholeFile(FPath, text, missing))
-        SplitLines(text);
+    if (auto problem = ReadWholeFile(FPath, text, missing))
+        FReadProblem = std::move(*problem);
     else
-        FUnreadable = !missing;
+        SplitLines(text);
+    FMissing = missing;
 }
 
 TProfileFile::TProfileFile(std::string path, std::string_view text) : FPath(std::move(path))
@@ -339,8 +363,17 @@ TProfileFile::TProfileFile(std::string path, std::string_view text) : FPath(std:
     SplitLines(text);
 }
 
-void TProfileFile::SplitLines(std::string_view text)
+void TProfileFile::SplitLines(std::string_view bytes)
 {
+    FOrder = TUtf16Text::OrderOf(bytes);
+    std::string decoded;
+    std::string_view text = bytes;
+    if (FOrder != TUtf16Text::TOrder::None) {
+        decoded = TUtf16Text::Decode(bytes, FOrder);
+        text = decoded;
+        if (bytes.size() % 2 != 0)
+            FOddByte.assign(1, bytes.back());
+    }
     std::size_t lf = 0, crlf = 0, cr = 0;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -379,8 +412,20 @@ std::string_view TProfileFile::Content(std::size_t index) const
 std::size_t TProfileFile::FindSection(std::string_view section) const
 {
     for (std::size_t i = 0; i < FLines.size(); ++i) {
-        std::string_view name, value;
-        if (Classify(Content(i), name, value) == TLineKind::Section && SameName(name, section))
+        const TLine line = Classify(Content(i));
+        if (line.Kind == TLineKind::Section && SameName(line.Name, section))
+            return i;
+    }
+    return npos;
+}
+
+std::size_t TProfileFile::FindKey(std::size_t section, std::string_view key) const
+{
+    for (std::size_t i = section + 1; i < FLines.size(); ++i) {
+        const TLine line = Classify(Content(i));
+        if (line.Kind == TLineKind::Section)
+            break;
+        if (line.Kind == TLineKind::Key && SameName(line.Name, key))
             return i;
     }
     return npos;
@@ -392,15 +437,11 @@ std::optional<std::string_view> TProfileFile::FindValue(std::string_view section
     const std::size_t start = FindSection(section);
     if (start == npos)
         return std::nullopt;
-    for (std::size_t i = start + 1; i < FLines.size(); ++i) {
-        std::string_view name, value;
-        const TLineKind kind = Classify(Content(i), name, value);
-        if (kind == TLineKind::Section)
-            break;
-        if (kind == TLineKind::Key && SameName(name, key))
-            return value;
-    }
-    return std::nullopt;
+    const std::size_t at = FindKey(start, key);
+    if (at == npos)
+        return std::nullopt;
+    // A bare name holds no value: the default, and no later line of the name is read.
+    return Classify(Content(at)).Value;
 }
 
 std::string TProfileFile::ReadString(std::string_view section, std::string_view key,
@@ -434,12 +475,13 @@ void TProfileFile::InsertLine(std::size_t index, std::string text)
     else
         text += FNewline;
     FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(index), std::move(text));
+    FChanged = true;
 }
 
 void TProfileFile::WriteString(std::string_view section, std::string_view key,
                                std::string_view value)
 {
-    const std::string stored = StoredValue(value);
+    const std::string_view stored = StoredValue(value);
     const std::size_t start = FindSection(section);
     if (start == npos) {
         std::string header;
@@ -450,23 +492,29 @@ void TProfileFile::WriteString(std::string_view section, std::string_view key,
         InsertLine(FLines.size(), KeyLine(key, stored));
         return;
     }
+    const std::size_t at = FindKey(start, key);
+    if (at != npos) {
+        const std::string_view content = Content(at);
+        const TLine old = Classify(content);
+        // A line that already holds the value stays as the user wrote it.
+        if (old.Value && Trim(*old.Value) == stored)
+            return;
+        std::string& line = FLines[at];
+        // Whatever stood before the content (a byte order mark) and the ending stay.
+        const std::size_t prefix = static_cast<std::size_t>(content.data() - line.data());
+        const std::string ending = line.substr(line.size() - EndingLength(line));
+        line = line.substr(0, prefix) + KeyLine(old.Name, stored) + ending;
+        FChanged = true;
+        return;
+    }
+    // Right after the section's last line that is not blank, comments included; blank lines
+    // in front of the next section stay there.
     std::size_t insertAt = start + 1;
     for (std::size_t i = start + 1; i < FLines.size(); ++i) {
-        const std::string_view content = Content(i);
-        std::string_view name, oldValue;
-        const TLineKind kind = Classify(content, name, oldValue);
+        const TLineKind kind = Classify(Content(i)).Kind;
         if (kind == TLineKind::Section)
             break;
-        if (kind == TLineKind::Key && SameName(name, key)) {
-            std::string& line = FLines[i];
-            // Whatever stood before the content (a byte order mark) and the ending stay.
-            const std::size_t prefix = static_cast<std::size_t>(content.data() - line.data());
-            const std::string ending = line.substr(line.size() - EndingLength(line));
-            line = line.substr(0, prefix) + KeyLine(name, stored) + ending;
-            return;
-        }
-        // Blank lines and comments at the end of a section stay in front of the next one.
-        if (kind == TLineKind::Key || kind == TLineKind::Other)
+        if (kind != TLineKind::Blank)
             insertAt = i + 1;
     }
     InsertLine(insertAt, KeyLine(key, stored));
@@ -491,7 +539,9 @@ std::string TProfileFile::Text() const
     text.reserve(size);
     for (const auto& line : FLines)
         text += line;
-    return text;
+    if (FOrder == TUtf16Text::TOrder::None)
+        return text;
+    return TUtf16Text::Encode(text, FOrder) + FOddByte;
 }
 
 std::optional<std::string> TProfileFile::SaveFolder(const std::string& path)
@@ -504,9 +554,13 @@ std::optional<std::string> TProfileFile::SaveFolder(const std::string& path)
 
 void TProfileFile::Save() const
 {
-    const TKaptorError failure(FPath + " に書き込めません");
-    if (FUnreadable)
+    const TKaptorError failure(FPath + KCannotWrite);
+    if (!FReadProblem.empty())
         throw failure;
+    // Nothing to change: the file stays as it is, untouched, also where it could not be
+    // written.
+    if (!FChanged && !FMissing)
+        return;
     const auto target = FollowLinks(FPath);
     if (!target)
         throw failure;

@@ -1,4 +1,5 @@
 #include "TProfileFile.h"
+#include "TUtf16Bytes.h"
 
 #include <climits>
 #include <cstdint>
@@ -64,6 +65,16 @@ INSTANTIATE_TEST_SUITE_P(
         TStringCase{"EmptyQuotesAreEmpty", "[S]\nk=\"\"\n", "S", "k", ""},
         TStringCase{"ValueMayHoldEquals", "[S]\nk=a=b\n", "S", "k", "a=b"},
         TStringCase{"InnerTabKept", "[S]\nk=a\tb\n", "S", "k", "a\tb"},
+        TStringCase{"VerticalTabFormFeedCtrlZAreBlanks", "\v[\f S \x1A]\f\n\x1A\vk\f=\v 1 \f\x1A\n",
+                    "S", "k", "1"},
+        TStringCase{"QuotesInsideCtrlZDropped", "[S]\nk=\x1A\"a b\"\x1A\n", "S", "k", "a b"},
+        TStringCase{"OtherControlsAreNoBlanks",
+                    "[S]\nk=\x1C"
+                    "1\x1B\x7F\n",
+                    "S", "k",
+                    "\x1C"
+                    "1\x1B\x7F"},
+        TStringCase{"NonAsciiSpaceIsNoBlank", "[S]\nk=\xC2\xA0x\n", "S", "k", "\xC2\xA0x"},
         TStringCase{"CommentLineSkipped", "[S]\n;k=1\n", "S", "k", Missing},
         TStringCase{"IndentedCommentSkipped", "[S]\n \t;k=1\nk=2\n", "S", "k", "2"},
         TStringCase{"CommentedSectionOpensNothing", ";[S]\nk=1\n", "S", "k", Missing},
@@ -77,17 +88,26 @@ INSTANTIATE_TEST_SUITE_P(
         TStringCase{"LaterDuplicateSectionNeverRead", "[S]\na=1\n[S]\nk=2\n", "S", "k", Missing},
         TStringCase{"FirstDuplicateKeyWins", "[S]\nk=1\nK=2\n", "S", "k", "1"},
         TStringCase{"LineWithoutEqualsHoldsNoKey", "[S]\nk\n", "S", "k", Missing},
-        TStringCase{"KeyAfterLineWithoutEquals", "[S]\nk\nk=2\n", "S", "k", "2"},
+        TStringCase{"BareNameShadowsALaterKey", "[S]\n k \nk=2\n", "S", "k", Missing},
+        TStringCase{"BareNameOfAnotherKeyShadowsNothing", "[S]\nj\nk=2\n", "S", "k", "2"},
         TStringCase{"MissingBracketOpensNoSection", "[S]\n[T\nk=1\n", "T", "k", Missing},
         TStringCase{"MissingBracketStaysInSection", "[S]\n[T\nk=1\n", "S", "k", "1"},
         TStringCase{"MissingBracketWithEqualsIsKey", "[S]\n[T=1\n", "S", "[T", "1"},
-        TStringCase{"TextAfterBracketIgnored", "[S] junk ]\nk=1\n", "S", "k", "1"},
-        TStringCase{"NameEndsAtFirstBracket", "[S]T]\nk=1\n", "S", "k", "1"},
+        TStringCase{"TextAfterBracketIgnored", "[S] junk\nk=1\n", "S", "k", "1"},
+        TStringCase{"NameEndsAtLastBracket", "[S]T]\nk=1\n", "S]T", "k", "1"},
+        TStringCase{"NameWithBracketIsNotTheShorterOne", "[S] junk ]\nk=1\n", "S", "k", Missing},
+        TStringCase{"NameToLastBracketTrimmed", "[ S ] x ]\nk=1\n", "S ] x", "k", "1"},
         TStringCase{"BracketLaterInLineIsText", "[S]\nx [T]\nk=1\n", "T", "k", Missing},
         TStringCase{"BracketLaterInLineKeepsSection", "[S]\nx [T]\nk=1\n", "S", "k", "1"},
         TStringCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF[S]\nk=1\n", "S", "k", "1"},
         TStringCase{"ByteOrderMarkOnlyAtStart", "[S]\n\xEF\xBB\xBFk=1\n", "S", "k", Missing},
         TStringCase{"CrLfLines", "[S]\r\nk=1\r\n", "S", "k", "1"},
+        TStringCase{"Utf16LittleEndian", TUtf16Bytes::Le(u"[S]\r\nk = \"1\"\r\n"), "S", "k", "1"},
+        TStringCase{"Utf16BigEndian", TUtf16Bytes::Be(u"[S]\r\nk=1\r\n"), "S", "k", "1"},
+        TStringCase{"Utf16ValueArrivesAsUtf8", TUtf16Bytes::Le(u"[S]\nk=\u00E9\u3042\U0001F600\n"),
+                    "S", "k", "\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80"},
+        TStringCase{"Utf16WithoutMarkIsNotText", "[\0S\0]\0\n\0k\0=\0001\0\n\0"s, "S", "k",
+                    Missing},
         TStringCase{"CrOnlyLines", "[S]\rk=1\rj=2", "S", "j", "2"},
         TStringCase{"NoFinalNewline", "[S]\nk=1", "S", "k", "1"},
         TStringCase{"ValueEndsAtNul", "[S]\nk=ab\0cd\n"s, "S", "k", "ab"},

@@ -133,6 +133,69 @@ TEST_F(ProfileFileSave, FolderThatCannotTakeTheFileFails)
     EXPECT_EQ(Names(), (std::vector<std::string>{"plain", "taken.ini"}));
 }
 
+// Writing the values a file already holds changes nothing on disk: not its bytes, not its
+// inode, and a file that could not be written is no error then.
+TEST_F(ProfileFileSave, SaveWithoutChangeLeavesTheFileAlone)
+{
+    const std::string old = "[Directory]\r\n JpegQuality = 90 \r\n\r\n; end";
+    for (const mode_t mode : {mode_t{0644}, mode_t{0444}}) {
+        SCOPED_TRACE(mode);
+        Put(FPath, old, mode);
+        struct stat before = {};
+        ASSERT_EQ(stat(FPath.c_str(), &before), 0);
+        TProfileFile file(FPath);
+        file.WriteInteger("Directory", "JpegQuality", 90);
+        EXPECT_NO_THROW(file.Save());
+        struct stat after = {};
+        ASSERT_EQ(stat(FPath.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(Get(FPath), old);
+        ASSERT_EQ(unlink(FPath.c_str()), 0);
+    }
+}
+
+// What cannot be read is told, read as no lines, and never written over.
+TEST_F(ProfileFileSave, UnreadableFileIsToldAndKept)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::string Path;
+        std::string Problem;
+    };
+    const std::string folder = FFolder + "/folder.ini";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string fifo = FFolder + "/fifo.ini";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string huge = FFolder + "/huge.ini";
+    const std::string largest = FFolder + "/largest.ini";
+    Put(huge, "[Directory]\nJpegQuality=90\n");
+    Put(largest, "[Directory]\nJpegQuality=90\n");
+    // Sparse: the size is what counts, not the blocks.
+    ASSERT_EQ(truncate(huge.c_str(), TProfileFile::MaxFileBytes + 1), 0);
+    ASSERT_EQ(truncate(largest.c_str(), TProfileFile::MaxFileBytes), 0);
+    const TCase cases[] = {
+        {"folder", folder, "通常のファイルではありません"},
+        {"fifo", fifo, "通常のファイルではありません"},
+        {"over the limit", huge, "ファイルが大きすぎます (上限 1 MiB)"},
+        {"at the limit", largest, ""},
+        {"missing", FFolder + "/none.ini", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TProfileFile file(c.Path);
+        EXPECT_EQ(file.ReadProblem(), c.Problem);
+        EXPECT_EQ(file.ReadInteger("Directory", "JpegQuality", 75),
+                  c.Problem.empty() && c.Path == largest ? 90 : 75);
+        if (!c.Problem.empty()) {
+            file.WriteInteger("Directory", "JpegQuality", 50);
+            ExpectSaveFails(file, c.Path);
+        }
+    }
+    EXPECT_EQ(fs::file_size(huge), TProfileFile::MaxFileBytes + 1);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
 // The cases below run the save in a child without root's rights (TUnprivileged): root writes
 // into any folder and reads any file, so only a plain user meets what they are about.
 class ProfileFileSaveUnprivileged : public ProfileFileSave

@@ -1,8 +1,10 @@
 #include "TProfileFile.h"
 #include "TSettingsKeys.h"
+#include "TUtf16Bytes.h"
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 using namespace std::string_literals;
@@ -37,6 +39,8 @@ struct TPlacementCase
     const char* Key;
     std::string Value;
     std::string After;
+    // What a read of the written file gives, where it is not the value.
+    std::optional<std::string> ReadBack = std::nullopt;
 };
 
 void PrintTo(const TPlacementCase& c, std::ostream* out)
@@ -55,7 +59,7 @@ TEST_P(ProfileFilePlacement, ChangesOnlyTheKeyAndKeepsEveryOtherByte)
     file.WriteString(c.Section, c.Key, c.Value);
     EXPECT_EQ(file.Text(), c.After);
     EXPECT_EQ(TProfileFile("/x/kaptor.ini", file.Text()).ReadString(c.Section, c.Key, "<none>"),
-              c.Value);
+              c.ReadBack.value_or(c.Value));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,21 +68,29 @@ INSTANTIATE_TEST_SUITE_P(
         TPlacementCase{"ReplacesValue", "[S]\nk=1\nj=2\n", "S", "k", "5", "[S]\nk=5\nj=2\n"},
         TPlacementCase{"ReplacedLineKeepsFileSpellingAndEnding", "[S]\r\n  KEY \t=  1  \r\nj=2\n",
                        "S", "key", "5", "[S]\r\nKEY=5\r\nj=2\n"},
+        // A value that is already there keeps its line as the user wrote it.
+        TPlacementCase{"UnchangedValueKeepsItsLine", "[S]\r\n  KEY \t=  5 \x1A\r\nj=2", "S", "key",
+                       "5", "[S]\r\n  KEY \t=  5 \x1A\r\nj=2"},
+        TPlacementCase{"UnchangedEmptyValueKeepsItsLine", "[S]\nk = \n", "S", "k", "",
+                       "[S]\nk = \n"},
+        TPlacementCase{"QuotedValueIsWrittenBare", "[S]\nk = \"5\"\n", "S", "k", "5", "[S]\nk=5\n"},
+        TPlacementCase{"CutValueIsWrittenCut", "[S]\nk=ab\0cd\n"s, "S", "k", "ab", "[S]\nk=ab\n"},
         TPlacementCase{"ReplacesFirstDuplicateOnly", "[S]\nk=1\nk=2\n", "S", "k", "5",
                        "[S]\nk=5\nk=2\n"},
         TPlacementCase{"WritesIntoFirstDuplicateSection", "[S]\na=1\n[T]\n[s]\nk=2\n", "S", "k",
                        "5", "[S]\na=1\nk=5\n[T]\n[s]\nk=2\n"},
         TPlacementCase{"SectionMatchIgnoresCase", "[s]\nK=1\n", "S", "k", "5", "[s]\nK=5\n"},
         TPlacementCase{"EmptyValueHasNothingAfterEquals", "[S]\nk=1\n", "S", "k", "", "[S]\nk=\n"},
-        TPlacementCase{"NewKeyBeforeBlankLinesAndCommentOfNextSection",
-                       "[S]\na=1\n\n; next\n[T]\nb=2\n", "S", "k", "5",
-                       "[S]\na=1\nk=5\n\n; next\n[T]\nb=2\n"},
+        TPlacementCase{"NewKeyBeforeBlankLinesOfNextSection", "[S]\na=1\n\n\n[T]\nb=2\n", "S", "k",
+                       "5", "[S]\na=1\nk=5\n\n\n[T]\nb=2\n"},
+        TPlacementCase{"NewKeyAfterTrailingComments", "[S]\na=1\n\n; one\n;two\n\n[T]\nb=2\n", "S",
+                       "k", "5", "[S]\na=1\n\n; one\n;two\nk=5\n\n[T]\nb=2\n"},
         TPlacementCase{"NewKeyAfterLastKeyPastAComment", "[S]\na=1\n; note\nb=2\n\n[T]\n", "S", "k",
                        "5", "[S]\na=1\n; note\nb=2\nk=5\n\n[T]\n"},
         TPlacementCase{"NewKeyAfterLineWithoutEquals", "[S]\na=1\njunk\n\n[T]\n", "S", "k", "5",
                        "[S]\na=1\njunk\nk=5\n\n[T]\n"},
-        TPlacementCase{"LineWithoutEqualsIsNotReplaced", "[S]\nk\n", "S", "k", "5",
-                       "[S]\nk\nk=5\n"},
+        TPlacementCase{"BareNameGetsTheValue", "[S]\n\v K \nk=2\n", "S", "k", "5",
+                       "[S]\nK=5\nk=2\n"},
         TPlacementCase{"NewKeyInEmptySection", "[S]\n\n[T]\n", "S", "k", "5", "[S]\nk=5\n\n[T]\n"},
         TPlacementCase{"NewKeyAfterUnterminatedHeader", "[S]", "S", "k", "5", "[S]\nk=5\n"},
         TPlacementCase{"NewKeyAfterUnterminatedKey", "[S]\na=1", "S", "k", "5", "[S]\na=1\nk=5\n"},
@@ -104,12 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "\xEF\xBB\xBF[S]\nk=5\n"},
         TPlacementCase{"NewSectionAfterLoneByteOrderMark", "\xEF\xBB\xBF", "S", "k", "5",
                        "\xEF\xBB\xBF\n[S]\nk=5\n"},
-        // Values the reader would change are quoted, so that they come back as written.
-        TPlacementCase{"LeadingBlankQuoted", "", "S", "k", " a", "[S]\nk=\" a\"\n"},
-        TPlacementCase{"TrailingTabQuoted", "", "S", "k", "shot\t", "[S]\nk=\"shot\t\"\n"},
-        TPlacementCase{"EnclosingQuotesQuoted", "", "S", "k", "\"a\"", "[S]\nk=\"\"a\"\"\n"},
-        TPlacementCase{"EnclosingApostrophesQuoted", "", "S", "k", "'a'", "[S]\nk=\"'a'\"\n"},
-        TPlacementCase{"BlankValueQuoted", "", "S", "k", " ", "[S]\nk=\" \"\n"},
+        // Values go on the line unchanged; a read then drops blanks and quotes at their ends.
+        TPlacementCase{"LeadingBlankKept", "", "S", "k", " a", "[S]\nk= a\n", "a"},
+        TPlacementCase{"TrailingTabKept", "", "S", "k", "shot\t", "[S]\nk=shot\t\n", "shot"},
+        TPlacementCase{"EnclosingQuotesKept", "", "S", "k", "\"a\"", "[S]\nk=\"a\"\n", "a"},
+        TPlacementCase{"EnclosingApostrophesKept", "", "S", "k", "'a'", "[S]\nk='a'\n", "a"},
+        TPlacementCase{"BlankValueKept", "", "S", "k", " ", "[S]\nk= \n", ""},
         TPlacementCase{"OneQuoteNotQuoted", "", "S", "k", "a\"", "[S]\nk=a\"\n"},
         TPlacementCase{"LoneQuoteNotQuoted", "", "S", "k", "\"", "[S]\nk=\"\n"},
         TPlacementCase{"InnerBlanksNotQuoted", "", "S", "k", "a b", "[S]\nk=a b\n"}),
@@ -142,6 +154,33 @@ TEST(ProfileFileWrite, LongValueIsStoredWholeAndReadCut)
     file.WriteString("Capture", "WavFile", value);
     EXPECT_EQ(file.Text(), "[Capture]\nWavFile=" + value + "\n");
     EXPECT_EQ(file.ReadString("Capture", "WavFile", ""), value.substr(0, 2047));
+}
+
+// A file saved as "Unicode" by a Windows editor stays UTF-16 in its own byte order: lines
+// nobody changed keep every byte (a lone surrogate and an odd last byte too), and the new
+// lines are UTF-16 as well.
+TEST(ProfileFileWrite, Utf16FileIsWrittenBackAsUtf16)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::string (*Encode)(std::u16string_view);
+    };
+    for (const TCase& c :
+         {TCase{"little endian", &TUtf16Bytes::Le}, TCase{"big endian", &TUtf16Bytes::Be}}) {
+        SCOPED_TRACE(c.Name);
+        const std::u16string kept = u"; \u3042 \xD800 \U0001F600\r\n[Directory]\r\n";
+        const std::string before = c.Encode(kept + u"Prefix = p \r\nJpegQuality=90\r\n") + "!";
+        TProfileFile file("/x/kaptor.ini", before);
+        EXPECT_EQ(file.ReadString("Directory", "Prefix", ""), "p");
+        file.WriteString("Directory", "Prefix", "p");
+        EXPECT_EQ(file.Text(), before);
+        file.WriteString("Directory", "Prefix", "\xE3\x81\x84");
+        file.WriteInteger("Directory", "SaveFileType", 1);
+        EXPECT_EQ(file.Text(), c.Encode(kept + u"Prefix=\u3044\r\nJpegQuality=90\r\n"
+                                               u"SaveFileType=1\r\n") +
+                                   "!");
+    }
 }
 
 // A hand-edited file: comments, unknown keys and sections, blank lines, a junk line, mixed
@@ -177,7 +216,7 @@ TEST(ProfileFileWrite, EveryOtherLineSurvivesInPlace)
                            "SaveFileDir=/new\r\n"
                            "Unknown=keep me\r\n"
                            "; note inside\r\n"
-                           "JpegQuality=90\r\n"
+                           " JpegQuality = 90 \r\n"
                            "SaveFileType=0\r\n"
                            "SaveFileNameType=0\r\n"
                            "Prefix=\r\n"
@@ -187,13 +226,13 @@ TEST(ProfileFileWrite, EveryOtherLineSurvivesInPlace)
                            "[Capture]\r\n"
                            "colormode=0\r\n"
                            "junk line\r\n"
+                           "\r\n"
+                           "; trailing comment\r\n"
                            "ClipbrdAssociated=0\r\n"
                            "CaptureAreaIndex=0\r\n"
                            "WavEnabled=1\r\n"
                            "WavFile=/snd.wav\r\n"
                            "IncludeCursor=0\r\n"
-                           "\r\n"
-                           "; trailing comment\r\n"
                            "[Etc]\r\n"
                            "TextFileSave=1\r\n"
                            "PictureSave=1\r\n");
