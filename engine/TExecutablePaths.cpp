@@ -13,6 +13,7 @@ namespace {
 
 // user-dirs.dirs is a few lines; anything longer is not the file we mean.
 constexpr std::size_t KUserDirsLimit = 64 * 1024;
+constexpr const char* KGuiModule = "kaptor-gui.so";
 
 std::string Joined(const std::string& folder, std::string_view name)
 {
@@ -28,24 +29,29 @@ TExecutablePaths::TExecutablePaths(IExecutable& executable, IEnvironment& enviro
 {
 }
 
-TExecutablePaths::TLayout TExecutablePaths::Layout()
+bool TExecutablePaths::Installed()
 {
-    return FEnvironment.CanWriteFolder(Folder(FExecutable.ExecutablePath())) ? TLayout::Portable
-                                                                             : TLayout::Installed;
+    const std::string executable = FExecutable.ExecutablePath();
+    const std::string folder = executable.substr(0, executable.rfind('/') + 1);
+    return !FEnvironment.IsFile(folder + KGuiModule) &&
+           FEnvironment.IsFile(
+               Joined(InstalledFolder(executable, KAPTOR_MODULE_FROM_BIN), KGuiModule));
 }
 
-std::string TExecutablePaths::DefaultSaveFolder()
+TStorageRule::TPlaces TExecutablePaths::Places()
 {
-    if (Layout() == TLayout::Portable)
-        return SaveFolderBeside(FExecutable.ExecutablePath());
-    return Joined(PicturesFolder(), "Kaptor");
-}
-
-std::string TExecutablePaths::SettingsFile()
-{
-    if (Layout() == TLayout::Portable)
-        return SettingsFileBeside(FExecutable.ExecutablePath());
-    return Joined(ConfigHome(), "kaptor/kaptor.ini");
+    const std::string executable = FExecutable.ExecutablePath();
+    const bool installed = Installed();
+    // An installed program looks at nothing beside itself.
+    return TStorageRule::Decide({
+        .System = TStorageRule::TSystem::Linux,
+        .ExecutablePath = executable,
+        .Installed = installed,
+        .SettingsBeside = !installed && FEnvironment.IsFile(SettingsFileBeside(executable)),
+        .FolderWritable = !installed && FEnvironment.CanWriteFolder(Folder(executable)),
+        .ConfigHome = ConfigHome(),
+        .PicturesFolder = PicturesFolder(),
+    });
 }
 
 std::string TExecutablePaths::HelpFile()
@@ -59,16 +65,19 @@ std::string TExecutablePaths::HelpFile()
         return beside;
     if (FEnvironment.IsFile(installed))
         return installed;
-    return Layout() == TLayout::Portable ? beside : installed;
+    // Where the GUI module is, the help file belongs.
+    return FEnvironment.IsFile(executable.substr(0, executable.rfind('/') + 1) + KGuiModule)
+               ? beside
+               : installed;
 }
 
 std::string TExecutablePaths::GuiModule()
 {
     const std::string executable = FExecutable.ExecutablePath();
-    const std::string beside = executable.substr(0, executable.rfind('/') + 1) + "kaptor-gui.so";
+    const std::string beside = executable.substr(0, executable.rfind('/') + 1) + KGuiModule;
     if (FEnvironment.IsFile(beside))
         return beside;
-    return Joined(InstalledFolder(executable, KAPTOR_MODULE_FROM_BIN), "kaptor-gui.so");
+    return Joined(InstalledFolder(executable, KAPTOR_MODULE_FROM_BIN), KGuiModule);
 }
 
 std::string TExecutablePaths::ConfigHome()
@@ -102,28 +111,17 @@ std::string TExecutablePaths::PicturesFolder()
 
 std::string TExecutablePaths::Folder(std::string_view executablePath)
 {
-    const auto slash = executablePath.rfind('/');
-    if (slash == std::string_view::npos)
-        return {};
-    // The separator stays where dropping it would change the folder meant: the root, or a
-    // doubled separator (the same rule that keeps "C:\" whole on the system this came from).
-    const bool keep = slash == 0 || executablePath[slash - 1] == '/';
-    return std::string(executablePath.substr(0, keep ? slash + 1 : slash));
+    return TStorageRule::Folder(executablePath, TStorageRule::TSystem::Linux);
 }
 
 std::string TExecutablePaths::SaveFolderBeside(std::string_view executablePath)
 {
-    return Folder(executablePath) + "/Backup";
+    return TStorageRule::SaveFolderBeside(executablePath, TStorageRule::TSystem::Linux);
 }
 
 std::string TExecutablePaths::SettingsFileBeside(std::string_view executablePath)
 {
-    const auto slash = executablePath.rfind('/');
-    const auto dot = executablePath.rfind('.');
-    const bool hasExtension =
-        dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
-    return std::string(executablePath.substr(0, hasExtension ? dot : executablePath.size())) +
-           ".ini";
+    return TStorageRule::SettingsFileBeside(executablePath, TStorageRule::TSystem::Linux);
 }
 
 std::string TExecutablePaths::InstalledFolder(std::string_view executablePath, std::string_view way)

@@ -2,38 +2,32 @@
 
 #include "IEnvironment.h"
 #include "IExecutable.h"
+#include "TStorageRule.h"
 
 #include <string>
 #include <string_view>
 
-// Where the tool keeps its own things. Two layouts, told apart by whether the user can write
-// the executable's folder:
-// - Portable (a build folder, a copy in a folder of the user's): everything beside the
-//   executable, the settings file named after it and the default save folder "Backup".
-// - Installed (/usr/bin, /opt/...: a folder the user cannot write, where a settings file or a
-//   save folder beside the program would fail at every start and exit): the settings file
-//   $XDG_CONFIG_HOME/kaptor/kaptor.ini (~/.config/kaptor/kaptor.ini) and the default save
-//   folder "Kaptor" in the user's pictures folder.
-// The help file and the GUI module lie beside the executable in a portable copy, and in the
+// Where the tool keeps its own things on Linux: the facts of this system put through
+// TStorageRule (beside a copy of its own, in the user's folders for an installed program).
+// The help file and the GUI module lie beside the executable in a copy of its own, and in the
 // installed data and module folders (<prefix>/share/kaptor, <prefix>/lib/kaptor for
 // <prefix>/bin/kaptor) otherwise.
 class TExecutablePaths
 {
 public:
-    enum class TLayout
-    {
-        Portable,
-        Installed
-    };
-
     // The ports must outlive this object.
     TExecutablePaths(IExecutable& executable, IEnvironment& environment);
 
-    TLayout Layout();
-    std::string DefaultSaveFolder();
-    std::string SettingsFile();
+    // The program is laid out as installed: its GUI module is not beside it but in the
+    // installed module folder.
+    bool Installed();
+    // The settings file and the default save folder (TStorageRule).
+    TStorageRule::TPlaces Places();
+    std::string DefaultSaveFolder() { return Places().DefaultSaveFolder; }
+    std::string SettingsFile() { return Places().SettingsFile; }
     // Kaptor.hlp beside the executable when it is there, else in the installed data folder
-    // when it is there; when neither is, where the layout would have it.
+    // when it is there; when neither is, beside the program when its GUI module is there, else
+    // in the installed data folder.
     std::string HelpFile();
     // The tool's GUI module, kaptor-gui.so: beside the executable when it is there (a build
     // folder, a portable copy), else in the installed module folder (<prefix>/lib/kaptor).
@@ -48,14 +42,10 @@ public:
     // XDG_PICTURES_DIR of <config home>/user-dirs.dirs, else ~/Pictures.
     std::string PicturesFolder();
 
-    // The rules of the portable layout, from the executable's path alone.
-    // Everything up to the last "/"; that "/" is dropped unless it is the first character or
-    // follows another "/", so /opt/k/kaptor gives /opt/k and /kaptor gives "/".
+    // TStorageRule's rules for the program's own folder, with "/" (/opt/k/kaptor gives the
+    // folder /opt/k, the save folder /opt/k/Backup, the settings file /opt/k/kaptor.ini).
     static std::string Folder(std::string_view executablePath);
-    // The folder followed by "/Backup": /opt/k/Backup, and //Backup beside /kaptor.
     static std::string SaveFolderBeside(std::string_view executablePath);
-    // The path with its extension (from the last "." after the last "/") replaced by ".ini",
-    // or with ".ini" appended when the name has no ".".
     static std::string SettingsFileBeside(std::string_view executablePath);
     // A folder of the installed layout: the executable's folder with a relative way applied
     // name by name (/usr/bin/kaptor and ../share/kaptor: /usr/share/kaptor).

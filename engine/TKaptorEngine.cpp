@@ -89,9 +89,9 @@ void TKaptorEngine::EnsureSaveFolder()
         return;
     if (mkdir(FSettings.SaveFileDir.c_str(), KSaveFolderMode) != 0) {
         const std::string defaultFolder = DefaultSaveFolder();
-        // Beside the executable the folder above is the executable's own; the pictures folder
-        // of an installed program's user may not be there yet, and is made as such folders are.
-        if (Paths().Layout() == TExecutablePaths::TLayout::Installed)
+        // Beside the executable the folder above is the executable's own; the user's pictures
+        // folder may not be there yet, and is made as such folders are.
+        if (!Paths().Places().SaveFolderBeside)
             MakeFolderAndParents(defaultFolder, KSaveFolderMode, 0777);
         else
             (void)mkdir(defaultFolder.c_str(), KSaveFolderMode);
@@ -116,9 +116,9 @@ void TKaptorEngine::SaveSettings()
     // One profile file, written whole by Save(), so a failure leaves the previous file intact
     // instead of half of the keys written.
     const std::string path = SettingsFilePath();
-    // An installed program's settings go into the user's configuration folder, which is the
-    // user's alone (0700) when it has to be made.
-    if (Paths().Layout() == TExecutablePaths::TLayout::Installed)
+    // Settings in the user's configuration folder: the folder is the user's alone (0700) when
+    // it has to be made.
+    if (!Paths().Places().SettingsBeside)
         MakeFolderAndParents(path.substr(0, path.rfind('/')), 0700, 0700);
     TProfileFile file(path);
     TSettingsTable::Store(file, FSettings);

@@ -61,7 +61,16 @@ std::string TCommandLine::UsageLine()
 
 std::string TCommandLine::HelpText(TExecutablePaths& paths)
 {
-    const bool installed = paths.Layout() == TExecutablePaths::TLayout::Installed;
+    const TStorageRule::TPlaces places = paths.Places();
+    const char* const layout =
+        paths.Installed()         ? "an installed program: it never writes beside\n"
+                                    "itself, so your own folders are used"
+        : places.SaveFolderBeside ? "a copy of its own in a folder writable for you,\n"
+                                    "so everything stays beside the program"
+        : places.SettingsBeside   ? "a copy of its own in a read-only folder: its\n"
+                                    "kaptor.ini is used, the saves go to your pictures folder"
+                                  : "a copy of its own in a read-only folder without\n"
+                                    "a kaptor.ini, so your own folders are used";
     return UsageLine() +
            "\n"
            "\n"
@@ -89,18 +98,16 @@ std::string TCommandLine::HelpText(TExecutablePaths& paths)
            "      --version   show the version and exit\n"
            "\n"
            "Where this copy keeps its things (" +
-           (installed ? "an installed program: its folder is not\n"
-                        "writable for you, so your own folders are used"
-                      : "a portable copy: its folder is writable for\n"
-                        "you, so everything stays beside the program") +
+           layout +
            "):\n"
            "  settings file  " +
-           paths.SettingsFile() +
+           places.SettingsFile +
            "\n"
            "  save folder    " +
-           paths.DefaultSaveFolder() +
+           places.DefaultSaveFolder +
            " (the default; the settings dialog changes it)\n"
-           "A copy in a folder you can write keeps kaptor.ini and Backup beside itself; an\n"
+           "A copy in a folder you can write keeps kaptor.ini and Backup beside itself, and\n"
+           "a kaptor.ini beside a copy is used also where its folder is read-only. An\n"
            "installed one uses $XDG_CONFIG_HOME/kaptor/kaptor.ini (~/.config/kaptor) and\n"
            "the Kaptor folder in your pictures folder (XDG_PICTURES_DIR, else ~/Pictures).\n"
            "\n" +

@@ -286,7 +286,7 @@ class InstallTest(unittest.TestCase):
 
                 code, out, err = app.command("--help")
                 self.assertEqual(code, 0, err)
-                self.assertIn("(an installed program: its folder is not\nwritable", out)
+                self.assertIn("(an installed program: it never writes beside\nitself", out)
                 self.assertIn("  settings file  " + app.ini + "\n", out)
                 self.assertIn("  save folder    " + app.backup + " (the default", out)
 

@@ -13,78 +13,137 @@
 
 namespace {
 
-TEST(TExecutablePathsTest, TheLayoutFollowsWhetherTheProgramFolderIsWritable)
+// The facts of this system as TStorageRule gets them: where the GUI module lies, whether the
+// folder is writable, whether a kaptor.ini stands beside the program, the user's folders.
+TEST(TExecutablePathsTest, ThePlacesFollowTheModuleTheFolderAndASettingsFileBesideTheProgram)
 {
+    enum class TModule
+    {
+        Beside,    // a build folder, a copy of its own
+        Installed, // in <prefix>/lib/.../kaptor
+    };
     struct TCase
     {
         const char* Name;
         const char* Executable;
+        TModule Module;
         bool Writable;
+        bool IniBeside;
         std::optional<std::string> ConfigHome; // XDG_CONFIG_HOME
         const char* UserDirs;                  // text of <config>/user-dirs.dirs, nullptr: none
-        TExecutablePaths::TLayout Layout;
         const char* SettingsFile;
         const char* SaveFolder;
     };
-    using enum TExecutablePaths::TLayout;
+    using enum TModule;
     const TCase cases[] = {
-        {"portable copy",
+        {"copy of its own",
          "/home/u/kaptor/kaptor",
+         Beside,
          true,
-         {},
-         nullptr,
-         Portable,
-         "/home/u/kaptor/kaptor.ini",
-         "/home/u/kaptor/Backup"},
-        {"portable copy ignores the user's folders", "/opt/k/kaptor", true, "/cfg",
-         "XDG_PICTURES_DIR=\"/pics\"\n", Portable, "/opt/k/kaptor.ini", "/opt/k/Backup"},
-        {"portable copy at the root",
-         "/kaptor",
-         true,
-         {},
-         nullptr,
-         Portable,
-         "/kaptor.ini",
-         "//Backup"},
-        {"installed, nothing set",
-         "/usr/bin/kaptor",
          false,
          {},
          nullptr,
-         Installed,
+         "/home/u/kaptor/kaptor.ini",
+         "/home/u/kaptor/Backup"},
+        {"copy of its own ignores the user's folders", "/opt/k/kaptor", Beside, true, true, "/cfg",
+         "XDG_PICTURES_DIR=\"/pics\"\n", "/opt/k/kaptor.ini", "/opt/k/Backup"},
+        {"copy of its own at the root",
+         "/kaptor",
+         Beside,
+         true,
+         false,
+         {},
+         nullptr,
+         "/kaptor.ini",
+         "//Backup"},
+        {"read-only copy with its kaptor.ini",
+         "/media/cd/kaptor",
+         Beside,
+         false,
+         true,
+         {},
+         nullptr,
+         "/media/cd/kaptor.ini",
+         "/home/u/Pictures/Kaptor"},
+        {"read-only copy without a kaptor.ini",
+         "/media/cd/kaptor",
+         Beside,
+         false,
+         false,
+         {},
+         nullptr,
          "/home/u/.config/kaptor/kaptor.ini",
          "/home/u/Pictures/Kaptor"},
-        {"installed, XDG_CONFIG_HOME", "/usr/bin/kaptor", false, "/cfg", nullptr, Installed,
+        {"installed, nothing set",
+         "/usr/bin/kaptor",
+         Installed,
+         false,
+         false,
+         {},
+         nullptr,
+         "/home/u/.config/kaptor/kaptor.ini",
+         "/home/u/Pictures/Kaptor"},
+        {"installed, run as root: the folder is writable",
+         "/usr/bin/kaptor",
+         Installed,
+         true,
+         false,
+         {},
+         nullptr,
+         "/home/u/.config/kaptor/kaptor.ini",
+         "/home/u/Pictures/Kaptor"},
+        {"installed, a kaptor.ini beside it is not the user's",
+         "/usr/bin/kaptor",
+         Installed,
+         true,
+         true,
+         {},
+         nullptr,
+         "/home/u/.config/kaptor/kaptor.ini",
+         "/home/u/Pictures/Kaptor"},
+        {"installed into a folder of the user's",
+         "/home/u/.local/bin/kaptor",
+         Installed,
+         true,
+         false,
+         {},
+         nullptr,
+         "/home/u/.config/kaptor/kaptor.ini",
+         "/home/u/Pictures/Kaptor"},
+        {"installed, XDG_CONFIG_HOME", "/usr/bin/kaptor", Installed, false, false, "/cfg", nullptr,
          "/cfg/kaptor/kaptor.ini", "/home/u/Pictures/Kaptor"},
-        {"installed, relative XDG_CONFIG_HOME is no setting", "/usr/bin/kaptor", false, "cfg",
-         nullptr, Installed, "/home/u/.config/kaptor/kaptor.ini", "/home/u/Pictures/Kaptor"},
-        {"installed, empty XDG_CONFIG_HOME is no setting", "/usr/bin/kaptor", false, "", nullptr,
-         Installed, "/home/u/.config/kaptor/kaptor.ini", "/home/u/Pictures/Kaptor"},
+        {"installed, relative XDG_CONFIG_HOME is no setting", "/usr/bin/kaptor", Installed, false,
+         false, "cfg", nullptr, "/home/u/.config/kaptor/kaptor.ini", "/home/u/Pictures/Kaptor"},
+        {"installed, empty XDG_CONFIG_HOME is no setting", "/usr/bin/kaptor", Installed, false,
+         false, "", nullptr, "/home/u/.config/kaptor/kaptor.ini", "/home/u/Pictures/Kaptor"},
         {"installed, pictures under home",
          "/usr/bin/kaptor",
+         Installed,
+         false,
          false,
          {},
          "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
-         Installed,
          "/home/u/.config/kaptor/kaptor.ini",
          "/home/u/Bilder/Kaptor"},
-        {"installed, pictures elsewhere, read from XDG_CONFIG_HOME", "/usr/bin/kaptor", false,
-         "/cfg", "XDG_PICTURES_DIR=\"/data/写真/\"\n", Installed, "/cfg/kaptor/kaptor.ini",
+        {"installed, pictures elsewhere, read from XDG_CONFIG_HOME", "/usr/bin/kaptor", Installed,
+         false, false, "/cfg", "XDG_PICTURES_DIR=\"/data/写真/\"\n", "/cfg/kaptor/kaptor.ini",
          "/data/写真/Kaptor"},
         {"installed, pictures line of no valid form",
          "/usr/bin/kaptor",
+         Installed,
+         false,
          false,
          {},
          "XDG_PICTURES_DIR=Pictures\n",
-         Installed,
          "/home/u/.config/kaptor/kaptor.ini",
          "/home/u/Pictures/Kaptor"},
         {"installed under /opt with the executable renamed",
          "/opt/k/bin/kaptor.bin",
+         Installed,
+         false,
          false,
          {},
          nullptr,
-         Installed,
          "/home/u/.config/kaptor/kaptor.ini",
          "/home/u/Pictures/Kaptor"},
     };
@@ -94,6 +153,13 @@ TEST(TExecutablePathsTest, TheLayoutFollowsWhetherTheProgramFolderIsWritable)
         executable.FPath = c.Executable;
         TFakeEnvironment environment;
         environment.FWritable = c.Writable;
+        const std::string folder = TExecutablePaths::Folder(c.Executable);
+        const std::string beside = (folder == "/" ? "" : folder) + "/";
+        // Without a module beside it, GuiModule() names the installed one.
+        const std::string installedModule = TExecutablePaths(executable, environment).GuiModule();
+        environment.FFiles[c.Module == Beside ? beside + "kaptor-gui.so" : installedModule] = "";
+        if (c.IniBeside)
+            environment.FFiles[TExecutablePaths::SettingsFileBeside(c.Executable)] = "";
         if (c.ConfigHome)
             environment.FVariables["XDG_CONFIG_HOME"] = *c.ConfigHome;
         if (c.UserDirs) {
@@ -102,7 +168,7 @@ TEST(TExecutablePathsTest, TheLayoutFollowsWhetherTheProgramFolderIsWritable)
             environment.FFiles[config + "/user-dirs.dirs"] = c.UserDirs;
         }
         TExecutablePaths paths(executable, environment);
-        EXPECT_EQ(paths.Layout(), c.Layout);
+        EXPECT_EQ(paths.Installed(), c.Module == Installed);
         EXPECT_EQ(paths.SettingsFile(), c.SettingsFile);
         EXPECT_EQ(paths.DefaultSaveFolder(), c.SaveFolder);
     }
