@@ -26,6 +26,7 @@ namespace {
 constexpr const char* KCannotOpen = "クリップボードを開くことができません";
 constexpr const char* KUnsupported = "未対応のクリップボード データです";
 constexpr const char* KTooLarge = "クリップボードのデータが大きすぎます";
+constexpr const char* KCannotReadSettings = " を読み込めません";
 constexpr std::int32_t KLastCount = std::numeric_limits<std::int32_t>::max();
 
 // An entry under the name would be overwritten by a save. Only a real folder is no file: the
@@ -79,6 +80,9 @@ void TKaptorEngine::LoadSettings()
     const std::string defaultFolder = DefaultSaveFolder();
     const TProfileFile file(SettingsFilePath());
     FSettings = TSettingsTable::Load(file, defaultFolder);
+    FSettingsReadProblem.clear();
+    if (!file.ReadProblem().empty())
+        FSettingsReadProblem = file.Path() + KCannotReadSettings + "\n" + file.ReadProblem();
 }
 
 void TKaptorEngine::EnsureSaveFolder()
@@ -122,7 +126,20 @@ void TKaptorEngine::SaveSettings()
         MakeFolderAndParents(path.substr(0, path.rfind('/')), 0700, 0700);
     TProfileFile file(path);
     TSettingsTable::Store(file, FSettings);
+    FSettingsWriteFailed = true;
     file.Save();
+    FSettingsWriteFailed = false;
+}
+
+void TKaptorEngine::SaveSettingsAfterChange()
+{
+    const bool toldBefore = FSettingsWriteFailed;
+    try {
+        SaveSettings();
+    } catch (const TKaptorError&) {
+        if (!toldBefore)
+            throw;
+    }
 }
 
 // ---- Save names and numbering ----

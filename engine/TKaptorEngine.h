@@ -32,7 +32,12 @@ public:
 
     // Settings and the settings file.
     // Reads the thirteen settings (defaults where the file has none) and clamps JpegQuality.
+    // A file that is there but cannot be read gives the defaults too, and SettingsReadProblem
+    // says why, for the user to be told once.
     void LoadSettings();
+    // "<path> を読み込めません" and the reason on a line of its own, after a LoadSettings that
+    // found a settings file it could not read; empty else.
+    const std::string& SettingsReadProblem() const { return FSettingsReadProblem; }
     // Makes SaveFileDir an existing folder (else the default one) and the current directory.
     void EnsureSaveFolder();
     // Removes what saves killed in the middle left behind: the temporary files of processes
@@ -42,6 +47,10 @@ public:
     // Writes the thirteen settings into the settings file in one go; throws
     // "<path> に書き込めません" and leaves the old file as it was when that fails.
     void SaveSettings();
+    // The save after a change made while the tool runs: SaveSettings, whose failure is thrown
+    // only when the write before it succeeded, so that a file that stays unwritable is told
+    // once, not at every change. The exit's SaveSettings always throws.
+    void SaveSettingsAfterChange();
     // Where the defaults and the settings file lie: beside the executable for a copy in a
     // folder the user can write, in the user's own folders for an installed program
     // (TExecutablePaths).
@@ -99,6 +108,9 @@ protected:
     TClipboardSnapshot FClipboard;
     // What the last change handled saved, for telling a manager's take-over.
     TClipboardTakeOver::TLast FLastCopy;
+    std::string FSettingsReadProblem;
+    // The last write of the settings file failed.
+    bool FSettingsWriteFailed = false;
 
 private:
     // The capture of the area; nullopt, like an area the active window cannot give, takes the

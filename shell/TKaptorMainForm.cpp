@@ -31,7 +31,7 @@ constexpr const char* KCannotOpenFolderTail = " を開けません";
 
 } // namespace
 
-template <class THandler> void TKaptorMainForm::Guard(THandler&& handler)
+template <class THandler> void TKaptorMainForm::Guard(THandler&& handler, bool toStderr)
 {
     std::string message;
     try {
@@ -42,7 +42,10 @@ template <class THandler> void TKaptorMainForm::Guard(THandler&& handler)
     } catch (...) {
         message = KUnknownError;
     }
-    FErrors.Report(message);
+    if (toStderr)
+        std::fprintf(stderr, "kaptor: %s\n", message.c_str());
+    else
+        FErrors.Report(message);
 }
 
 TKaptorMainForm::TKaptorMainForm(TEnginePorts ports, IHotKey& hotKey, IErrorReport& errors,
@@ -177,7 +180,7 @@ void TKaptorMainForm::RunMenuCommand(void (TKaptorMainForm::*handler)())
     const TCaptureSettings before = FSettings;
     Guard([this, handler] { (this->*handler)(); });
     if (FSettingsLoaded && !FDestroyDone && FSettings != before) {
-        Guard([this] { SaveSettings(); });
+        Guard([this] { SaveSettingsAfterChange(); });
     }
 }
 
@@ -215,6 +218,10 @@ void TKaptorMainForm::FormCreate()
     FSaveCount = 0;
     LoadSettings();
     FSettingsLoaded = true;
+    // The defaults are in force, and the file is not written over: said once, at start.
+    if (!SettingsReadProblem().empty()) {
+        ReportLater(SettingsReadProblem());
+    }
     SetClipBoardMarks();
     UpdateTrayStateIcon();
     SetPicSaveMark();
@@ -238,12 +245,12 @@ void TKaptorMainForm::FormDestroy()
         FHotKeyRegistered = false;
         // A key that cannot be given back is reported, but the settings are still written:
         // the user's changes would be lost otherwise, and the key goes with the process.
-        Guard([this] { FHotKey.Unregister(); });
+        Guard([this] { FHotKey.Unregister(); }, FEndBySignal);
     }
     // Settings that were never loaded (start-up failed before) must not overwrite the file
     // with the empty state.
     if (FSettingsLoaded) {
-        Guard([this] { SaveSettings(); });
+        Guard([this] { SaveSettings(); }, FEndBySignal);
     }
 }
 

@@ -51,6 +51,9 @@ public:
     // Leaves the clipboard notifications, gives the key back and writes the settings. Runs once;
     // errors are reported and the steps after them still run.
     void FormDestroy();
+    // The end that comes is a signal's (SIGTERM at a log-out, SIGINT, SIGHUP): FormDestroy then
+    // tells its errors on stderr, where no box can hold the end up.
+    void EndBySignal() { FEndBySignal = true; }
     // What the destroy handler does that needs no display, for an end the display's loss has
     // forced: out of the clipboard notifications, the settings written (errors on stderr, no
     // box). Safe to run after FormDestroy too.
@@ -157,8 +160,9 @@ private:
     // Runs a menu command; a setting it changed is written to the settings file at once, so
     // that a crash or a display that goes away loses nothing.
     void RunMenuCommand(void (TKaptorMainForm::*handler)());
-    // Runs a handler; an error that leaves it goes to the standard error report.
-    template <class THandler> void Guard(THandler&& handler);
+    // Runs a handler; an error that leaves it goes to the standard error report, or with
+    // toStderr to stderr only.
+    template <class THandler> void Guard(THandler&& handler, bool toStderr = false);
     // Reports once the event loop runs, so that start-up is complete before the box waits.
     void ReportLater(const std::string& message, const std::string& advice = {});
 
@@ -176,4 +180,5 @@ private:
     bool FConfigOpen = false;
     bool FSettingsLoaded = false;
     bool FDestroyDone = false;
+    bool FEndBySignal = false;
 };

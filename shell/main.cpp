@@ -112,8 +112,12 @@ extern "C" __attribute__((visibility("default"))) int KaptorGuiMain(int argc, ch
     std::unique_ptr<TKaptorMainForm> form;
     try {
         signalWatcher = std::make_unique<TSignalWatcher>();
-        QObject::connect(signalWatcher.get(), &TSignalWatcher::Terminate, &application,
-                         [] { QCoreApplication::exit(0); });
+        QObject::connect(signalWatcher.get(), &TSignalWatcher::Terminate, &application, [&form] {
+            if (form) {
+                form->EndBySignal();
+            }
+            QCoreApplication::exit(0);
+        });
         auto trayHost = std::make_shared<TQtNotifyIconHost>();
         trayHost->OnNoTray = [] { PrintError(KNoTray); };
         form = std::make_unique<TKaptorMainForm>(platform->Ports(messages), platform->HotKey(),

@@ -87,6 +87,57 @@ class SessionEndTest(KaptorTestCase):
         self.assertNotIn("X11 API", app.stderr_text())
         self.assertTrue(self.lock_is_free())
 
+    def test_an_unwritable_settings_file_is_told_once_and_at_exit(self):
+        """A read-only settings file: the first change that cannot be written gets a box,
+        the next ones none while the file stays unwritable, and the exit reports it again.
+        The file keeps its text."""
+        text = "[Directory]\nJpegQuality=50\n"
+        app = self.app(settings_text=text)
+        os.chmod(app.ini, 0o444)
+        cannot = app.ini + " に書き込めません"
+        app.start()
+        app.choose("MenuItemBmp")
+        app.close_box(app.wait_box())
+        app.choose("MenuItemCursor")
+        app.choose("MenuItemAW")
+        # The command is answered on the tool's own thread after the changes before it.
+        self.assertEqual(app.command("--capture"), (0, "", ""))
+        self.assertEqual(app.boxes(), [])
+        self.assertEqual(app.stderr_text().count(cannot), 1, app.stderr_text())
+        app.choose("MenuItemExit")
+        app.close_box(app.wait_box())
+        self.assertEqual(app.wait_exit(), 0, app.stderr_text())
+        self.assertEqual(app.stderr_text().count(cannot), 2, app.stderr_text())
+        with open(app.ini) as f:
+            self.assertEqual(f.read(), text)
+
+    def test_a_signal_ends_the_tool_when_the_settings_cannot_be_written(self):
+        """SIGTERM (a log-out) ends the tool at once when the settings cannot be written:
+        the failure goes to stderr and no box waits. A folder where the settings file should
+        be is said once at start, and the signal comes while that box is still open; a
+        read-only file gets the signal with no box open. (Each case ends its tool before the
+        next one starts: one instance at a time.)"""
+        for case in ("read-only file", "folder"):
+            with self.subTest(case):
+                app = self.app(settings_text="[Directory]\nJpegQuality=50\n"
+                               if case == "read-only file" else None)
+                if case == "folder":
+                    os.mkdir(app.ini)
+                else:
+                    os.chmod(app.ini, 0o444)
+                app.start()
+                if case == "folder":
+                    box = app.wait_box()
+                    self.assertEqual(app.stderr_text().count(app.ini + " を読み込めません"), 1,
+                                     app.stderr_text())
+                app.terminate(signal.SIGTERM)
+                self.assertEqual(app.wait_exit(timeout=10), 0, app.stderr_text())
+                self.assertIn("kaptor: " + app.ini + " に書き込めません", app.stderr_text())
+                if case == "folder":
+                    self.assertTrue(os.path.isdir(app.ini))
+                    self.assertNotIn(box, app.windows(visible=True))
+                self.assertTrue(self.lock_is_free())
+                app.stop()
 
 if __name__ == "__main__":
     unittest.main()

@@ -3,6 +3,7 @@
 #include "TEngineFixture.h"
 #include "TExecutablePaths.h"
 #include "TKaptorError.h"
+#include "TProfileFile.h"
 
 #include <sstream>
 #include <string>
@@ -164,6 +165,55 @@ TEST_F(TEngineSettingsTest, ReadOnlySettingsFileReportsThePathAndKeepsItsContent
         EXPECT_STREQ(error.what(), (IniPath() + " に書き込めません").c_str());
     }
     EXPECT_EQ(ReadFile(IniPath()), old);
+}
+
+// A file that stays unwritable is told at the first change only, again after a write that
+// succeeded in between, and at every exit.
+TEST_F(TEngineSettingsTest, AnUnwritableFileIsToldOnceUntilAWriteSucceedsAndAtExit)
+{
+    WriteFile(IniPath(), "[Directory]\nJpegQuality=50\n");
+    ASSERT_EQ(chmod(IniPath().c_str(), 0444), 0);
+    FEngine.LoadSettings();
+    const auto changeThrows = [this](std::int32_t quality) {
+        FEngine.Settings().JpegQuality = quality;
+        try {
+            FEngine.SaveSettingsAfterChange();
+            return false;
+        } catch (const TKaptorError& error) {
+            EXPECT_STREQ(error.what(), (IniPath() + " に書き込めません").c_str());
+            return true;
+        }
+    };
+    EXPECT_TRUE(changeThrows(60));
+    EXPECT_FALSE(changeThrows(70));
+    EXPECT_FALSE(changeThrows(80));
+    EXPECT_THROW(FEngine.SaveSettings(), TKaptorError);
+    EXPECT_FALSE(changeThrows(85));
+
+    ASSERT_EQ(chmod(IniPath().c_str(), 0644), 0);
+    EXPECT_FALSE(changeThrows(90));
+    EXPECT_EQ(TProfileFile(IniPath()).ReadInteger("Directory", "JpegQuality", 0), 90);
+    ASSERT_EQ(chmod(IniPath().c_str(), 0444), 0);
+    EXPECT_TRUE(changeThrows(95));
+    EXPECT_FALSE(changeThrows(96));
+}
+
+// A settings file that is there but cannot be read: the defaults, the reason for the user,
+// and the file kept as it is.
+TEST_F(TEngineSettingsTest, AnUnreadableFileGivesTheDefaultsAndSaysWhy)
+{
+    FEngine.LoadSettings();
+    EXPECT_EQ(FEngine.SettingsReadProblem(), "");
+    std::filesystem::create_directory(IniPath());
+    FEngine.LoadSettings();
+    EXPECT_EQ(FEngine.Settings().JpegQuality, 75);
+    EXPECT_EQ(FEngine.SettingsReadProblem(),
+              IniPath() + " を読み込めません\n通常のファイルではありません");
+    EXPECT_THROW(FEngine.SaveSettings(), TKaptorError);
+    EXPECT_TRUE(std::filesystem::is_directory(IniPath()));
+    std::filesystem::remove(IniPath());
+    FEngine.LoadSettings();
+    EXPECT_EQ(FEngine.SettingsReadProblem(), "");
 }
 
 TEST_F(TEngineSettingsTest, EnsureSaveFolderKeepsOrCreatesTheFolderElseFallsBackToTheDefault)
