@@ -65,10 +65,7 @@ std::string TExecutablePaths::HelpFile()
         return beside;
     if (FEnvironment.IsFile(installed))
         return installed;
-    // Where the GUI module is, the help file belongs.
-    return FEnvironment.IsFile(executable.substr(0, executable.rfind('/') + 1) + KGuiModule)
-               ? beside
-               : installed;
+    return Installed() ? installed : beside;
 }
 
 std::string TExecutablePaths::GuiModule()

@@ -26,8 +26,8 @@ public:
     std::string DefaultSaveFolder() { return Places().DefaultSaveFolder; }
     std::string SettingsFile() { return Places().SettingsFile; }
     // Kaptor.hlp beside the executable when it is there, else in the installed data folder
-    // when it is there; when neither is, beside the program when its GUI module is there, else
-    // in the installed data folder.
+    // when it is there; when neither is, in the installed data folder for an installed program,
+    // else beside it.
     std::string HelpFile();
     // The tool's GUI module, kaptor-gui.so: beside the executable when it is there (a build
     // folder, a portable copy), else in the installed module folder (<prefix>/lib/kaptor).

@@ -255,6 +255,9 @@ TEST(TExecutablePathsTest, HelpFileAndGuiModuleAreBesideTheProgramElseWhereTheyA
         environment.FWritable = c.Writable;
         for (const std::string& file : c.Files)
             environment.FFiles[file] = "";
+        // An installed program has its module installed.
+        if (!c.ModuleBeside)
+            environment.FFiles[TExecutablePaths(executable, environment).GuiModule()] = "";
         TExecutablePaths paths(executable, environment);
         EXPECT_EQ(paths.HelpFile(), c.HelpFile);
         const std::string folder = TExecutablePaths::Folder(c.Executable);
