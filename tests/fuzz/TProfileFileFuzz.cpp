@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the profile reader as a hand-edited settings file, loads the thirteen
 // settings keys, saves them back, and checks what must hold for any file:
 // - the text is kept byte for byte when nothing is written;
-// - the saved text reads back exactly the values that were loaded (every key present);
+// - the saved text reads back the values that were loaded as the reader gives a value written
+//   as it is (every key present; blanks and quotes at a value's ends go on the next read);
 // - writing the same values a second time changes nothing;
 // - every line that is not a settings section or a settings key survives, in order, byte for
 //   byte (the last line may gain a line ending);
@@ -11,6 +12,7 @@
 // deep structure quickly.
 
 #include "TProfileFile.h"
+#include "TUtf16Text.h"
 
 #include <array>
 #include <charconv>
@@ -158,7 +160,7 @@ std::vector<std::pair<std::string_view, std::string_view>> Lines(std::string_vie
 
 bool Blank(char c)
 {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1A';
 }
 
 std::string_view Trimmed(std::string_view s)
@@ -192,16 +194,15 @@ bool Written(std::string_view content, bool first)
     if (body.starts_with(';'))
         return false;
     if (body.starts_with('[')) {
-        const std::size_t close = body.find(']');
+        const std::size_t close = body.rfind(']');
         if (close != std::string_view::npos) {
             const std::string_view name = Trimmed(body.substr(1, close - 1));
             return EqualNoCase(name, "Directory") || EqualNoCase(name, "Capture") ||
                    EqualNoCase(name, "Etc");
         }
     }
+    // A line without "=" is a bare key name, which a save gives its value.
     const std::size_t equals = body.find('=');
-    if (equals == std::string_view::npos)
-        return false;
     const std::string_view name = Trimmed(body.substr(0, equals));
     for (const auto& entry : Keys) {
         if (EqualNoCase(name, std::get<1>(entry)))
@@ -295,16 +296,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto& [section, key, kind, text, number] = Keys[i];
         // Defaults that the stored values cannot hold, so a missing key shows.
         if (kind == 's')
-            Check(reread.ReadString(section, key, "\x01<missing>") == loaded[i].Text,
+            Check(reread.ReadString(section, key, "\x01<missing>") ==
+                      TProfileFile("/fuzz/one.ini", "[S]\nk=" + loaded[i].Text + "\n")
+                          .ReadString("S", "k", ""),
                   "a string does not read back as written");
         else
             Check(reread.ReadInteger(section, key, INT32_MIN + 7) == loaded[i].Number,
                   "a number does not read back as written");
     }
 
-    Store(file, Load(reread));
+    Store(file, loaded);
     Check(file.Text() == after, "writing the same values again changed the file");
 
-    CheckOtherLinesKept(before, after);
+    // A UTF-16 file's lines, as the reader sees them.
+    const TUtf16Text::TOrder order = TUtf16Text::OrderOf(before);
+    if (order == TUtf16Text::TOrder::None)
+        CheckOtherLinesKept(before, after);
+    else
+        CheckOtherLinesKept(TUtf16Text::Decode(before, order), TUtf16Text::Decode(after, order));
     return 0;
 }
