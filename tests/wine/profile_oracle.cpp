@@ -10,50 +10,15 @@
 //   W <path> <section> <key> <value>    WritePrivateProfileStringA; prints "ok" or "failed"
 //   D <path> <section> - -              WritePrivateProfileStringA without a key: the section
 //                                       goes; prints "ok" or "failed"
+#include "TScriptLine.h"
+
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <io.h>
-#include <sstream>
 #include <string>
 #include <vector>
 #include <windows.h>
-
-namespace {
-
-std::string FromHex(const std::string& hex)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return bytes;
-}
-
-std::string ToHex(const std::string& bytes)
-{
-    static const char* const digits = "0123456789abcdef";
-    std::string hex;
-    for (const unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
-
-std::vector<std::string> Fields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::stringstream stream(line);
-    std::string field;
-    while (std::getline(stream, field, '\t'))
-        fields.push_back(field);
-    // A trailing empty field (an empty value) has no text after its tab.
-    if (!line.empty() && line.back() == '\t')
-        fields.emplace_back();
-    return fields;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -66,21 +31,21 @@ int main(int argc, char** argv)
     std::ifstream script(argv[1]);
     std::string line;
     while (std::getline(script, line)) {
-        const std::vector<std::string> fields = Fields(line);
+        const std::vector<std::string> fields = TScriptLine::Fields(line);
         if (fields.size() != 5) {
             std::fprintf(stderr, "bad script line: %s\n", line.c_str());
             return 2;
         }
-        const std::string path = FromHex(fields[1]);
-        const std::string section = FromHex(fields[2]);
-        const std::string key = FromHex(fields[3]);
-        const std::string text = FromHex(fields[4]);
+        const std::string path = TScriptLine::FromHex(fields[1]);
+        const std::string section = TScriptLine::FromHex(fields[2]);
+        const std::string key = TScriptLine::FromHex(fields[3]);
+        const std::string text = TScriptLine::FromHex(fields[4]);
         if (fields[0] == "R") {
             std::vector<char> buffer(2048, '\0');
             const DWORD length =
                 GetPrivateProfileStringA(section.c_str(), key.c_str(), text.c_str(), buffer.data(),
                                          static_cast<DWORD>(buffer.size()), path.c_str());
-            std::printf("%s\n", ToHex(std::string(buffer.data(), length)).c_str());
+            std::printf("%s\n", TScriptLine::ToHex(std::string(buffer.data(), length)).c_str());
         } else if (fields[0] == "W") {
             const BOOL done = WritePrivateProfileStringA(section.c_str(), key.c_str(), text.c_str(),
                                                          path.c_str());

@@ -8,50 +8,14 @@
 //   R <path> <section> <key> <default>  ReadString; prints the value in hexadecimal
 //   W <path> <section> <key> <value>    WriteString, then Save; prints "ok" or "failed"
 #include "TProfileFile.h"
+#include "TScriptLine.h"
 
 #include <cstdio>
 #include <exception>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::string FromHex(const std::string& hex)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return bytes;
-}
-
-std::string ToHex(const std::string& bytes)
-{
-    static const char* const digits = "0123456789abcdef";
-    std::string hex;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        hex += digits[byte >> 4];
-        hex += digits[byte & 15];
-    }
-    return hex;
-}
-
-std::vector<std::string> Fields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::stringstream stream(line);
-    std::string field;
-    while (std::getline(stream, field, '\t'))
-        fields.push_back(field);
-    if (!line.empty() && line.back() == '\t')
-        fields.emplace_back();
-    return fields;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -64,19 +28,19 @@ int main(int argc, char** argv)
     std::ifstream script(argv[1]);
     std::string line;
     while (std::getline(script, line)) {
-        const std::vector<std::string> fields = Fields(line);
+        const std::vector<std::string> fields = TScriptLine::Fields(line);
         if (fields.size() != 5 || (fields[0] != "R" && fields[0] != "W")) {
             std::fprintf(stderr, "bad script line: %s\n", line.c_str());
             return 2;
         }
-        const std::string path = FromHex(fields[1]);
-        const std::string section = FromHex(fields[2]);
-        const std::string key = FromHex(fields[3]);
-        const std::string text = FromHex(fields[4]);
+        const std::string path = TScriptLine::FromHex(fields[1]);
+        const std::string section = TScriptLine::FromHex(fields[2]);
+        const std::string key = TScriptLine::FromHex(fields[3]);
+        const std::string text = TScriptLine::FromHex(fields[4]);
         if (!file || file->Path() != path)
             file.emplace(path);
         if (fields[0] == "R") {
-            std::printf("%s\n", ToHex(file->ReadString(section, key, text)).c_str());
+            std::printf("%s\n", TScriptLine::ToHex(file->ReadString(section, key, text)).c_str());
             continue;
         }
         file->WriteString(section, key, text);
