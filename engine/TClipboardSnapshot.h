@@ -21,9 +21,12 @@ enum class TClipboardReadState
 // ClipboardChanged). A kind that was not needed reads as absent.
 struct TClipboardSnapshot
 {
-    // Marked by a password manager (x-kde-passwordManagerHint "secret"): then nothing else of
-    // the content was fetched, and HasPicture and HasText are false.
+    // Marked by a password manager (x-kde-passwordManagerHint "secret"): then HasPicture and
+    // HasText are false, and nothing but the digest below is kept of it.
     bool IsSecret = false;
+    // Of a secret: the keyed digest of its text (TSecretDigest), when that was read; the text
+    // itself is not kept.
+    std::optional<std::uint64_t> SecretDigest;
     // The content is offered as a picture (any image type).
     bool HasPicture = false;
     TClipboardReadState PictureState = TClipboardReadState::Ok;

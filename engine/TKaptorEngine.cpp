@@ -9,6 +9,7 @@
 #include "TPictureWriter.h"
 #include "TProfileFile.h"
 #include "TSaveNamePattern.h"
+#include "TSecretDigest.h"
 #include "TSettingsTable.h"
 #include "TTextWriter.h"
 
@@ -240,11 +241,14 @@ void TKaptorEngine::ClipboardChanged(TClipboardSnapshot snapshot)
     };
     FClipboard = std::move(snapshot);
     const TForget forget{FClipboard};
-    if (FSettings.ClipbrdAssociated &&
-        TClipboardTakeOver::IsTakeOver(FLastCopy, FClipboard.EmptyForMs,
-                                       FClipboard.EmptyForMs ? ClipboardContentHash()
-                                                             : std::nullopt))
-        return; // like the owner going away: no save, no sound
+    if (FSettings.ClipbrdAssociated && FClipboard.EmptyForMs) {
+        // The keyed digest only after a secret that has one: a text is not digested for nothing.
+        const std::string* text = FLastCopy.SecretDigest ? ClipboardTextToSave() : nullptr;
+        if (TClipboardTakeOver::IsTakeOver(FLastCopy, FClipboard.EmptyForMs, ClipboardContentHash(),
+                                           text ? std::optional(TSecretDigest::Of(*text))
+                                                : std::nullopt))
+            return; // like the owner going away: no save, no sound
+    }
     FLastCopy = {};
     WMDrawClipboard();
 }
@@ -258,13 +262,20 @@ std::optional<std::uint64_t> TKaptorEngine::ClipboardContentHash() const
             return std::nullopt;
         return TContentHash::Of(*FClipboard.Picture);
     }
-    if (FClipboard.HasText && FSettings.TextFileSave) {
-        if (FClipboard.TextState != TClipboardReadState::Ok &&
-            FClipboard.TextState != TClipboardReadState::Unsupported)
-            return std::nullopt;
-        return TContentHash::Of(FClipboard.Text);
-    }
+    if (const std::string* text = ClipboardTextToSave())
+        return TContentHash::Of(*text);
     return std::nullopt;
+}
+
+const std::string* TKaptorEngine::ClipboardTextToSave() const
+{
+    if (FClipboard.IsSecret || (FClipboard.HasPicture && FSettings.PictureSave) ||
+        !FClipboard.HasText || !FSettings.TextFileSave)
+        return nullptr;
+    if (FClipboard.TextState != TClipboardReadState::Ok &&
+        FClipboard.TextState != TClipboardReadState::Unsupported)
+        return nullptr;
+    return &FClipboard.Text;
 }
 
 void TKaptorEngine::WMChangeCBChain(THandle removed, THandle next)
@@ -324,7 +335,7 @@ void TKaptorEngine::SaveClipboard()
     // A password manager's secret never reaches the disk, and no sound tells anyone that a
     // copy was taken: neither branch runs for it.
     if (FClipboard.IsSecret) {
-        FLastCopy = {.Secret = true};
+        FLastCopy = {.Secret = true, .SecretDigest = FClipboard.SecretDigest};
         return;
     }
 

@@ -125,6 +125,8 @@ private:
     // The digest of what SaveClipboard would save of FClipboard; unset when it would save
     // nothing or its read failed.
     std::optional<std::uint64_t> ClipboardContentHash() const;
+    // The text the change would save, when it would save a text it read.
+    const std::string* ClipboardTextToSave() const;
     // Draws the cursor into the capture; false when the capture has to end with a message.
     bool DrawCursor(TPicture& picture, const TRect& rect);
     // The folder with a "/" after it unless it already ends in one.

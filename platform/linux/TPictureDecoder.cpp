@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
+#include <QSize>
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared before it
@@ -200,6 +202,69 @@ bool TPictureDecoder::BmpIsComplete(std::string_view bytes)
     return stride == 0 || rows <= available / stride;
 }
 
+namespace {
+
+// Raises Qt's limit on what one picture may take decoded to ours, once per process; it is one
+// setting for the whole process, so it is only ever raised.
+void AllowLargePictures()
+{
+    static const bool raised = [] {
+        constexpr int KMegabytes = static_cast<int>(TPictureDecoder::KMaxDecodedBytes >> 20);
+        if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < KMegabytes)
+            QImageReader::setAllocationLimit(KMegabytes);
+        return true;
+    }();
+    static_cast<void>(raised);
+}
+
+QByteArray Unowned(std::string_view bytes)
+{
+    return QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+} // namespace
+
+std::vector<std::string> TPictureDecoder::DecodableTypes()
+{
+    std::vector<std::string> types;
+    for (const QByteArray& type : QImageReader::supportedMimeTypes())
+        types.push_back(type.toStdString());
+    return types;
+}
+
+bool TPictureDecoder::TooLargeToDecode(std::string_view bytes)
+{
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return false;
+    QByteArray data = Unowned(bytes);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return false;
+    // The format the decoder gives, where the header tells it (a 16-bit PNG takes 8 bytes a
+    // pixel); else 4 bytes, what most decoders give.
+    const QImage::Format format = reader.imageFormat();
+    const int bits =
+        format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    const auto bytesPerRow =
+        (static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(std::max(bits, 1)) +
+         31) /
+        32 * 4;
+    return bytesPerRow * static_cast<std::uint64_t>(size.height()) > KMaxDecodedBytes;
+}
+
+TClipboardOfferReader::TDecode TPictureDecoder::ForClipboard(TDisplayFormat format)
+{
+    AllowLargePictures();
+    return [format = std::move(format)](std::string_view bytes) -> TClipboardOfferReader::TDecoded {
+        if (TooLargeToDecode(bytes))
+            return {.TooLarge = true};
+        return {.Picture = Decode(bytes, format)};
+    };
+}
+
 std::optional<TPicture> TPictureDecoder::Decode(std::string_view bytes,
                                                 const TDisplayFormat& format)
 {
@@ -211,7 +276,7 @@ std::optional<TPicture> TPictureDecoder::Decode(std::string_view bytes,
     if (bytes.substr(0, 2) == "BM" && !BmpIsComplete(bytes))
         return std::nullopt;
     // Qt reads the bytes where they lie.
-    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QByteArray data = Unowned(bytes);
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);

@@ -1,15 +1,13 @@
 #include "TDataControlWorker.h"
 
+#include "TClipboardOfferReader.h"
 #include "TKaptorError.h"
-#include "TOfferSnapshot.h"
+#include "TPictureDecoder.h"
 #include "TPictureServer.h"
 #include "TWaylandConnection.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
 #include <QByteArray>
-#include <QImageReader>
-#include <QString>
-#include <QStringList>
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -26,14 +24,6 @@ namespace {
 using std::chrono::milliseconds;
 
 const char* const KServedTypes[] = {"image/png", "image/bmp"};
-
-QStringList Decodable()
-{
-    QStringList types;
-    for (const QByteArray& type : QImageReader::supportedMimeTypes())
-        types.append(QString::fromLatin1(type));
-    return types;
-}
 
 void Signal(const TFileDescriptor& fd)
 {
@@ -54,7 +44,8 @@ class TDataControlWorker::TSession
 {
 public:
     explicit TSession(TDataControlWorker& owner)
-        : FOwner(owner), FConnection(owner.FDisplayName), FSnapshot(owner.FFormat, Decodable())
+        : FOwner(owner), FConnection(owner.FDisplayName),
+          FPolicy(TPictureDecoder::DecodableTypes(), TPictureDecoder::ForClipboard(owner.FFormat))
     {
         FSeat = static_cast<wl_seat*>(FConnection.Bind(&wl_seat_interface, 1));
         FManager = static_cast<zwlr_data_control_manager_v1*>(
@@ -103,14 +94,10 @@ public:
         std::optional<TClipboardSnapshot> snapshot;
         if (it != FOffers.end() && serial == FCurrent && !FFinished) {
             TOffer& offer = *it->second;
-            snapshot = FSnapshot.Read(offer.Types, needs, [&](const std::string& type) {
-                return TPipeTransfer::Receive(
-                    [&](int fd) {
-                        zwlr_data_control_offer_v1_receive(offer.Proxy, type.c_str(), fd);
-                        FConnection.Flush();
-                    },
-                    FOwner.FLimits, FOwner.FStopWake.Get());
-            });
+            snapshot = FPolicy.Read(offer.Types, needs,
+                                    [&](const std::string& type, std::size_t maxBytes) {
+                                        return Fetch(offer, serial, type, maxBytes);
+                                    });
             // An owner that lost the selection during the read stops writing: what came is
             // only part of it. The compositor told us of the new selection before it told the
             // owner, so it is known by now.
@@ -157,6 +144,39 @@ private:
         zwlr_data_control_offer_v1* Proxy;
         std::vector<std::string> Types;
     };
+
+    // One type of the offer as the policy takes it. A newer selection that has come since the
+    // last transfer is seen before the next one starts: a source that took the clipboard
+    // meanwhile is never read for the change before it.
+    TClipboardOfferReader::TFetched Fetch(TOffer& offer, std::uint64_t serial,
+                                          const std::string& type, std::size_t maxBytes)
+    {
+        using TStatus = TClipboardOfferReader::TFetchStatus;
+        FConnection.DispatchPending();
+        if (serial != FCurrent || FFinished)
+            return {.Status = TStatus::GivenUp};
+        TPipeTransfer::TLimits limits = FOwner.FLimits;
+        if (maxBytes != 0)
+            limits.MaxBytes = std::min(limits.MaxBytes, maxBytes);
+        TTransfer data = TPipeTransfer::Receive(
+            [&](int fd) {
+                zwlr_data_control_offer_v1_receive(offer.Proxy, type.c_str(), fd);
+                FConnection.Flush();
+            },
+            limits, FOwner.FStopWake.Get());
+        switch (data.Status) {
+        case TTransferStatus::Ok:
+            return {.Status = TStatus::Ok, .Data = data.Data.toStdString(), .Type = {}};
+        case TTransferStatus::TooLarge:
+            return {.Status = TStatus::TooLarge};
+        case TTransferStatus::Stopped:
+            return {.Status = TStatus::GivenUp};
+        case TTransferStatus::Timeout:
+        case TTransferStatus::Failed:
+            break;
+        }
+        return {.Status = TStatus::Unanswered};
+    }
 
     static void OnOfferType(void* data, zwlr_data_control_offer_v1*, const char* type)
     {
@@ -276,7 +296,7 @@ private:
 
     TDataControlWorker& FOwner;
     TWaylandConnection FConnection;
-    TOfferSnapshot FSnapshot;
+    TClipboardOfferReader FPolicy;
     wl_seat* FSeat = nullptr;
     zwlr_data_control_manager_v1* FManager = nullptr;
     zwlr_data_control_device_v1* FDevice = nullptr;

@@ -1,27 +1,27 @@
 #pragma once
 
 #include "TClipboardNeeds.h"
+#include "TClipboardOfferReader.h"
 #include "TClipboardSnapshot.h"
 #include "TDisplayFormat.h"
 #include "TSelectionConverter.h"
 #include "TSelectionNotice.h"
 #include "TSelectionOwnerWatch.h"
 
-#include <QStringList>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 // Takes the snapshot of one CLIPBOARD change on a connection of its own: the targets its owner
-// offers, the password manager's secret mark, then the picture (the best image type Qt decodes,
-// decoded here and turned into the display's format) and the text, each only when wanted.
-// Every request names the change's own timestamp, and the read holds only while the owner the
-// change named keeps the selection: it is checked before the first request and after the last
-// answer, and any notice of a new owner in between (the connection hears them, see
-// TSelectionOwnerWatch) ends the read. So a snapshot never mixes two owners' content, and the
-// newer owner's content is read for its own change. Runs off the GUI thread; every wait for the
-// owner is bounded.
+// offers, then what TClipboardOfferReader asks for (the secret mark, the picture or the text),
+// one target at a time. Every request names the change's own timestamp, and the read holds
+// only while the owner the change named keeps the selection: it is checked before every
+// request and after the last answer, and any notice of a new owner (the connection hears
+// them, see TSelectionOwnerWatch) ends the read. So a snapshot never mixes two owners' content,
+// an owner that took the selection meanwhile is asked nothing for the change before it, and
+// the newer owner's content is read for its own change. Runs off the GUI thread; every wait for
+// the owner is bounded.
 class TClipboardReader
 {
 public:
@@ -42,39 +42,29 @@ public:
     // the same one again, or it went away), or the read was given up.
     std::optional<TClipboardSnapshot> Read(TClipboardNeeds needs, const TSelectionNotice& change);
 
-    // The image types tried, best first, of those offered.
-    static std::vector<std::string> ImageTargets(const std::vector<std::string>& offered,
-                                                 const QStringList& decodable);
-    // The text types tried, best first, of those offered.
-    static std::vector<std::string> TextTargets(const std::vector<std::string>& offered);
     // The atoms of a TARGETS answer: a list of 32-bit values of type ATOM, the first
     // KMaxTargets of them; nothing for any other answer.
     static std::vector<xcb_atom_t> OfferedAtoms(const TConversion& targets);
-    // Whether an answer to a text target can be text: 8-bit data, of a type that is no
+    // Whether an answer can be data of the type asked: 8-bit data, of a type that is no
     // predefined atom but STRING (an ATOM or INTEGER answer is not text, whatever it holds).
     static bool IsText(const TConversion& answer);
-    // STRING's Latin-1 bytes as UTF-8, converted where they lie.
-    static void Latin1ToUtf8(std::string& text);
 
 private:
-    // What the owner offers is not known: the wanted kinds count as offered and unreadable.
-    static TClipboardSnapshot CannotOpen(const TClipboardNeeds& needs);
     // True when the change's owner still holds the selection; the notices heard meanwhile go
     // to the watch.
     bool OwnerStill(const TSelectionNotice& change);
     std::optional<TClipboardSnapshot> ReadContent(TSelectionConverter& converter,
-                                                  const TClipboardNeeds& needs);
-    // False when the read is of no use any more (Replaced, Stopped).
-    bool ReadPicture(TSelectionConverter& converter, const std::vector<std::string>& targets,
-                     TClipboardSnapshot& snapshot);
-    bool ReadText(TSelectionConverter& converter, const std::vector<std::string>& targets,
-                  TClipboardSnapshot& snapshot);
+                                                  const TClipboardNeeds& needs,
+                                                  const TSelectionNotice& change,
+                                                  std::uint64_t heard);
+    // One target's data as the policy takes it.
+    TClipboardOfferReader::TFetched Fetch(TSelectionConverter& converter, const std::string& type,
+                                          std::size_t maxBytes);
 
     TXcbConnection& FConnection;
-    TDisplayFormat FFormat;
     TSelectionConverter::TLimits FLimits;
     TSelectionOwnerWatch& FWatch;
     TGiveUp FGiveUp;
     xcb_atom_t FClipboard;
-    QStringList FDecodable;
+    TClipboardOfferReader FPolicy;
 };

@@ -37,6 +37,27 @@ TEST_F(ClipboardRace, ASecretHandedOnRightAfterTheTargetsIsNeverRead)
         << owner->Output().toStdString();
 }
 
+TEST_F(ClipboardRace, AnOwnerThatTookTheClipboardIsAskedNothingInTheNameOfTheOneBefore)
+{
+    // The first window's targets take a while to name (a thousand made-up atoms), and the
+    // moment it has answered them a second window takes the clipboard with a password marked
+    // secret: the second is asked only for its own change, never for the first one's data.
+    for (const QStringList& offer :
+         {QStringList{"--offer", "UTF8_STRING=plain"},
+          QStringList{"--offer", "image/png=x", "--offer", "UTF8_STRING=alt"}}) {
+        SCOPED_TRACE(offer.join(' ').toStdString());
+        auto owner = Owner(offer + QStringList{"--garbage-targets", "1000", "--swap-after-targets",
+                                               "--then", "--offer", "UTF8_STRING=hunter2",
+                                               "--offer", "x-kde-passwordManagerHint=secret"});
+        ASSERT_TRUE(Settled(*this, *owner, FClipboard));
+        ASSERT_TRUE(owner->WaitForLine("request x-kde-passwordManagerHint"));
+        owner->Terminate();
+        EXPECT_FALSE(owner->Output().contains("stale")) << owner->Output().toStdString();
+        for (const TClipboardSnapshot& change : FListener.FChanges)
+            EXPECT_EQ(change.Text.find("hunter2"), std::string::npos);
+    }
+}
+
 TEST_F(ClipboardRace, TargetsAndDataNeverComeFromTwoOwners)
 {
     // A picture owner answers TARGETS and hands over to a text-only owner: asking the second

@@ -1,4 +1,5 @@
 #include "TClipboardFixture.h"
+#include "TSecretDigest.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -203,18 +204,21 @@ TEST_F(ClipboardRead, OwnerThatNeverAnswersIsReportedInTimeWhileTheGuiRuns)
     }
 }
 
-TEST_F(ClipboardRead, SecretContentIsNeverFetched)
+TEST_F(ClipboardRead, OfASecretOnlyTheDigestOfItsTextIsKept)
 {
     auto owner = Owner({"--offer", "UTF8_STRING=hunter2", "--offer", "image/png=x", "--offer",
                         "x-kde-passwordManagerHint=secret"});
     ASSERT_TRUE(WaitChanges(1));
     EXPECT_TRUE(Last().IsSecret);
     EXPECT_FALSE(Last().HasText);
+    EXPECT_TRUE(Last().Text.empty());
     EXPECT_FALSE(Last().HasPicture);
+    EXPECT_EQ(Last().SecretDigest, TSecretDigest::Of("hunter2"));
     owner->Terminate();
+    // The mark first, then the text for its digest; never the picture.
     const QByteArray requests = owner->Output();
-    EXPECT_TRUE(requests.contains("request x-kde-passwordManagerHint"));
-    EXPECT_FALSE(requests.contains("request UTF8_STRING")) << requests.toStdString();
+    EXPECT_TRUE(requests.contains("request x-kde-passwordManagerHint\nrequest UTF8_STRING\n"))
+        << requests.toStdString();
     EXPECT_FALSE(requests.contains("request image/png")) << requests.toStdString();
 
     // A hint that never comes: whether it is a secret is unknown, so nothing is read.

@@ -21,11 +21,14 @@
 //   --windows                    each change takes the selection with a window of its own
 //                                (default: one window takes it again each time)
 //   --swap-after-targets         the next change is made by a second window right after the
-//                                current one answered TARGETS (then it goes on as above)
+//                                current one answered TARGETS (then it goes on as above); the
+//                                two changes have timestamps of their own, at least 3 ms apart
 //
 // It prints "ready" once it owns the selection for the first change, "took N" for the N-th
-// change (from 1), "request TARGET" for every conversion it is asked for, and "done" after the
-// last change. It ends when a client other than itself takes the selection, or on SIGTERM.
+// change (from 1), "request TARGET" for every conversion it is asked for, followed by
+// "stale TARGET" when the request names a time before the window asked took the selection (a
+// request meant for the owner before it), and "done" after the last change. It ends when a client
+// other than itself takes the selection, or on SIGTERM.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -38,6 +41,7 @@
 #include <memory>
 #include <poll.h>
 #include <string>
+#include <thread>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -127,6 +131,7 @@ public:
         for (std::size_t i = 0; i < std::max<std::size_t>(windows, 2); ++i)
             FWindows.push_back(NewWindow());
         FServed.assign(FWindows.size(), 0);
+        FTakenAt.assign(FWindows.size(), XCB_CURRENT_TIME);
     }
 
     bool IsOurs(xcb_window_t window) const
@@ -138,6 +143,7 @@ public:
     bool Take(std::size_t n, std::size_t w, xcb_timestamp_t time)
     {
         FServed[w] = n % FChanges.size();
+        FTakenAt[w] = time;
         xcb_set_selection_owner(FC, FWindows[w], FClipboard, time);
         TOwned<xcb_get_selection_owner_reply_t> owner(
             xcb_get_selection_owner_reply(FC, xcb_get_selection_owner(FC, FClipboard), nullptr));
@@ -166,10 +172,13 @@ public:
     {
         const std::string name = NameOf(FC, request.target);
         Say("request " + name);
-        if (silent || std::find(ignored.begin(), ignored.end(), name) != ignored.end())
-            return false;
         const auto window =
             std::find(FWindows.begin(), FWindows.end(), request.owner) - FWindows.begin();
+        const xcb_timestamp_t taken = FTakenAt[static_cast<std::size_t>(window) % FWindows.size()];
+        if (request.time != XCB_CURRENT_TIME && taken != XCB_CURRENT_TIME && request.time < taken)
+            Say("stale " + name);
+        if (silent || std::find(ignored.begin(), ignored.end(), name) != ignored.end())
+            return false;
         const TChange& change =
             FChanges[FServed[static_cast<std::size_t>(window) % FWindows.size()]];
         xcb_atom_t property = request.property == XCB_NONE ? request.target : request.property;
@@ -256,7 +265,8 @@ private:
     xcb_atom_t FTargets = XCB_NONE;
     xcb_atom_t FIncr = XCB_NONE;
     std::vector<xcb_window_t> FWindows;
-    std::vector<std::size_t> FServed; // the change each window serves
+    std::vector<std::size_t> FServed;      // the change each window serves
+    std::vector<xcb_timestamp_t> FTakenAt; // when each window took it, where that is known
     std::vector<TTransfer> FTransfers;
 };
 
@@ -347,7 +357,15 @@ int main(int argc, char** argv)
         TClock::now() + std::chrono::milliseconds(static_cast<long>(forSeconds * 1000));
     std::size_t made = 0;
     const auto windowOf = [&](std::size_t n) { return ownWindows ? n % changes.size() : 0; };
-    if (!owner.Take(0, 0, owner.ServerTime()))
+    const xcb_timestamp_t first = owner.ServerTime();
+    // A swap takes the selection with a later time of its own, known before any request can
+    // come (ServerTime would drop the requests that come while it waits).
+    xcb_timestamp_t swapTime = XCB_CURRENT_TIME;
+    if (swapAfterTargets) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        swapTime = owner.ServerTime();
+    }
+    if (!owner.Take(0, 0, first))
         return Fail("did not get the selection");
     made = 1;
     Say("ready");
@@ -396,7 +414,7 @@ int main(int argc, char** argv)
             if (targets && swapPending && made < changes.size()) {
                 // The content changes hands the moment its targets are known.
                 swapPending = false;
-                if (!owner.Take(made, ownWindows ? windowOf(made) : 1, XCB_CURRENT_TIME))
+                if (!owner.Take(made, ownWindows ? windowOf(made) : 1, swapTime))
                     return Fail("did not hand the selection over");
                 ++made;
                 next = TClock::now() + std::chrono::milliseconds(std::max(0L, interval));

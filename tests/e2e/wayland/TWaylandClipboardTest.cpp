@@ -5,6 +5,7 @@
 #include "TDataControlClipboard.h"
 #include "TEventWait.h"
 #include "TRecordingClipboardListener.h"
+#include "TSecretDigest.h"
 #include "TWaylandSessionFixture.h"
 #include "TXWaylandClipboard.h"
 
@@ -151,17 +152,19 @@ TEST_P(WaylandClipboard, OnlyWhatIsNeededIsRead)
     EXPECT_FALSE(source->Output().contains("send image/png"));
 }
 
-TEST_P(WaylandClipboard, ASecretMarkedCopyGivesNothingButTheMark)
+TEST_P(WaylandClipboard, ASecretMarkedCopyGivesTheMarkAndTheDigestOfItsTextOnly)
 {
     const auto source = Source({"--text", "x-kde-passwordManagerHint", "secret", "--text",
-                                "text/plain;charset=utf-8", "hunter2"});
+                                "text/plain;charset=utf-8", "hunter2", "--text", "image/png", "x"});
 
     ASSERT_TRUE(WaitForChanges(1));
     EXPECT_TRUE(FListener.FChanges[0].IsSecret);
     EXPECT_FALSE(FListener.FChanges[0].HasText);
+    EXPECT_FALSE(FListener.FChanges[0].HasPicture);
     EXPECT_TRUE(FListener.FChanges[0].Text.empty());
+    EXPECT_EQ(FListener.FChanges[0].SecretDigest, TSecretDigest::Of("hunter2"));
     EXPECT_TRUE(source->Output().contains("send x-kde-passwordManagerHint"));
-    EXPECT_FALSE(source->Output().contains("send text/plain"));
+    EXPECT_FALSE(source->Output().contains("send image/png"));
 }
 
 TEST_P(WaylandClipboard, AnOwnerThatHangsCannotBeOpenedAndLaterChangesStillCome)

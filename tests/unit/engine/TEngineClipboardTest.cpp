@@ -6,6 +6,7 @@
 #include "TKaptorError.h"
 #include "TPictureWriter.h"
 #include "TPngEncoder.h"
+#include "TSecretDigest.h"
 
 #include <string>
 #include <vector>
@@ -416,24 +417,33 @@ TEST(ClipboardTakeOver, OnlyAnEmptyClipboardTakenSoonWithTheSavedContentOrAfterA
         TLast Last;
         std::optional<std::uint32_t> EmptyForMs;
         std::optional<std::uint64_t> Content;
+        std::optional<std::uint64_t> Secret; // the keyed digest of the text it would save
         bool TakeOver;
     };
+    constexpr std::uint64_t KPassword = 0x5ec;
+    const TLast secret{.Secret = true, .SecretDigest = KPassword};
     const TCase cases[] = {
-        {"manager takes the saved content", {.Saved = KSaved}, KSoon, KSaved, true},
-        {"at the bound", {.Saved = KSaved}, TClipboardTakeOver::KEmptyForMs, KSaved, true},
-        {"same content from a live owner (copied twice)", {.Saved = KSaved}, {}, KSaved, false},
-        {"same content long after the owner went", {.Saved = KSaved}, KLate, KSaved, false},
-        {"other content", {.Saved = KSaved}, KSoon, 0xdef, false},
-        {"content that would not be saved", {.Saved = KSaved}, KSoon, {}, false},
-        {"nothing saved before", {}, KSoon, KSaved, false},
-        {"after a secret", {.Secret = true}, KSoon, 0xdef, true},
-        {"after a secret, nothing readable", {.Secret = true}, KSoon, {}, true},
-        {"after a secret, from a live owner", {.Secret = true}, {}, 0xdef, false},
-        {"after a secret, late", {.Secret = true}, KLate, 0xdef, false},
+        {"manager takes the saved content", {.Saved = KSaved}, KSoon, KSaved, {}, true},
+        {"at the bound", {.Saved = KSaved}, TClipboardTakeOver::KEmptyForMs, KSaved, {}, true},
+        {"same content from a live owner (copied twice)", {.Saved = KSaved}, {}, KSaved, {}, false},
+        {"same content long after the owner went", {.Saved = KSaved}, KLate, KSaved, {}, false},
+        {"other content", {.Saved = KSaved}, KSoon, 0xdef, {}, false},
+        {"content that would not be saved", {.Saved = KSaved}, KSoon, {}, {}, false},
+        {"nothing saved before", {}, KSoon, KSaved, {}, false},
+        {"a manager offers the secret again", secret, KSoon, 0xdef, KPassword, true},
+        {"a new copy right after a secret", secret, KSoon, 0xdef, 0x123, false},
+        {"a picture right after a secret", secret, KSoon, 0xdef, {}, false},
+        {"the secret's text from a live owner", secret, {}, 0xdef, KPassword, false},
+        {"the secret's text, late", secret, KLate, 0xdef, KPassword, false},
+        {"after a secret not read", {.Secret = true}, KSoon, 0xdef, 0x123, true},
+        {"after a secret not read, nothing readable", {.Secret = true}, KSoon, {}, {}, true},
+        {"after a secret not read, from a live owner", {.Secret = true}, {}, 0xdef, 0x123, false},
+        {"after a secret not read, late", {.Secret = true}, KLate, 0xdef, 0x123, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(TClipboardTakeOver::IsTakeOver(c.Last, c.EmptyForMs, c.Content), c.TakeOver);
+        EXPECT_EQ(TClipboardTakeOver::IsTakeOver(c.Last, c.EmptyForMs, c.Content, c.Secret),
+                  c.TakeOver);
     }
 }
 
@@ -467,6 +477,12 @@ TEST_F(TEngineClipboardTest, AManagerTakingOverTheSavedCopyIsNoChangeButACopyMad
          2},
         {"a secret, then a manager with its text", {{"pw", {}, true}, {"pw", 30}}, 0, 0},
         {"a secret, then a new copy", {{"pw", {}, true}, {"new"}}, 1, 1},
+        {"a secret, then a new copy as its owner leaves", {{"pw", {}, true}, {"new", 30}}, 1, 1},
+        {"a secret, then a picture as its owner leaves", {{"pw", {}, true}, {nullptr, 30}}, 1, 1},
+        {"a secret, a manager with it, then a new copy",
+         {{"pw", {}, true}, {"pw", 30}, {"new", 20}},
+         1,
+         1},
         {"taken over, then copied again", {{"a"}, {"a", 30}, {"a"}}, 2, 2},
     };
     for (const TCase& c : cases) {
@@ -481,7 +497,8 @@ TEST_F(TEngineClipboardTest, AManagerTakingOverTheSavedCopyIsNoChangeButACopyMad
         FPorts.FSound.FPlayed.clear();
         for (const TChange& change : c.Changes) {
             TClipboardSnapshot snapshot =
-                change.Secret ? SnapshotOf(TContent::SecretText, SmallPicture())
+                change.Secret ? TClipboardSnapshot{.IsSecret = true,
+                                                   .SecretDigest = TSecretDigest::Of(change.Text)}
                 : change.Text ? TClipboardSnapshot{.HasText = true, .Text = change.Text}
                               : SnapshotOf(TContent::Picture, SmallPicture());
             snapshot.EmptyForMs = change.EmptyForMs;

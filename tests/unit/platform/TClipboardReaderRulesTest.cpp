@@ -74,20 +74,4 @@ TEST(ClipboardReaderRules, TextIsEightBitDataOfATextType)
     }
 }
 
-TEST(ClipboardReaderRules, Latin1BecomesUtf8WhereItLies)
-{
-    const std::pair<std::string, std::string> cases[] = {
-        {"", ""},
-        {"plain", "plain"},
-        {"caf\xe9", "caf\xc3\xa9"},
-        {"\xa0\xff", "\xc2\xa0\xc3\xbf"},
-        {"\x80x\x81", "\xc2\x80x\xc2\x81"},
-    };
-    for (const auto& [latin1, utf8] : cases) {
-        std::string text = latin1;
-        TClipboardReader::Latin1ToUtf8(text);
-        EXPECT_EQ(text, utf8);
-    }
-}
-
 } // namespace
