@@ -1,11 +1,14 @@
 // Pictures from the bytes of a clipboard image type: only a complete decode counts.
 #include "TPictureDecoder.h"
 
+#include "TPngEncoder.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -158,6 +161,80 @@ TEST(PictureDecoder, TransparencyComesAlongBesideTheColours)
             }
         }
     }
+}
+
+// A PNG that holds only its header (and an empty image stream): enough for its size and
+// format to be known, nothing to decode.
+std::string PngHeader(std::uint32_t width, std::uint32_t height, std::uint8_t depth,
+                      std::uint8_t colourType)
+{
+    const auto crc = [](const std::string& bytes) {
+        std::uint32_t c = 0xffffffffu;
+        for (const char byte : bytes) {
+            c ^= static_cast<std::uint8_t>(byte);
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xffffffffu;
+    };
+    const auto be32 = [](std::uint32_t value) {
+        return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 8), static_cast<char>(value)};
+    };
+    const auto chunk = [&](const std::string& type, const std::string& data) {
+        return be32(static_cast<std::uint32_t>(data.size())) + type + data + be32(crc(type + data));
+    };
+    const std::string header =
+        be32(width) + be32(height) +
+        std::string{static_cast<char>(depth), static_cast<char>(colourType), 0, 0, 0};
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+           chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", "");
+}
+
+TEST(PictureDecoder, PicturesUpToTheClipboardsLimitAreDecodedAndLargerOnesAreToldTooLarge)
+{
+    // Qt's own limit (128 MiB decoded) would refuse the first two; the size counts as decoded,
+    // so a 16-bit picture counts twice.
+    struct TCase
+    {
+        const char* Name;
+        std::uint32_t Width, Height;
+        std::uint8_t Depth, ColourType;
+        bool TooLarge;
+    };
+    const TCase cases[] = {
+        {"5800 x 5800 RGB", 5800, 5800, 8, 2, false},
+        {"8K, 16 bits a channel, with alpha", 7680, 4320, 16, 6, false},
+        {"11000 x 11000 grey", 11000, 11000, 8, 0, false},
+        {"12000 x 12000 RGB", 12000, 12000, 8, 2, true},
+        {"16 bits a channel with alpha, at the limit", 8192, 8192, 16, 6, false},
+        {"16 bits a channel with alpha, a row over it", 8192, 8193, 16, 6, true},
+        {"a million squared", 1000000, 1000000, 8, 2, true},
+    };
+    const TClipboardOfferReader::TDecode decode = TPictureDecoder::ForClipboard(KDisplay);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string png = PngHeader(c.Width, c.Height, c.Depth, c.ColourType);
+        EXPECT_EQ(TPictureDecoder::TooLargeToDecode(png), c.TooLarge);
+        const TClipboardOfferReader::TDecoded decoded = decode(png);
+        EXPECT_EQ(decoded.TooLarge, c.TooLarge);
+        EXPECT_FALSE(decoded.Picture); // there are no pixels to decode
+    }
+    EXPECT_FALSE(TPictureDecoder::TooLargeToDecode("not a picture"));
+
+    // A genuine picture of that size, as a camera gives it, decodes whole.
+    TPicture photo(5800, 5800, TPixelFormat::Bgrx32);
+    photo.SetPixelRgb(5799, 5799, 0x123456);
+    const std::vector<std::uint8_t> png = TPngEncoder::Encode(photo);
+    photo = TPicture();
+    ASSERT_FALSE(png.empty());
+    const TClipboardOfferReader::TDecoded decoded =
+        decode(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    EXPECT_FALSE(decoded.TooLarge);
+    ASSERT_TRUE(decoded.Picture);
+    EXPECT_EQ(decoded.Picture->Width(), 5800);
+    EXPECT_EQ(decoded.Picture->Height(), 5800);
+    EXPECT_EQ(decoded.Picture->PixelRgb(5799, 5799), 0x123456u);
 }
 
 } // namespace
