@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -48,6 +49,21 @@ void RowTo555(const std::uint8_t* in, std::uint8_t* out, std::size_t width)
         const unsigned v555 = ((v >> 1) & 0x7FE0u) | (v & 0x1Fu);
         out[x * 2] = static_cast<std::uint8_t>(v555 & 0xFF);
         out[x * 2 + 1] = static_cast<std::uint8_t>(v555 >> 8);
+    }
+}
+
+// The 32-bit BI_RGB file has 0 in the fourth byte of every pixel: viewers that find other
+// values there take them for alpha, and the picture's fourth byte may be anything (the tray
+// icons of a screen grab carry 255 there).
+void RowToBgr0(const std::uint8_t* in, std::uint8_t* out, std::size_t width)
+{
+    for (std::size_t x = 0; x < width; ++x) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, in + x * 4, 4);
+        // Blue, green, red, then the fourth byte, the highest of a little-endian word.
+        static_assert(std::endian::native == std::endian::little);
+        pixel &= 0x00FFFFFFu;
+        std::memcpy(out + x * 4, &pixel, 4);
     }
 }
 
@@ -121,9 +137,25 @@ void TBmpEncoder::Write(const TPicture& picture, TSaveFile& file)
     std::vector<iovec> parts;
     parts.push_back(iovec{const_cast<std::uint8_t*>(header.data()), header.size()});
 
+    if (picture.Format() == TPixelFormat::Bgrx32 && height > 0) {
+        // Converted a few rows at a time into one small buffer that stays in the cache, and
+        // written from there: no copy of the whole picture, and few writes.
+        constexpr std::size_t KChunkBytes = std::size_t{2} << 20;
+        const std::size_t rowsPerChunk = std::max<std::size_t>(1, KChunkBytes / stride);
+        const auto width = static_cast<std::size_t>(picture.Width());
+        auto chunk = std::make_unique_for_overwrite<std::uint8_t[]>(rowsPerChunk * stride);
+        file.Write(header.data(), header.size());
+        for (std::int32_t y = height - 1; y >= 0;) {
+            std::size_t rows = 0;
+            for (; rows < rowsPerChunk && y >= 0; ++rows, --y)
+                RowToBgr0(picture.Row(y), chunk.get() + rows * stride, width);
+            file.Write(chunk.get(), rows * stride);
+        }
+        return;
+    }
     if (picture.Format() == TPixelFormat::Rgb565) {
-        // The only format whose file rows differ from the picture's: convert them into one
-        // buffer already in file order, its padding zero.
+        // The only other format whose file rows differ from the picture's: convert them into
+        // one buffer already in file order, its padding zero.
         const std::size_t bytes = stride * static_cast<std::size_t>(height);
         auto rows = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
         const auto width = static_cast<std::size_t>(picture.Width());

@@ -137,18 +137,32 @@ TEST_F(BmpWriter, SixteenBitFileHasFiveBitsPerColour)
     }
 }
 
-TEST_F(BmpWriter, ThirtyTwoAndPaletteRowsAreStoredAsTheyAre)
+TEST_F(BmpWriter, ThirtyTwoBitRowsKeepTheirColoursWithZeroInTheFourthByteAndPaletteRowsAsTheyAre)
 {
-    // The picture's memory is the file's pixel block, byte for byte (the fourth byte too).
+    // The colours are the picture's, byte for byte; the fourth byte is 0 whatever the picture
+    // holds there (255 there, as tray icons in a screen grab have it, reads as alpha).
     TPicture full(2, 3, TPixelFormat::Bgrx32);
     for (std::size_t i = 0; i < full.ByteSize(); ++i)
         full.Data()[i] = static_cast<std::uint8_t>(i + 1);
+    full.Row(0)[3] = 0xFF;
+    full.Row(2)[7] = 0xFF;
     const auto file = Save(full, "full.Bmp");
     const std::vector<std::uint8_t> rows(file.begin() + 54, file.end());
-    const std::vector<std::uint8_t> memory(full.Data(), full.Data() + full.ByteSize());
-    EXPECT_EQ(rows, memory);
+    std::vector<std::uint8_t> wanted(full.Data(), full.Data() + full.ByteSize());
+    for (std::size_t i = 3; i < wanted.size(); i += 4)
+        wanted[i] = 0;
+    EXPECT_EQ(rows, wanted);
     // And the file's first row is the picture's bottom row.
-    EXPECT_TRUE(std::equal(rows.begin(), rows.begin() + 8, full.Row(2)));
+    EXPECT_TRUE(std::equal(rows.begin(), rows.begin() + 3, full.Row(2)));
+    // The same for a picture of several megabytes, whose rows are converted a part at a time.
+    TPicture large(1000, 1500, TPixelFormat::Bgrx32);
+    for (std::size_t i = 0; i < large.ByteSize(); ++i)
+        large.Data()[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    const auto largeFile = Save(large, "large.Bmp");
+    std::vector<std::uint8_t> largeWanted(large.Data(), large.Data() + large.ByteSize());
+    for (std::size_t i = 3; i < largeWanted.size(); i += 4)
+        largeWanted[i] = 0;
+    EXPECT_TRUE(std::vector<std::uint8_t>(largeFile.begin() + 54, largeFile.end()) == largeWanted);
 
     TPicture indexed(5, 2, TPixelFormat::Indexed, 4);
     indexed.Palette().resize(16);
