@@ -13,6 +13,9 @@ namespace {
 std::atomic<bool> GForkedChild{false};
 const bool GForkWatched = pthread_atfork(nullptr, nullptr, [] { GForkedChild = true; }) == 0;
 
+// Set while this thread runs a task of a batch (of any pool).
+thread_local bool GInTask = false;
+
 } // namespace
 
 TWorkerPool& TWorkerPool::Shared()
@@ -67,21 +70,33 @@ TWorkerPool::~TWorkerPool()
         thread.join();
 }
 
-void TWorkerPool::Drain(std::unique_lock<std::mutex>& lock)
+TWorkerPool::TBatch* TWorkerPool::Open() const
 {
-    while (FBatch.Next < FBatch.Count && !FBatch.Failure) {
-        const std::size_t index = FBatch.Next++;
-        const auto& task = *FBatch.Task;
+    for (TBatch* batch : FBatches) {
+        if (batch->Seats > 0 && batch->Next < batch->Count && !batch->Failure)
+            return batch;
+    }
+    return nullptr;
+}
+
+void TWorkerPool::Drain(TBatch& batch, std::unique_lock<std::mutex>& lock)
+{
+    while (batch.Next < batch.Count && !batch.Failure) {
+        const std::size_t index = batch.Next++;
+        const auto& task = *batch.Task;
         lock.unlock();
         std::exception_ptr failure;
+        const bool outer = GInTask;
+        GInTask = true;
         try {
             task(index);
         } catch (...) {
             failure = std::current_exception();
         }
+        GInTask = outer;
         lock.lock();
-        if (failure && !FBatch.Failure)
-            FBatch.Failure = failure;
+        if (failure && !batch.Failure)
+            batch.Failure = failure;
     }
 }
 
@@ -89,16 +104,18 @@ void TWorkerPool::Work()
 {
     std::unique_lock lock(FMutex);
     ++FStarted;
-    FDone.notify_one();
+    FDone.notify_all();
     for (;;) {
-        FWake.wait(lock, [this] { return FStopping || FBatch.Seats > 0; });
+        TBatch* batch = nullptr;
+        FWake.wait(lock, [&] { return FStopping || (batch = Open()) != nullptr; });
         if (FStopping)
             return;
-        --FBatch.Seats;
-        ++FBatch.Busy;
-        Drain(lock);
-        if (--FBatch.Busy == 0)
-            FDone.notify_one();
+        --batch->Seats;
+        ++batch->Busy;
+        Drain(*batch, lock);
+        // Its caller may end the batch as soon as it hears this: it is not touched again.
+        if (--batch->Busy == 0)
+            FDone.notify_all();
     }
 }
 
@@ -108,30 +125,27 @@ void TWorkerPool::Run(std::size_t count, std::size_t helpers,
     if (count == 0)
         return;
     helpers = std::min({helpers, FThreads.size(), count - 1});
-    if (helpers == 0 || FRunning.exchange(true)) {
+    // Inside a task, waiting for workers that may all be inside the same batch could never
+    // end: the task's thread runs the batch itself.
+    if (helpers == 0 || GInTask) {
         for (std::size_t i = 0; i < count; ++i)
             task(i);
         return;
     }
-    struct TRunning
-    {
-        std::atomic<bool>& Flag;
-        ~TRunning() { Flag = false; }
-    } running{FRunning};
-
-    std::unique_lock lock(FMutex);
-    FBatch = TBatch{
+    TBatch batch{
         .Task = &task, .Count = count, .Next = 0, .Seats = helpers, .Busy = 0, .Failure = {}};
+    std::unique_lock lock(FMutex);
+    FBatches.push_back(&batch);
     lock.unlock();
     for (std::size_t i = 0; i < helpers; ++i)
         FWake.notify_one();
     lock.lock();
-    Drain(lock);
+    Drain(batch, lock);
     // No worker joins from now on; those inside finish the tasks they hold.
-    FBatch.Seats = 0;
-    FDone.wait(lock, [this] { return FBatch.Busy == 0; });
-    const std::exception_ptr failure = FBatch.Failure;
-    FBatch = TBatch{};
+    batch.Seats = 0;
+    FDone.wait(lock, [&] { return batch.Busy == 0; });
+    FBatches.erase(std::find(FBatches.begin(), FBatches.end(), &batch));
+    const std::exception_ptr failure = batch.Failure;
     lock.unlock();
     if (failure)
         std::rethrow_exception(failure);

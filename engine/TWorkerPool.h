@@ -40,9 +40,10 @@ public:
 
     // Runs task(0) to task(count - 1), each once, on the calling thread and on at most helpers
     // of the workers, and returns when all have ended. The first exception a task throws is
-    // thrown here once all have ended (the tasks not yet started then do not start). While
-    // another batch is under way (another thread's, or the one a task of this thread belongs
-    // to), the calling thread runs all of its tasks itself.
+    // thrown here once all have ended (the tasks not yet started then do not start). Batches
+    // of several threads run side by side, each worker helping the oldest that has seats left,
+    // so none waits for another to end. A batch handed over by a task runs on that task's
+    // thread alone.
     void Run(std::size_t count, std::size_t helpers, const std::function<void(std::size_t)>& task);
 
 private:
@@ -57,14 +58,15 @@ private:
     };
 
     void Work();
+    // The oldest batch a worker may join; nullptr when there is none. Called with the lock held.
+    TBatch* Open() const;
     // Runs tasks of the batch until none is left; called with lock held, returns with it held.
-    void Drain(std::unique_lock<std::mutex>& lock);
+    void Drain(TBatch& batch, std::unique_lock<std::mutex>& lock);
 
     std::mutex FMutex;
-    std::condition_variable FWake;     // a batch has seats, or the pool ends
-    std::condition_variable FDone;     // the last worker has left the batch
-    std::atomic<bool> FRunning{false}; // a batch is under way
-    TBatch FBatch;
+    std::condition_variable FWake; // a batch has seats, or the pool ends
+    std::condition_variable FDone; // a worker has started, or the last one has left a batch
+    std::vector<TBatch*> FBatches; // the batches under way, oldest first
     bool FStopping = false;
     std::size_t FStarted = 0; // workers that have entered Work
     std::vector<std::thread> FThreads;

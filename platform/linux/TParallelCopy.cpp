@@ -1,9 +1,9 @@
 #include "TParallelCopy.h"
 
+#include "TWorkerPool.h"
+
 #include <algorithm>
 #include <cstring>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -12,11 +12,11 @@ namespace {
 constexpr std::size_t KParallelFrom = std::size_t{16} << 20;
 constexpr unsigned KThreads = 4;
 
-unsigned Threads(std::size_t bytes)
+std::size_t Threads(std::size_t bytes)
 {
     if (bytes < KParallelFrom)
         return 1;
-    return std::min(KThreads, std::max(1u, std::thread::hardware_concurrency()));
+    return std::min<std::size_t>(KThreads, TWorkerPool::Processors());
 }
 
 // Target rows [first, end) of a reversed copy. The target is walked forward, so its fresh
@@ -37,16 +37,12 @@ void TParallelCopy::CopyRowsReversed(void* target, const void* source, std::size
         return;
     auto* to = static_cast<unsigned char*>(target);
     const auto* from = static_cast<const unsigned char*>(source);
-    const unsigned threads = Threads(rowBytes * rows);
+    const std::size_t threads = Threads(rowBytes * rows);
     const std::size_t chunk = (rows + threads - 1) / threads;
-    std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < threads; ++i) {
-        const std::size_t begin = i * chunk;
-        const std::size_t end = std::min(rows, begin + chunk);
-        if (begin < end)
-            helpers.emplace_back([=] { CopyReversedBand(to, from, rowBytes, rows, begin, end); });
-    }
-    CopyReversedBand(to, from, rowBytes, rows, 0, std::min(rows, chunk));
-    for (std::thread& helper : helpers)
-        helper.join();
+    const std::size_t bands = (rows + chunk - 1) / chunk;
+    // On the process's one pool, which starts no threads in a forked child.
+    TWorkerPool::Shared().Run(bands, threads - 1, [=](std::size_t band) {
+        CopyReversedBand(to, from, rowBytes, rows, band * chunk,
+                         std::min(rows, (band + 1) * chunk));
+    });
 }

@@ -105,26 +105,40 @@ TEST(WorkerPool, FirstFailureIsThrownOnceNoTaskRunsAnyMore)
     EXPECT_EQ(runs, 10);
 }
 
-// A second thread's batch does not wait for the first one's to end: its caller runs it alone.
-TEST(WorkerPool, BatchHandedOverDuringAnotherIsRunByItsCaller)
+// A second thread's batch does not wait for the first one's to end: it runs beside it, on its
+// caller and the workers the first leaves free (a PNG encode must not leave a JPEG save on one
+// thread).
+TEST(WorkerPool, BatchHandedOverDuringAnotherRunsBesideIt)
 {
-    TWorkerPool pool(2);
+    TWorkerPool pool(3);
     std::atomic<bool> secondDone{false};
-    std::thread::id secondCaller;
+    std::mutex mutex;
     std::set<std::thread::id> secondThreads;
+    std::atomic<bool> shared{false};
+    std::atomic<int> secondRuns{0};
     std::thread second;
-    pool.Run(2, 2, [&](std::size_t i) {
+    pool.Run(2, 1, [&](std::size_t i) {
         if (i != 0)
             return;
         second = std::thread([&] {
-            secondCaller = std::this_thread::get_id();
-            pool.Run(5, 2, [&](std::size_t) { secondThreads.insert(std::this_thread::get_id()); });
+            pool.Run(50, 3, [&](std::size_t j) {
+                ++secondRuns;
+                {
+                    const std::lock_guard lock(mutex);
+                    secondThreads.insert(std::this_thread::get_id());
+                    shared = secondThreads.size() > 1;
+                }
+                if (j == 0) {
+                    EXPECT_TRUE(Await([&] { return shared.load(); }));
+                }
+            });
             secondDone = true;
         });
         EXPECT_TRUE(Await([&] { return secondDone.load(); }));
     });
     second.join();
-    EXPECT_EQ(secondThreads, std::set<std::thread::id>{secondCaller});
+    EXPECT_EQ(secondRuns, 50);
+    EXPECT_GE(secondThreads.size(), 2u);
 }
 
 // A task that hands over a batch of its own runs that batch itself.
