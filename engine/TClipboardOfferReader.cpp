@@ -96,8 +96,8 @@ TClipboardOfferReader::Read(const std::vector<std::string>& offered, TClipboardN
     return snapshot;
 }
 
-std::optional<TClipboardSnapshot>
-TClipboardOfferReader::Secret(const std::vector<std::string>& texts, const TFetch& fetch) const
+TClipboardSnapshot TClipboardOfferReader::Secret(const std::vector<std::string>& texts,
+                                                 const TFetch& fetch) const
 {
     // The text a clipboard manager would offer again once the password manager lets go; only
     // its keyed digest is kept, to tell that offer from a new copy. Nothing of a secret picture
@@ -106,9 +106,8 @@ TClipboardOfferReader::Secret(const std::vector<std::string>& texts, const TFetc
     if (texts.empty())
         return secret;
     TClipboardSnapshot read;
-    if (!ReadText(texts, fetch, KMaxSecretBytes, read))
-        return std::nullopt;
-    if (read.TextState == TClipboardReadState::Ok)
+    // Given up (its owner let go): still a secret, without a digest.
+    if (ReadText(texts, fetch, KMaxSecretBytes, read) && read.TextState == TClipboardReadState::Ok)
         secret.SecretDigest = TSecretDigest::Of(read.Text);
     TSecretDigest::Wipe(read.Text);
     return secret;

@@ -73,9 +73,8 @@ private:
                      TClipboardSnapshot& snapshot) const;
     bool ReadText(const std::vector<std::string>& types, const TFetch& fetch, std::size_t maxBytes,
                   TClipboardSnapshot& snapshot) const;
-    // The secret's digest, read from its text; nothing when it gave up.
-    std::optional<TClipboardSnapshot> Secret(const std::vector<std::string>& texts,
-                                             const TFetch& fetch) const;
+    // The secret, with the digest of its text when that could be read.
+    TClipboardSnapshot Secret(const std::vector<std::string>& texts, const TFetch& fetch) const;
 
     std::vector<std::string> FDecodable;
     TDecode FDecode;

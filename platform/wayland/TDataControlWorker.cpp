@@ -102,7 +102,8 @@ public:
             // only part of it. The compositor told us of the new selection before it told the
             // owner, so it is known by now.
             FConnection.DispatchPending();
-            if (serial != FCurrent)
+            // A secret stays one when its source lets go right after (see TClipboardReader).
+            if (serial != FCurrent && !(snapshot && snapshot->IsSecret))
                 snapshot.reset();
         }
         if (it != FOffers.end())

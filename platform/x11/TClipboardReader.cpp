@@ -72,6 +72,11 @@ std::optional<TClipboardSnapshot> TClipboardReader::Read(TClipboardNeeds needs,
                 return FGiveUp ? FGiveUp() : std::nullopt;
             });
         std::optional<TClipboardSnapshot> snapshot = ReadContent(converter, needs, change, heard);
+        // A secret stays one when its owner lets go right after its mark was read (a password
+        // manager that clears at once): the engine must know it to tell a manager's copy of it.
+        // Nothing of it is saved, so no other owner's content can mix in.
+        if (snapshot && snapshot->IsSecret)
+            return snapshot;
         if (!snapshot || FWatch.Count() != heard || !OwnerStill(change) || FWatch.Count() != heard)
             return std::nullopt;
         return snapshot;

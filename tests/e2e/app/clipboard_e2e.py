@@ -315,6 +315,38 @@ class ClipboardTest(unittest.TestCase):
         end_process(again)
         self.assertEqual(app.exit_by_menu(linked=True), 0)
 
+    def test_after_a_secret_only_a_managers_copy_of_it_is_skipped(self):
+        """A password manager copies a secret and lets go once it was read. A clipboard manager
+        that at once offers the same password is not saved; a new copy made at once instead
+        is."""
+        app = self.app()
+
+        def secret_read_and_gone():
+            secret = self.owner(app, "--offer", "UTF8_STRING=hunter2", "--offer",
+                                "x-kde-passwordManagerHint=secret", "--exit-after",
+                                "UTF8_STRING")
+            # The mark, then the text for its digest.
+            wait_line(secret, "request x-kde-passwordManagerHint")
+            wait_line(secret, "request UTF8_STRING")
+            secret.wait(20)
+
+        secret_read_and_gone()
+        manager = self.owner(app, "--offer", "UTF8_STRING=hunter2")
+        wait_line(manager, "request UTF8_STRING")
+        # A copy from a live program is saved in any case, after the manager's change.
+        probe = self.owner(app, "--offer", "UTF8_STRING=probe")
+        wait_until(lambda: b"probe\r\n" in self.texts(app), 20, "the copy after the manager")
+        self.assertEqual(self.texts(app), [b"probe\r\n"])
+        end_process(manager)
+        end_process(probe)
+
+        secret_read_and_gone()
+        after = self.owner(app, "--offer", "UTF8_STRING=after")
+        wait_until(lambda: b"after\r\n" in self.texts(app), 20, "the copy after the secret")
+        self.assertEqual(app.wait_settled(), app.saved_files())
+        self.assertEqual(self.texts(app), [b"probe\r\n", b"after\r\n"])
+        end_process(after)
+        self.assertEqual(app.exit_by_menu(linked=True), 0)
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0]] + sys.argv[1:], verbosity=2)

@@ -236,6 +236,15 @@ TEST_F(ClipboardRead, OfASecretOnlyTheDigestOfItsTextIsKept)
     ASSERT_TRUE(WaitChanges(3));
     EXPECT_FALSE(Last().IsSecret);
     EXPECT_EQ(TextOf(Last()), "shown");
+    open->Terminate();
+
+    // A password manager that lets go the moment its text was read: still a secret, with its
+    // digest, not a change replaced before it could be read.
+    auto gone = Owner({"--offer", "UTF8_STRING=hunter3", "--offer",
+                       "x-kde-passwordManagerHint=secret", "--exit-after", "UTF8_STRING"});
+    ASSERT_TRUE(WaitChanges(4));
+    EXPECT_TRUE(Last().IsSecret);
+    EXPECT_EQ(Last().SecretDigest, TSecretDigest::Of("hunter3"));
 }
 
 TEST_F(ClipboardRead, OwnerGoingAwayIsNoChange)

@@ -14,6 +14,8 @@
 // Options:
 //   --silent                     never answers a request, like a program that hangs
 //   --ignore TARGET              leaves only requests for that target unanswered
+//   --exit-after TARGET          ends right after it has answered a request for TARGET, like a
+//                                password manager that clears the clipboard once it was pasted
 //   --interval MS                takes the selection for the next change MS ms after the last
 //                                (0: at once); without it only the first change is made
 //   --repeat N                   goes through the changes N times (with --interval)
@@ -283,6 +285,7 @@ int main(int argc, char** argv)
     std::string incrHint = std::to_string(1 << 20);
     std::size_t piece = 64 << 10;
     std::vector<std::string> ignored;
+    std::string exitAfter;
     std::vector<TChange> changes(1);
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -299,6 +302,8 @@ int main(int argc, char** argv)
             changes.emplace_back();
         } else if (arg == "--ignore" && hasValue) {
             ignored.emplace_back(argv[++i]);
+        } else if (arg == "--exit-after" && hasValue) {
+            exitAfter = argv[++i];
         } else if (arg == "--interval" && hasValue) {
             interval = std::atol(argv[++i]);
         } else if (arg == "--repeat" && hasValue) {
@@ -409,8 +414,10 @@ int main(int argc, char** argv)
         } else if (type == XCB_PROPERTY_NOTIFY) {
             owner.NextPiece(*reinterpret_cast<xcb_property_notify_event_t*>(event.get()));
         } else if (type == XCB_SELECTION_REQUEST) {
-            const bool targets = owner.Answer(
-                *reinterpret_cast<xcb_selection_request_event_t*>(event.get()), silent, ignored);
+            const auto& request = *reinterpret_cast<xcb_selection_request_event_t*>(event.get());
+            const bool targets = owner.Answer(request, silent, ignored);
+            if (!exitAfter.empty() && NameOf(c, request.target) == exitAfter)
+                break; // the answer has been flushed
             if (targets && swapPending && made < changes.size()) {
                 // The content changes hands the moment its targets are known.
                 swapPending = false;

@@ -294,10 +294,13 @@ TEST_F(TClipboardOfferReaderTest, AFetchThatGivesUpEndsTheReadWithNothing)
         owner.Answers[type] = Status(TStatus::GivenUp);
         EXPECT_FALSE(Read(owner));
     }
-    // Also while the secret's text is read for its digest.
+    // Not once the mark said secret: a secret whose owner let go at once is still a secret.
     TOwner owner;
     owner.Answers = {{KHint, Ok("secret")}, {KUtf8, Status(TStatus::GivenUp)}};
-    EXPECT_FALSE(Read(owner));
+    const std::optional<TClipboardSnapshot> secret = Read(owner);
+    ASSERT_TRUE(secret);
+    EXPECT_TRUE(secret->IsSecret);
+    EXPECT_FALSE(secret->SecretDigest);
 }
 
 TEST(ClipboardOfferReaderRules, Latin1BecomesUtf8WhereItLies)
