@@ -1,22 +1,11 @@
 #include "TAtomicFile.h"
 
-#include "TAtomicFileError.h"
-#include "TDiskFlusher.h"
+#include "TProcess.h"
 
-#include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <limits.h>
-#include <memory>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
+
+// The members that are the same on every system; the file calls are in os/<system>/.
 
 namespace {
 
@@ -41,188 +30,14 @@ std::optional<std::uint64_t> Decimal(std::string_view digits, std::uint64_t limi
     return value;
 }
 
-// The process runs, ours or another user's (whom we may not signal).
-bool ProcessRuns(pid_t pid)
-{
-    return kill(pid, 0) == 0 || errno == EPERM;
-}
-
-struct TDirCloser
-{
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-
-struct TFdCloser
-{
-    void operator()(const int* fd) const { close(*fd); }
-};
-
-// Removes the entry name of folder when it is a regular file that no process holds locked and
-// whose process is gone.
-void RemoveIfLeftOver(int folder, const char* name, pid_t owner)
-{
-    struct stat entry = {};
-    // Only a regular file is opened: opening a device or a FIFO could have effects of its own.
-    // And only one of the user we run as: in a folder shared with others, root included could
-    // otherwise remove the file of another user's writer that runs where we cannot see it.
-    if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(entry.st_mode) ||
-        entry.st_uid != geteuid())
-        return;
-    const int fd = openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return;
-    const std::unique_ptr<const int, TFdCloser> guard(&fd);
-    struct stat opened = {};
-    // The lock tells a running writer also where the process id cannot: one on another
-    // machine or in another process namespace sharing the folder. The process id covers the
-    // moment between a writer's creating its file and locking it.
-    const bool stale = fstat(fd, &opened) == 0 && opened.st_dev == entry.st_dev &&
-                       opened.st_ino == entry.st_ino && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                       (owner == getpid() || !ProcessRuns(owner));
-    if (stale) {
-        // Still the file we checked, not one put under the name meanwhile.
-        struct stat now = {};
-        if (fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == entry.st_dev &&
-            now.st_ino == entry.st_ino)
-            unlinkat(folder, name, 0);
-    }
-}
-
-[[noreturn]] void Fail(TAtomicFileError::TKind kind, int error, const std::string& path)
-{
-    throw TAtomicFileError(kind, error, path + ": " + std::strerror(error));
-}
-
 } // namespace
 
-TAtomicFile::TAtomicFile(std::string path, mode_t mode) : FPath(std::move(path))
+std::string TAtomicFile::NextTempPath(const std::string& folder)
 {
     // The hidden name cannot take the shape of a save name (8 chars, dot, 3 chars, dot, ...),
     // so a folder count made meanwhile does not see it.
-    const std::string folder = FolderOf(FPath);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        FTempPath = folder + "/" + std::string(KTempPrefix) + std::to_string(getpid()) + "-" +
-                    std::to_string(TempCounter.fetch_add(1)) + std::string(KTempSuffix);
-        FFd = open(FTempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (FFd >= 0) {
-            // Marks the file as in use for RemoveLeftovers. Where the file system has no
-            // locks the process id alone keeps a running writer's file.
-            (void)flock(FFd, LOCK_EX | LOCK_NB);
-            return;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    const int error = errno;
-    FTempPath.clear();
-    Fail(TAtomicFileError::TKind::Create, error, FPath);
-}
-
-TAtomicFile::~TAtomicFile()
-{
-    Discard();
-}
-
-void TAtomicFile::Discard() noexcept
-{
-    if (FFd >= 0) {
-        close(FFd);
-        FFd = -1;
-    }
-    if (!FTempPath.empty()) {
-        unlink(FTempPath.c_str());
-        FTempPath.clear();
-    }
-}
-
-void TAtomicFile::Write(const void* data, std::size_t size)
-{
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t written = ::write(FFd, bytes, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            Fail(TAtomicFileError::TKind::Write, written < 0 ? errno : ENOSPC, FPath);
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-}
-
-void TAtomicFile::Write(const iovec* buffers, int count)
-{
-    std::vector<iovec> rest(buffers, buffers + count);
-    std::size_t first = 0;
-    while (first < rest.size()) {
-        // An empty buffer stores nothing; handed to writev alone it would read as a short write.
-        if (rest[first].iov_len == 0) {
-            ++first;
-            continue;
-        }
-        const int batch = static_cast<int>(std::min<std::size_t>(rest.size() - first, IOV_MAX));
-        ssize_t written = ::writev(FFd, rest.data() + first, batch);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            Fail(TAtomicFileError::TKind::Write, written < 0 ? errno : ENOSPC, FPath);
-        // Skip what was stored; a short write leaves the rest of a buffer for the next round.
-        auto left = static_cast<std::size_t>(written);
-        while (first < rest.size() && left >= rest[first].iov_len) {
-            left -= rest[first].iov_len;
-            ++first;
-        }
-        if (left > 0) {
-            rest[first].iov_base = static_cast<std::uint8_t*>(rest[first].iov_base) + left;
-            rest[first].iov_len -= left;
-        }
-    }
-}
-
-void TAtomicFile::SetMode(mode_t mode)
-{
-    if (fchmod(FFd, mode) != 0)
-        Fail(TAtomicFileError::TKind::Write, errno, FPath);
-}
-
-void TAtomicFile::Flush()
-{
-    if (fdatasync(FFd) != 0)
-        Fail(TAtomicFileError::TKind::Write, errno, FPath);
-}
-
-void TAtomicFile::Commit()
-{
-    if (FFd < 0)
-        Fail(TAtomicFileError::TKind::Write, EBADF, FPath);
-    if (close(FFd) != 0) {
-        FFd = -1;
-        const int error = errno;
-        Discard();
-        Fail(TAtomicFileError::TKind::Write, error, FPath);
-    }
-    FFd = -1;
-    if (rename(FTempPath.c_str(), FPath.c_str()) != 0) {
-        const int error = errno;
-        Discard();
-        Fail(TAtomicFileError::TKind::Create, error, FPath);
-    }
-    FTempPath.clear();
-}
-
-void TAtomicFile::Commit(TDiskFlusher& flusher)
-{
-    // A descriptor of its own for the flusher: the close in Commit() still reports what the
-    // file system only tells at close.
-    const int kept = FFd >= 0 ? fcntl(FFd, F_DUPFD_CLOEXEC, 0) : -1;
-    try {
-        Commit();
-    } catch (...) {
-        if (kept >= 0)
-            close(kept);
-        throw;
-    }
-    if (kept >= 0)
-        flusher.Flush(kept, FPath);
+    return folder + "/" + std::string(KTempPrefix) + std::to_string(TProcess::Id()) + "-" +
+           std::to_string(TempCounter.fetch_add(1)) + std::string(KTempSuffix);
 }
 
 std::string TAtomicFile::FolderOf(const std::string& path)
@@ -248,15 +63,4 @@ std::optional<pid_t> TAtomicFile::TempFileOwner(std::string_view name)
     if (!pid || *pid == 0 || !Decimal(name.substr(dash + 1), 4294967295))
         return std::nullopt;
     return static_cast<pid_t>(*pid);
-}
-
-void TAtomicFile::RemoveLeftovers(const std::string& folder)
-{
-    const std::unique_ptr<DIR, TDirCloser> dir(opendir(folder.c_str()));
-    if (!dir)
-        return;
-    while (const dirent* entry = readdir(dir.get())) {
-        if (const auto owner = TempFileOwner(entry->d_name))
-            RemoveIfLeftOver(dirfd(dir.get()), entry->d_name, *owner);
-    }
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "TIoVec.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
-#include <sys/uio.h>
 
 // A file that appears under its name only when it is complete. The bytes go to a hidden
 // temporary file in the same folder, which Commit() renames over the final name; a file that
@@ -63,6 +64,8 @@ public:
     static void RemoveLeftovers(const std::string& folder);
 
 private:
+    // A fresh name for the temporary file in folder: ours, in the shape TempFileOwner reads.
+    static std::string NextTempPath(const std::string& folder);
     void Discard() noexcept;
 
     std::string FPath;

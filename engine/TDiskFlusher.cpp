@@ -1,16 +1,15 @@
 #include "TDiskFlusher.h"
 
 #include "TAtomicFile.h"
+#include "TFileSystem.h"
+#include "TProcess.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <pthread.h>
 #include <set>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -36,12 +35,12 @@ TDiskFlusher& TDiskFlusher::Shared()
     // Kept to the end of the process and never destroyed, so that no exit handler and no child
     // of a fork ever waits for its thread; a normal exit finishes its queue.
     static TDiskFlusher* const shared = [] {
-        auto* flusher = new TDiskFlusher(::fdatasync, ::fsync, 64);
+        auto* flusher = new TDiskFlusher(TFileSystem::SyncData, TFileSystem::SyncAll, 64);
         GShared = flusher;
         std::atexit(DrainShared);
         // Not every allocator is safe across a fork while another thread allocates (the
         // sanitizers' is not): a fork waits until this thread is idle.
-        pthread_atfork(BeforeFork, AfterFork, AfterFork);
+        TProcess::WatchFork(BeforeFork, AfterFork, AfterFork);
         return flusher;
     }();
     return *shared;
@@ -49,7 +48,7 @@ TDiskFlusher& TDiskFlusher::Shared()
 
 void TDiskFlusher::BeforeFork() noexcept
 {
-    if (!GShared || getpid() != GShared->FOwner)
+    if (!GShared || TProcess::Id() != GShared->FOwner)
         return;
     std::unique_lock lock(GShared->FMutex);
     GShared->FIdle.wait(lock, [] {
@@ -70,7 +69,7 @@ void TDiskFlusher::AfterFork() noexcept
 }
 
 TDiskFlusher::TDiskFlusher(TSync syncData, TSync syncFolder, std::size_t maxQueued)
-    : FSyncData(syncData), FSyncFolder(syncFolder), FMaxQueued(maxQueued), FOwner(getpid())
+    : FSyncData(syncData), FSyncFolder(syncFolder), FMaxQueued(maxQueued), FOwner(TProcess::Id())
 {
 }
 
@@ -81,7 +80,7 @@ TDiskFlusher::~TDiskFlusher()
         FStopping = true;
     }
     FWake.notify_all();
-    if (FThread.joinable() && getpid() == FOwner)
+    if (FThread.joinable() && TProcess::Id() == FOwner)
         FThread.join();
     // Anything left (a flusher whose thread never started) is done here.
     Sync(FQueue);
@@ -93,7 +92,7 @@ void TDiskFlusher::Flush(int fd, std::string path) noexcept
     bool queued = false;
     try {
         const std::lock_guard lock(FMutex);
-        if (getpid() == FOwner && !FStopping && FQueue.size() < FMaxQueued) {
+        if (TProcess::Id() == FOwner && !FStopping && FQueue.size() < FMaxQueued) {
             if (!FThread.joinable())
                 FThread = std::thread([this] { Run(); });
             FQueue.push_back({fd, path});
@@ -113,7 +112,7 @@ void TDiskFlusher::Flush(int fd, std::string path) noexcept
 void TDiskFlusher::Drain()
 {
     std::unique_lock lock(FMutex);
-    if (getpid() != FOwner)
+    if (TProcess::Id() != FOwner)
         return;
     FIdle.wait(lock, [this] { return FQueue.empty() && !FBusy; });
 }
@@ -161,15 +160,11 @@ void TDiskFlusher::SyncFile(int fd, const std::string& path) const noexcept
 {
     if (FSyncData(fd) != 0)
         Tell(path, errno);
-    close(fd);
+    TFileSystem::Close(fd);
 }
 
 void TDiskFlusher::SyncFolder(const std::string& folder) const noexcept
 {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    if (FSyncFolder(fd) != 0)
-        Tell(folder, errno);
-    close(fd);
+    if (const int error = TFileSystem::SyncFolder(folder, FSyncFolder))
+        Tell(folder, error);
 }

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <mutex>
 #include <string>
-#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -60,7 +59,7 @@ private:
     const TSync FSyncData;
     const TSync FSyncFolder;
     const std::size_t FMaxQueued;
-    const pid_t FOwner;
+    const int FOwner;
     std::mutex FMutex;
     std::condition_variable FWake;
     std::condition_variable FIdle;

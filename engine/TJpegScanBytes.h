@@ -1,11 +1,11 @@
 #pragma once
 
+#include "TIoVec.h"
 #include "TJpegBitString.h"
 #include "TJpegStream.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <sys/uio.h>
 #include <vector>
 
 // The bytes of a stream kept as blocks, by index, and the bits its scan codes: inside the

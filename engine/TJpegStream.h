@@ -1,9 +1,10 @@
 #pragma once
 
+#include "TIoVec.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <sys/uio.h>
 #include <vector>
 
 // The bytes of one encoded stream, kept as a list of blocks so that a growing stream is never

@@ -4,6 +4,7 @@
 #include "TContentHash.h"
 #include "TCursorBlender.h"
 #include "TExecutablePaths.h"
+#include "TFileSystem.h"
 #include "TInputAttachGuard.h"
 #include "TKaptorError.h"
 #include "TPictureWriter.h"
@@ -13,14 +14,10 @@
 #include "TSettingsTable.h"
 #include "TTextWriter.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <dirent.h>
 #include <limits>
 #include <memory>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -35,30 +32,22 @@ constexpr std::int32_t KLastCount = std::numeric_limits<std::int32_t>::max();
 // a link to a folder included, counts as taken, since the save's rename would replace the link.
 bool NameIsTaken(const std::string& path)
 {
-    struct stat info = {};
-    if (lstat(path.c_str(), &info) != 0)
-        return false;
-    return !S_ISDIR(info.st_mode);
+    return TFileSystem::EntryOf(path) == TFileSystem::TEntry::Other;
 }
 
 // A save folder that Kaptor makes holds what was copied, passwords and private notes among it:
 // it is the user's alone.
-constexpr mode_t KSaveFolderMode = 0700;
+constexpr unsigned KSaveFolderMode = 0700;
 
 // Makes the folder (mode) and every missing folder above it (parents). The result is not
 // looked at: what uses the folder reports it when it is not there.
-void MakeFolderAndParents(const std::string& folder, mode_t mode, mode_t parents)
+void MakeFolderAndParents(const std::string& folder, unsigned mode, unsigned parents)
 {
     for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
          slash = folder.find('/', slash + 1))
-        (void)mkdir(folder.substr(0, slash).c_str(), parents);
-    (void)mkdir(folder.c_str(), mode);
+        (void)TFileSystem::MakeFolder(folder.substr(0, slash), parents);
+    (void)TFileSystem::MakeFolder(folder, mode);
 }
-
-struct TDirCloser
-{
-    void operator()(DIR* dir) const { closedir(dir); }
-};
 
 } // namespace
 
@@ -90,19 +79,19 @@ void TKaptorEngine::EnsureSaveFolder()
 {
     // Silent by design: a folder that cannot be had falls back to the default one, and a save
     // into a folder that still does not exist reports itself when it fails.
-    if (chdir(FSettings.SaveFileDir.c_str()) == 0)
+    if (TFileSystem::EnterFolder(FSettings.SaveFileDir))
         return;
-    if (mkdir(FSettings.SaveFileDir.c_str(), KSaveFolderMode) != 0) {
+    if (!TFileSystem::MakeFolder(FSettings.SaveFileDir, KSaveFolderMode)) {
         const std::string defaultFolder = DefaultSaveFolder();
         // Beside the executable the folder above is the executable's own; the user's pictures
         // folder may not be there yet, and is made as such folders are.
         if (!Paths().Places().SaveFolderBeside)
             MakeFolderAndParents(defaultFolder, KSaveFolderMode, 0777);
         else
-            (void)mkdir(defaultFolder.c_str(), KSaveFolderMode);
+            (void)TFileSystem::MakeFolder(defaultFolder, KSaveFolderMode);
         FSettings.SaveFileDir = defaultFolder;
     }
-    if (chdir(FSettings.SaveFileDir.c_str()) != 0) {
+    if (!TFileSystem::EnterFolder(FSettings.SaveFileDir)) {
         // The default folder could not be made either; the first save names the problem.
     }
 }
@@ -178,10 +167,9 @@ void TKaptorEngine::NextSaveFileName(TSaveFileKind kind)
 {
     // A save folder removed while the tool runs (by the user, a cleaner) is made again, one
     // level as at start; else every save would fail until the user made it by hand.
-    struct stat folder = {};
-    if (!FSettings.SaveFileDir.empty() && lstat(FSettings.SaveFileDir.c_str(), &folder) != 0 &&
-        errno == ENOENT)
-        (void)mkdir(FSettings.SaveFileDir.c_str(), KSaveFolderMode);
+    if (!FSettings.SaveFileDir.empty() &&
+        TFileSystem::EntryOf(FSettings.SaveFileDir) == TFileSystem::TEntry::None)
+        (void)TFileSystem::MakeFolder(FSettings.SaveFileDir, KSaveFolderMode);
     // The counter is one past the last number tried, so the highest number it can still hand
     // out is one below its own limit; past that the search stops instead of wrapping round.
     do {
@@ -194,12 +182,8 @@ void TKaptorEngine::NextSaveFileName(TSaveFileKind kind)
 
 void TKaptorEngine::CountSavedFiles()
 {
-    const std::unique_ptr<DIR, TDirCloser> dir(
-        opendir(WithSeparator(FSettings.SaveFileDir).c_str()));
-    if (!dir)
-        return;
-    while (const dirent* entry = readdir(dir.get())) {
-        if (FSaveCount < KLastCount && TSaveNamePattern::Matches(entry->d_name))
+    for (const std::string& name : TFileSystem::Names(WithSeparator(FSettings.SaveFileDir))) {
+        if (FSaveCount < KLastCount && TSaveNamePattern::Matches(name))
             ++FSaveCount;
     }
 }

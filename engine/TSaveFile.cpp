@@ -1,22 +1,17 @@
 #include "TSaveFile.h"
 
 #include "TDiskFlusher.h"
+#include "TFileSystem.h"
 #include "TKaptorError.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 TSaveFile::TSaveFile(std::string path, mode_t mode) : FPath(std::move(path))
 {
     // The rename at the end would put the file in place of a read-only one, which creating the
     // file under its own name would not have been allowed to change; a folder of that name is
     // refused here too, so nothing is written for either.
-    struct stat status
-    {
-    };
-    if (stat(FPath.c_str(), &status) == 0 &&
-        (S_ISDIR(status.st_mode) || faccessat(AT_FDCWD, FPath.c_str(), W_OK, AT_EACCESS) != 0))
+    const TFileSystem::TEntry entry = TFileSystem::TargetOf(FPath);
+    if (entry == TFileSystem::TEntry::Folder ||
+        (entry == TFileSystem::TEntry::Other && !TFileSystem::MayWrite(FPath)))
         throw TKaptorError(CreateMessage(FPath));
     try {
         FFile.emplace(FPath, mode);

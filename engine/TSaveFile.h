@@ -2,11 +2,11 @@
 
 #include "TAtomicFile.h"
 #include "TAtomicFileError.h"
+#include "TIoVec.h"
 
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <sys/uio.h>
 
 // One file of the picture and text writers. The bytes go through TAtomicFile, so the file shows
 // up under its name only once it is complete; failures leave as TKaptorError with the user's

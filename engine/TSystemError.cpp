@@ -1,6 +1,6 @@
 #include "TSystemError.h"
 
-#include <cstring>
+#include "TProcess.h"
 
 namespace {
 
@@ -29,10 +29,7 @@ TSystemError TSystemError::FromErrno(int error)
 {
     if (error == 0)
         return WithoutCode();
-    // The GNU strerror_r: thread-safe, and it returns the text (in buffer or a static string).
-    char buffer[256] = {};
-    const char* text = strerror_r(error, buffer, sizeof buffer);
-    return TSystemError(WithCode("OS", error, text), error);
+    return TSystemError(WithCode("OS", error, TProcess::ErrorText(error)), error);
 }
 
 TSystemError TSystemError::WithoutCode()

@@ -1,9 +1,9 @@
 #include "TTextWriter.h"
 
+#include "TIoVec.h"
 #include "TSaveFile.h"
 
 #include <cstddef>
-#include <sys/uio.h>
 
 namespace {
 

@@ -1,9 +1,8 @@
 #include "TWorkerPool.h"
 
+#include "TProcess.h"
+
 #include <algorithm>
-#include <pthread.h>
-#include <sched.h>
-#include <unistd.h>
 
 namespace {
 
@@ -11,7 +10,7 @@ namespace {
 // thread of a process whose other threads may have held locks (the allocator's among them,
 // for some allocators) at the fork; a thread of the child can wait on them for ever.
 std::atomic<bool> GForkedChild{false};
-const bool GForkWatched = pthread_atfork(nullptr, nullptr, [] { GForkedChild = true; }) == 0;
+const bool GForkWatched = TProcess::WatchFork(nullptr, nullptr, [] { GForkedChild = true; });
 
 // Set while this thread runs a task of a batch (of any pool).
 thread_local bool GInTask = false;
@@ -25,25 +24,21 @@ TWorkerPool& TWorkerPool::Shared()
     // whose wake-up and join would wait there for ever, so no exit handler may destroy them;
     // the end of the process takes the workers with it. The child's own pool joins the list.
     static auto* const pools = new std::vector<std::unique_ptr<TWorkerPool>>;
-    static pid_t owner = 0;
+    static int owner = 0;
 
     const std::lock_guard lock(guard);
-    if (pools->empty() || owner != getpid()) {
+    if (pools->empty() || owner != TProcess::Id()) {
         // A child made by fork runs its batches on the calling thread alone.
         const bool child = GForkedChild || !GForkWatched;
         pools->push_back(std::make_unique<TWorkerPool>(child ? 0 : Processors() - 1));
-        owner = getpid();
+        owner = TProcess::Id();
     }
     return *pools->back();
 }
 
 std::size_t TWorkerPool::Processors()
 {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<std::size_t>(CPU_COUNT(&set));
-    return std::max(1u, std::thread::hardware_concurrency());
+    return TProcess::Processors();
 }
 
 TWorkerPool::TWorkerPool(std::size_t workers)

@@ -1,0 +1,4 @@
+#pragma once
+
+// Buffers written in one call: POSIX's own struct iovec.
+#include <sys/uio.h>
