@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TRect.h"
-
 #include <optional>
+
+#include "TRect.h"
 
 // Port: the window the user works in.
 class IActiveWindow
