@@ -1,8 +1,8 @@
 #pragma once
 
-#include <optional>
-
 #include "TRect.h"
+
+#include <optional>
 
 // Port: the window the user works in.
 class IActiveWindow

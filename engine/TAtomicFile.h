@@ -42,6 +42,10 @@ public:
     // Closes the temporary file and renames it over the final name; throws (Create) when it
     // cannot be put there, for example because a folder of that name stands in the way.
     void Commit();
+    // Commit() over an existing file that keeps the replaced file's own security and attributes
+    // where the system can carry them over (ReplaceFileW on Windows; a rename elsewhere, after
+    // which the caller gives the mode back itself).
+    void CommitReplacing();
     // Commit(), then the flusher brings the file's data and its folder entry onto the disk in
     // the background: the file is in place at once, and safe from a power cut moments later.
     void Commit(TDiskFlusher& flusher);

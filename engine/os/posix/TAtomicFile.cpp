@@ -184,6 +184,11 @@ void TAtomicFile::Commit()
     FTempPath.clear();
 }
 
+void TAtomicFile::CommitReplacing()
+{
+    Commit();
+}
+
 void TAtomicFile::Commit(TDiskFlusher& flusher)
 {
     // A descriptor of its own for the flusher: the close in Commit() still reports what the
