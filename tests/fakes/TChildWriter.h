@@ -7,9 +7,36 @@
 #include <stdexcept>
 #include <string>
 #include <sys/types.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#ifdef _WIN32
+// A save in the middle, in a process of its own: the child opens a TAtomicFile for path,
+// writes some bytes to it and waits, as a long save does while it runs. Kill() ends it as a
+// TerminateProcess in the middle of the save would, leaving its temporary file behind; the
+// destructor kills it too. The child is this test program started again with
+// KAPTOR_CHILD_WRITER naming the file: it does its part before main and never returns
+// (windows/TChildWriter.cpp, which keeps <windows.h> away from the tests).
+class TChildWriter
+{
+public:
+    explicit TChildWriter(const std::string& path);
+    ~TChildWriter() { Kill(); }
+    TChildWriter(const TChildWriter&) = delete;
+    TChildWriter& operator=(const TChildWriter&) = delete;
+
+    // The child's process id, also once it has ended.
+    pid_t Pid() const { return FPid; }
+    // Ends the child at once and waits for it, so that its process id runs no process.
+    void Kill();
+
+private:
+    pid_t FPid = -1;
+    void* FProcess = nullptr;
+};
+#else
 // A save in the middle, in a process of its own: the child opens a TAtomicFile for path,
 // writes some bytes to it and waits, as a long save does while it runs. Kill() ends it as a
 // SIGKILL in the middle of the save would, leaving its temporary file behind; the destructor
@@ -73,3 +100,4 @@ private:
     pid_t FPid = -1;
     bool FRunning = false;
 };
+#endif

@@ -1,23 +1,38 @@
 #pragma once
 
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <stdlib.h>
 #include <string>
-#include <sys/stat.h>
 
-// A private folder under $TMPDIR (else /tmp), removed with everything in it at the end, so
-// tests running in parallel never meet.
+// A private folder under $TMPDIR (else /tmp; the user's temporary folder on Windows), removed
+// with everything in it at the end, so tests running in parallel never meet.
 class TTempFolder
 {
 public:
     TTempFolder()
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/kaptor-test-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed for " + pattern);
-        FPath = pattern;
+#ifdef _WIN32
+        std::string base = std::filesystem::temp_directory_path().generic_string();
+        while (base.size() > 3 && base.back() == '/')
+            base.pop_back();
+#else
+        const char* variable = std::getenv("TMPDIR");
+        const std::string base = variable && *variable ? variable : "/tmp";
+#endif
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && FPath.empty(); ++attempt) {
+            std::string candidate = base + "/kaptor-test-" + std::to_string(random());
+            std::error_code error;
+            // Made private to us, as mkdtemp would.
+            if (std::filesystem::create_directory(candidate, error)) {
+                std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, error);
+                FPath = std::move(candidate);
+            }
+        }
+        if (FPath.empty())
+            throw std::runtime_error("no temporary folder under " + base);
     }
     ~TTempFolder()
     {
@@ -26,16 +41,23 @@ public:
         for (auto it = std::filesystem::recursive_directory_iterator(FPath, ignored);
              it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
             if (it->is_directory(ignored) && !it->is_symlink(ignored))
-                chmod(it->path().c_str(), 0700);
+                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                             ignored);
         }
-        chmod(FPath.c_str(), 0700);
+        std::filesystem::permissions(FPath, std::filesystem::perms::owner_all, ignored);
         std::filesystem::remove_all(FPath, ignored);
     }
     TTempFolder(const TTempFolder&) = delete;
     TTempFolder& operator=(const TTempFolder&) = delete;
 
-    const std::string& Path() const { return FPath; }
-    std::string operator/(const std::string& name) const { return FPath + "/" + name; }
+    const std::string& Path() const
+    {
+        return FPath;
+    }
+    std::string operator/(const std::string& name) const
+    {
+        return FPath + "/" + name;
+    }
 
 private:
     std::string FPath;

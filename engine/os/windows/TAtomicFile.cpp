@@ -42,10 +42,27 @@ int DescriptorOf(HANDLE handle)
     return fd;
 }
 
-// Removes the file of that name in folder when no process holds it open: our writers hold
-// theirs without sharing deletion, so asking for the right to delete it fails while one runs.
-void RemoveIfLeftOver(const std::wstring& path)
+// The process runs, ours or another user's (whom we may not ask about).
+bool ProcessRuns(DWORD pid)
 {
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (process == nullptr)
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool runs = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return runs;
+}
+
+// Removes the file at path when no process holds it open and its process is gone: our writers
+// hold theirs without sharing deletion, so asking for the right to delete it fails while one
+// runs. The process id covers what the handle cannot: a file system that ignores the sharing
+// (a network share from another system).
+void RemoveIfLeftOver(const std::wstring& path, pid_t owner)
+{
+    if (owner != static_cast<pid_t>(GetCurrentProcessId()) &&
+        ProcessRuns(static_cast<DWORD>(owner)))
+        return;
     const HANDLE file = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -188,6 +205,11 @@ void TAtomicFile::CommitReplacing()
 
 void TAtomicFile::Commit(TDiskFlusher& flusher)
 {
+    // Windows replaces no file that a handle holds open, and the flusher may still hold the
+    // one under our name: it lets go of its files first. Numbered saves never replace a file,
+    // so only a save over an existing one waits for the disk.
+    if (GetFileAttributesW(TWin32::Wide(FPath).c_str()) != INVALID_FILE_ATTRIBUTES)
+        flusher.Drain();
     Commit();
     // Our own handle kept the file from being renamed; the flusher gets one of the file in
     // place, which may write (FlushFileBuffers asks for that).
@@ -210,8 +232,8 @@ void TAtomicFile::RemoveLeftovers(const std::string& folder)
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {
-        if (TempFileOwner(TWin32::Narrow(found.cFileName)))
-            RemoveIfLeftOver(base + found.cFileName);
+        if (const auto owner = TempFileOwner(TWin32::Narrow(found.cFileName)))
+            RemoveIfLeftOver(base + found.cFileName, *owner);
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }

@@ -363,7 +363,7 @@ TEST_F(TEngineCaptureTest, DirectModeWritesTheFileInTheChosenFormat)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        std::filesystem::remove_all(Backup());
+        RemoveBackup();
         std::filesystem::create_directory(Backup());
         FEngine.SetSaveCount(0);
         FPorts.FSound.FPlayed.clear();
@@ -402,7 +402,7 @@ TEST_F(TEngineCaptureTest, AJpegFileIsTheSameWithAndWithoutColorMode)
         FPorts.FScreen.FFormat = screen;
         std::string files[2];
         for (const bool colorMode : {false, true}) {
-            std::filesystem::remove_all(Backup());
+            RemoveBackup();
             std::filesystem::create_directory(Backup());
             FEngine.SetSaveCount(0);
             FEngine.Settings().ColorMode = colorMode;
@@ -423,7 +423,7 @@ TEST_F(TEngineCaptureTest, AScreenSizedJpegIsTheFileOfThePlainEncode)
     FEngine.Settings().SaveFileType = 0;
     for (const bool colorMode : {false, true}) {
         SCOPED_TRACE(colorMode ? "ColorMode on" : "ColorMode off");
-        std::filesystem::remove_all(Backup());
+        RemoveBackup();
         std::filesystem::create_directory(Backup());
         FEngine.SetSaveCount(0);
         FPorts.FClipboard.FWritten.clear();
@@ -480,7 +480,7 @@ TEST_F(TEngineCaptureTest, LinkedModeSavesTheClipboardCopyNestedAndSoundsTwice)
 
     for (const bool pictureSave : {true, false}) {
         SCOPED_TRACE(pictureSave ? "PictureSave on" : "PictureSave off");
-        std::filesystem::remove_all(Backup());
+        RemoveBackup();
         std::filesystem::create_directory(Backup());
         FEngine.SetSaveCount(0);
         FPorts.FSound.FPlayed.clear();

@@ -136,7 +136,7 @@ TEST_F(TEngineClipboardTest, ContentAndSettingsDecideWhatIsSaved)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        std::filesystem::remove_all(Backup());
+        RemoveBackup();
         std::filesystem::create_directory(Backup());
         FEngine.SetSaveCount(0);
         FPorts.FSound.FPlayed.clear();
@@ -487,12 +487,12 @@ TEST_F(TEngineClipboardTest, AManagerTakingOverTheSavedCopyIsNoChangeButACopyMad
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        std::filesystem::remove_all(Backup());
+        RemoveBackup();
         std::filesystem::create_directory(Backup());
         FEngine.SetSaveCount(0);
         FPorts.FSound.FPlayed.clear();
         FEngine.ClipboardChanged({.HasText = true, .Text = "reset"});
-        std::filesystem::remove_all(Backup());
+        RemoveBackup();
         std::filesystem::create_directory(Backup());
         FPorts.FSound.FPlayed.clear();
         for (const TChange& change : c.Changes) {

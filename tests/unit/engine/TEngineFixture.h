@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TDiskFlusher.h"
 #include "TFakePorts.h"
 #include "TTempFolder.h"
 #include "TTestEngine.h"
@@ -43,6 +44,31 @@ protected:
     }
 
     std::string Backup() const { return FTemp / "Backup"; }
+    // Removes the save folder with all in it. Windows refuses to remove the working directory,
+    // where EnsureSaveFolder puts us, or a folder with files still open (the flusher's), so the
+    // test's own folder becomes the working one and the flusher lets go first.
+    void RemoveBackup() const
+    {
+        TDiskFlusher::Shared().Drain();
+        std::filesystem::current_path(FTemp.Path());
+        std::filesystem::remove_all(Backup());
+    }
+    // A symbolic link at path to target; false where the system gives us none (Windows
+    // without the right to make links, Wine), and the test then leaves the case out.
+    static bool MakeLink(const std::string& target, const std::string& path, bool folder = false)
+    {
+        std::error_code error;
+        if (folder)
+            std::filesystem::create_directory_symlink(target, path, error);
+        else
+            std::filesystem::create_symlink(target, path, error);
+#ifdef _WIN32
+        return !error;
+#else
+        EXPECT_FALSE(error) << path;
+        return true;
+#endif
+    }
 
     static std::string ReadFile(const std::string& path)
     {

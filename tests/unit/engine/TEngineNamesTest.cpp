@@ -120,7 +120,7 @@ TEST_F(TEngineNamesTest, EachKindTestsOnlyItsOwnExtension)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Existing) + " -> " + c.Expected);
-        std::filesystem::remove_all(Backup());
+        RemoveBackup();
         std::filesystem::create_directory(Backup());
         Touch(c.Existing);
         FEngine.SetSaveCount(0);
@@ -152,12 +152,11 @@ TEST_F(TEngineNamesTest, OnlyARealFolderUnderTheNameCountsAsFree)
             Touch(name);
         else if (entry == "folder")
             std::filesystem::create_directory(path);
-        else if (entry == "dangling link")
-            std::filesystem::create_symlink(FTemp / "nowhere", path);
-        else if (entry == "link to a file")
-            std::filesystem::create_symlink(FTemp / "target-file", path);
-        else
-            std::filesystem::create_directory_symlink(FTemp / "target-folder", path);
+        else if (!MakeLink(entry == "dangling link"    ? FTemp / "nowhere"
+                           : entry == "link to a file" ? FTemp / "target-file"
+                                                       : FTemp / "target-folder",
+                           path, entry == "link to a folder"))
+            continue;
         FEngine.SetSaveCount(0);
 
         FEngine.NextSaveFileName(TSaveFileKind::Picture);
@@ -220,10 +219,10 @@ TEST_F(TEngineNamesTest, CountSavedFilesCountsEveryEntryOfTheShapeFoldersAndLink
     Touch("notes.txt");
     Touch(".hidden1.abc.x");
     std::filesystem::create_directory(Backup() + "/20000101.003.dir");
-    std::filesystem::create_symlink(FTemp / "nowhere", Backup() + "/20000101.004.Jpg");
+    const bool linked = MakeLink(FTemp / "nowhere", Backup() + "/20000101.004.Jpg");
 
     FEngine.CountSavedFiles();
-    EXPECT_EQ(FEngine.SaveCount(), 5);
+    EXPECT_EQ(FEngine.SaveCount(), linked ? 5 : 4);
 }
 
 TEST_F(TEngineNamesTest, CountSavedFilesFindsTheRightFolderForEverySpelling)

@@ -3,6 +3,7 @@
 #include "TEngineFixture.h"
 #include "TExecutablePaths.h"
 #include "TKaptorError.h"
+#include "TPosixOnly.h"
 #include "TProfileFile.h"
 
 #include <sstream>
@@ -31,7 +32,10 @@ protected:
         return lines;
     }
 
-    std::string CurrentDirectory() const { return std::filesystem::current_path().string(); }
+    std::string CurrentDirectory() const
+    {
+        return std::filesystem::current_path().generic_string();
+    }
 };
 
 TEST_F(TEngineSettingsTest, NoSettingsFileGivesDefaultsCreatesBackupAndWritesTheDefaultLayout)
@@ -234,7 +238,7 @@ TEST_F(TEngineSettingsTest, EnsureSaveFolderKeepsOrCreatesTheFolderElseFallsBack
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        std::filesystem::remove_all(Backup());
+        RemoveBackup();
         std::filesystem::create_directory(FTemp / "pictures");
         WriteFile(FTemp / "file.txt", "x");
         const std::string stored = c.Stored.empty() ? "" : FTemp / c.Stored;
@@ -245,7 +249,11 @@ TEST_F(TEngineSettingsTest, EnsureSaveFolderKeepsOrCreatesTheFolderElseFallsBack
         const std::string expected = c.Kept ? stored : Backup();
         EXPECT_EQ(FEngine.Settings().SaveFileDir, expected);
         EXPECT_TRUE(std::filesystem::is_directory(expected));
-        EXPECT_TRUE(std::filesystem::equivalent(CurrentDirectory(), expected));
+        // (Windows' stat fails on a name that ends in a separator.)
+        std::string folder = expected;
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        EXPECT_TRUE(std::filesystem::equivalent(CurrentDirectory(), folder));
         EXPECT_EQ(std::filesystem::exists(Backup()), !c.Kept);
         EXPECT_EQ(ReadFile(FTemp / "file.txt"), "x");
     }
@@ -322,6 +330,7 @@ TEST_F(TEngineSettingsTest, EnsureSaveFolderIsSilentWhenNotEvenTheDefaultCanBeMa
     EXPECT_EQ(CurrentDirectory(), before);
 }
 
+#ifndef _WIN32
 // The folders our saves write in: the save folder, and the one the settings file is written
 // in, which for a linked settings file is that of the link's target.
 TEST_F(TEngineSettingsTest, LeftoversOfKilledSavesGoFromTheFoldersOurSavesWriteIn)
@@ -349,6 +358,10 @@ TEST_F(TEngineSettingsTest, LeftoversOfKilledSavesGoFromTheFoldersOurSavesWriteI
     EXPECT_TRUE(Entries(FTemp / "conf").empty());
     EXPECT_EQ(Entries(FTemp / "elsewhere"), elsewhere);
 }
+#else
+KAPTOR_POSIX_ONLY_F(TEngineSettingsTest, LeftoversOfKilledSavesGoFromTheFoldersOurSavesWriteIn,
+                    "the settings file is a symbolic link, which Windows gives to few users")
+#endif
 
 TEST(TExecutablePathsTest, FolderDefaultSaveFolderAndSettingsFileFollowTheExecutable)
 {

@@ -356,12 +356,14 @@ TEST_F(TInstalledEngineTest, SettingsGoToTheConfigurationFolderAndSavesToThePict
     const std::string file = Home() + "/.config/kaptor/kaptor.ini";
     EXPECT_NE(ReadFile(file).find("JpegQuality=42"), std::string::npos);
     EXPECT_NE(ReadFile(file).find("SaveFileDir=" + Home() + "/Pictures/Kaptor"), std::string::npos);
+#ifndef _WIN32
     // The configuration folders that had to be made are the user's alone.
     struct stat info = {};
     ASSERT_EQ(stat((Home() + "/.config/kaptor").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     ASSERT_EQ(stat((Home() + "/.config").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+#endif
     EXPECT_FALSE(std::filesystem::exists(FTemp / "usr"));
 
     // The next start reads them back from there.

@@ -1,5 +1,7 @@
 #include "TWorkerPool.h"
 
+#include "TPosixOnly.h"
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -7,9 +9,11 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <thread>
+#ifndef _WIN32
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 #include <vector>
 
 namespace {
@@ -159,6 +163,7 @@ TEST(WorkerPool, BatchHandedOverByATaskIsRunByThatTask)
     EXPECT_EQ(foreign, 0);
 }
 
+#ifndef _WIN32
 // A child made by fork has none of the parent's workers and starts none: the shared pool there
 // is its own, and runs every task on the calling thread.
 TEST(WorkerPool, SharedPoolOfAChildMadeByForkRunsOnTheCallingThread)
@@ -188,5 +193,9 @@ TEST(WorkerPool, SharedPoolOfAChildMadeByForkRunsOnTheCallingThread)
     EXPECT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+#else
+KAPTOR_POSIX_ONLY(WorkerPool, SharedPoolOfAChildMadeByForkRunsOnTheCallingThread,
+                  "Windows makes no copies of a running process")
+#endif
 
 } // namespace

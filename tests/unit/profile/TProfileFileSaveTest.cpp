@@ -1,8 +1,11 @@
 #include "TKaptorError.h"
+#include "TPosixOnly.h"
 #include "TProfileFile.h"
 #include "TSettingsKeys.h"
 #include "TTempFolder.h"
+#ifndef _WIN32
 #include "TUnprivileged.h"
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -13,9 +16,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -83,9 +88,11 @@ TEST_F(ProfileFileSave, MissingFileReadsDefaultsAndIsCreatedWithLfLines)
     TSettingsKeys::WriteAll(file, TSettingsKeys::Defaults());
     file.Save();
     EXPECT_EQ(Get(FPath), TSettingsKeys::DefaultBlock("\n"));
+#ifndef _WIN32
     const mode_t mask = umask(0);
     umask(mask);
     EXPECT_EQ(ModeOf(FPath), 0666 & ~mask);
+#endif
     EXPECT_EQ(Names(), std::vector<std::string>{"kaptor.ini"});
 }
 
@@ -97,7 +104,9 @@ TEST_F(ProfileFileSave, ReplacesTheWholeFileAndKeepsItsPermissions)
     file.WriteInteger("Directory", "JpegQuality", 50);
     file.Save();
     EXPECT_EQ(Get(FPath), "; mine\r\n[Directory]\r\nJpegQuality=50\r\nOther=1\r\n");
+#ifndef _WIN32
     EXPECT_EQ(ModeOf(FPath), 0640u);
+#endif
     EXPECT_EQ(Names(), std::vector<std::string>{"kaptor.ini"});
 }
 
@@ -122,7 +131,7 @@ TEST_F(ProfileFileSave, ErrorNamesThePathAsGiven)
 TEST_F(ProfileFileSave, FolderThatCannotTakeTheFileFails)
 {
     Put(FFolder + "/plain", "x");
-    ASSERT_EQ(mkdir((FFolder + "/taken.ini").c_str(), 0755), 0);
+    ASSERT_TRUE(fs::create_directory(FFolder + "/taken.ini"));
     for (const std::string& path :
          {FFolder + "/missing/kaptor.ini", FFolder + "/plain/kaptor.ini", FFolder + "/taken.ini"}) {
         SCOPED_TRACE(path);
@@ -133,6 +142,7 @@ TEST_F(ProfileFileSave, FolderThatCannotTakeTheFileFails)
     EXPECT_EQ(Names(), (std::vector<std::string>{"plain", "taken.ini"}));
 }
 
+#ifndef _WIN32
 // Writing the values a file already holds changes nothing on disk: not its bytes, not its
 // inode, and a file that could not be written is no error then.
 TEST_F(ProfileFileSave, SaveWithoutChangeLeavesTheFileAlone)
@@ -455,5 +465,28 @@ TEST_F(ProfileFileSave, OwnerOfTheOldFileIsKept)
     EXPECT_EQ(status.st_gid, 23456u);
     EXPECT_EQ(Get(FPath), "[Directory]\nJpegQuality=50\n");
 }
+#else
+KAPTOR_POSIX_ONLY_F(ProfileFileSave, SaveWithoutChangeLeavesTheFileAlone,
+                    "the file's inode, and a read-only file removed")
+KAPTOR_POSIX_ONLY_F(ProfileFileSave, UnreadableFileIsToldAndKept, "FIFOs and sparse files")
+KAPTOR_POSIX_ONLY(ProfileFileSaveUnprivileged, FolderThatTakesNoNewFileGetsTheFileWrittenInPlace,
+                  "permission bits, and a save without root's rights")
+KAPTOR_POSIX_ONLY(ProfileFileSaveUnprivileged, FilesWeMayNotWriteOrReadStayUntouchedInEitherFolder,
+                  "permission bits, and a save without root's rights")
+KAPTOR_POSIX_ONLY(ProfileFileSaveUnprivileged,
+                  LinkInAReadOnlyFolderIsWrittenThroughToItsTargetInPlace,
+                  "permission bits, and a save without root's rights")
+KAPTOR_POSIX_ONLY(ProfileFileSaveUnprivileged, InPlaceWriteThatFailsPutsTheOldBytesBack,
+                  "permission bits, and a save without root's rights")
+KAPTOR_POSIX_ONLY(ProfileFileSaveUnprivileged, StickyFolderWithAnotherUsersFileGetsItWrittenInPlace,
+                  "permission bits, and a save without root's rights")
+KAPTOR_POSIX_ONLY_F(ProfileFileSave, SymlinkIsWrittenThroughToItsTarget,
+                    "symbolic links, which Windows gives to few users")
+KAPTOR_POSIX_ONLY_F(ProfileFileSave, DanglingSymlinkCreatesItsTarget,
+                    "symbolic links, which Windows gives to few users")
+KAPTOR_POSIX_ONLY_F(ProfileFileSave, SymlinkToReadOnlyOrLoopFails,
+                    "symbolic links, which Windows gives to few users")
+KAPTOR_POSIX_ONLY_F(ProfileFileSave, OwnerOfTheOldFileIsKept, "owners and groups of files")
+#endif
 
 } // namespace

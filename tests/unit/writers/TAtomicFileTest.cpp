@@ -2,10 +2,16 @@
 
 #include "TAtomicFileError.h"
 #include "TChildWriter.h"
+#include "TPosixOnly.h"
 #include "TTempFolder.h"
-#include "TUnprivileged.h"
 #include "TWriterFiles.h"
+#ifndef _WIN32
+#include "TUnprivileged.h"
+#endif
 
+#include "TIoVec.h"
+
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -13,7 +19,6 @@
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 #include <vector>
 
@@ -104,7 +109,7 @@ TEST(AtomicFile, FailuresSayWhetherTheFileCouldBeMade)
 
     // A folder under the name: the rename fails, and the temporary file goes again.
     const std::string taken = folder / "taken";
-    ASSERT_EQ(mkdir(taken.c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(taken));
     EXPECT_EQ(KindOf([&] {
                   TAtomicFile file(taken);
                   file.Write("abc", 3);
@@ -114,6 +119,7 @@ TEST(AtomicFile, FailuresSayWhetherTheFileCouldBeMade)
     EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"taken"});
 }
 
+#ifndef _WIN32
 TEST(AtomicFile, SetModeGivesExactlyThoseBits)
 {
     TTempFolder folder;
@@ -127,6 +133,9 @@ TEST(AtomicFile, SetModeGivesExactlyThoseBits)
     ASSERT_EQ(stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
+#else
+KAPTOR_POSIX_ONLY(AtomicFile, SetModeGivesExactlyThoseBits, "Windows files have no permission bits")
+#endif
 
 TEST(AtomicFile, TempFileOwnerReadsOnlyNamesOfExactlyOurShape)
 {
@@ -210,7 +219,7 @@ TEST_F(AtomicFileLeftovers, FilesOfKilledWritersGoAndEverythingElseStays)
     Put(TempOf(getpid(), 999999));
 
     // A save of another process that still runs, one of our own under way, and a file of a
-    // process id now taken by a process that made no such file (here the first process).
+    // process id now taken by a process that made no such file (here the running writer's).
     std::set<std::string> before = Names(FFolder.Path());
     TChildWriter running(FFolder / "other.txt");
     const std::string runningFile = NewName(before);
@@ -218,15 +227,18 @@ TEST_F(AtomicFileLeftovers, FilesOfKilledWritersGoAndEverythingElseStays)
     TAtomicFile ours(FFolder / "ours.txt");
     ours.Write("mine", 4);
     const std::string oursFile = NewName(before);
-    Put(TempOf(1));
+    Put(TempOf(running.Pid(), 999999));
 
     // Our names on things that are no files we make, and files that only look like ours.
     TTempFolder outside;
     const std::string target = outside / "target";
     std::ofstream(target) << "keep";
+#ifndef _WIN32
+    // (Windows gives symbolic links to few users, and has no FIFOs.)
     ASSERT_EQ(symlink(target.c_str(), (FFolder / TempOf(killed, 5)).c_str()), 0);
-    ASSERT_EQ(mkdir((FFolder / TempOf(killed, 6)).c_str(), 0755), 0);
     ASSERT_EQ(mkfifo((FFolder / TempOf(killed, 7)).c_str(), 0644), 0);
+#endif
+    ASSERT_TRUE(std::filesystem::create_directory(FFolder / TempOf(killed, 6)));
     for (const std::string& name :
          {TempOf(killed, 8) + ".bak", TempOf(killed, 9).substr(1), std::string("20260101.001.Jpg")})
         Put(name);
@@ -249,6 +261,7 @@ TEST_F(AtomicFileLeftovers, FilesOfKilledWritersGoAndEverythingElseStays)
     EXPECT_EQ(Names(FFolder.Path()).count(runningFile), 0u);
 }
 
+#ifndef _WIN32
 // A file of another user's process that still runs stays even without its lock: we may not
 // signal that process, which is no sign that it has gone.
 TEST_F(AtomicFileLeftovers, ProcessesOfOtherUsersCountAsRunning)
@@ -278,6 +291,10 @@ TEST_F(AtomicFileLeftovers, ProcessesOfOtherUsersCountAsRunning)
 
     EXPECT_EQ(Names(FFolder.Path()), kept);
 }
+#else
+KAPTOR_POSIX_ONLY_F(AtomicFileLeftovers, ProcessesOfOtherUsersCountAsRunning,
+                    "the other user's writer is started through setuid")
+#endif
 
 // In a folder that several users write in (a shared sticky one), a file of another user is
 // never ours to remove, even for root, who could: the writer may run elsewhere, in another

@@ -4,34 +4,107 @@
 
 #include "TPicture.h"
 #include "TPictureWriter.h"
+#include "TPosixOnly.h"
 #include "TStderrCapture.h"
 #include "TTempFolder.h"
 
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <dirent.h>
+#include <cstdint>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <dirent.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
+
+// A file's identity on its disk: the inode, or Windows' file index.
+using TFileId = std::uint64_t;
+
+#ifdef _WIN32
+constexpr int KNewFileFlags = O_WRONLY | O_CREAT | O_BINARY;
+
+TFileId IdOfHandle(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!GetFileInformationByHandle(handle, &info))
+        return 0;
+    return (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+}
+
+TFileId InodeOf(int fd)
+{
+    return IdOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
+}
+
+TFileId InodeOfFolderOrFile(const std::string& path)
+{
+    const HANDLE handle =
+        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return 0;
+    const TFileId id = IdOfHandle(handle);
+    CloseHandle(handle);
+    return id;
+}
+
+int OpenDescriptors()
+{
+    DWORD count = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &count);
+    return static_cast<int>(count);
+}
+#else
+constexpr int KNewFileFlags = O_WRONLY | O_CREAT | O_CLOEXEC;
+
+TFileId InodeOf(int fd)
+{
+    struct stat status = {};
+    fstat(fd, &status);
+    return status.st_ino;
+}
+
+TFileId InodeOfFolderOrFile(const std::string& path)
+{
+    struct stat status = {};
+    stat(path.c_str(), &status);
+    return status.st_ino;
+}
+
+int OpenDescriptors()
+{
+    int count = 0;
+    DIR* dir = opendir("/proc/self/fd");
+    while (dirent* entry = readdir(dir))
+        count += entry->d_name[0] != '.';
+    closedir(dir);
+    return count;
+}
+#endif
 
 // What the flusher under test asked of the disk, by inode, and on which thread.
 struct TRecord
 {
     std::mutex Mutex;
     std::condition_variable Changed;
-    std::multiset<ino_t> Files;
-    std::multiset<ino_t> Folders;
-    std::map<ino_t, std::thread::id> Threads;
+    std::multiset<TFileId> Files;
+    std::multiset<TFileId> Folders;
+    std::map<TFileId, std::thread::id> Threads;
     bool Hold = false; // syncs wait while set
     int Waiting = 0;
     int FailWith = 0;
@@ -52,13 +125,6 @@ struct TRecord
         FailWith = 0;
     }
 };
-
-ino_t InodeOf(int fd)
-{
-    struct stat status = {};
-    fstat(fd, &status);
-    return status.st_ino;
-}
 
 int RecordFile(int fd)
 {
@@ -85,16 +151,6 @@ int RecordFolder(int fd)
     return 0;
 }
 
-int OpenDescriptors()
-{
-    int count = 0;
-    DIR* dir = opendir("/proc/self/fd");
-    while (dirent* entry = readdir(dir))
-        count += entry->d_name[0] != '.';
-    closedir(dir);
-    return count;
-}
-
 class DiskFlusher : public ::testing::Test
 {
 protected:
@@ -102,20 +158,16 @@ protected:
     ~DiskFlusher() override { TRecord::Get().Reset(); }
 
     // A file in folder (made when missing), open for the flusher to take; its inode.
-    std::pair<int, ino_t> NewFile(const std::string& folder, const std::string& name)
+    std::pair<int, TFileId> NewFile(const std::string& folder, const std::string& name)
     {
-        mkdir(folder.c_str(), 0700);
+        std::error_code ignored;
+        std::filesystem::create_directory(folder, ignored);
         const std::string path = folder + "/" + name;
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const int fd = open(path.c_str(), KNewFileFlags, 0600);
         EXPECT_GE(fd, 0) << path;
         return {fd, InodeOf(fd)};
     }
-    static ino_t InodeOfPath(const std::string& path)
-    {
-        struct stat status = {};
-        stat(path.c_str(), &status);
-        return status.st_ino;
-    }
+    static TFileId InodeOfPath(const std::string& path) { return InodeOfFolderOrFile(path); }
 
     TTempFolder FFolder;
 };
@@ -123,8 +175,8 @@ protected:
 TEST_F(DiskFlusher, EveryFileAndEachOfItsFoldersReachTheDiskAndNoDescriptorIsKept)
 {
     const int before = OpenDescriptors();
-    std::multiset<ino_t> files;
-    std::set<ino_t> folders;
+    std::multiset<TFileId> files;
+    std::set<TFileId> folders;
     {
         TDiskFlusher flusher(RecordFile, RecordFolder, 64);
         for (int i = 0; i < 30; ++i) {
@@ -139,10 +191,16 @@ TEST_F(DiskFlusher, EveryFileAndEachOfItsFoldersReachTheDiskAndNoDescriptorIsKep
         flusher.Drain();
         const std::lock_guard lock(TRecord::Get().Mutex);
         EXPECT_EQ(TRecord::Get().Files, files);
+#ifdef _WIN32
+        // NTFS journals its folders' entries: there is no folder to flush.
+        EXPECT_TRUE(TRecord::Get().Folders.empty());
+        (void)folders;
+#else
         // Each folder at least once, and never more often than its files.
-        EXPECT_EQ(std::set<ino_t>(TRecord::Get().Folders.begin(), TRecord::Get().Folders.end()),
+        EXPECT_EQ(std::set<TFileId>(TRecord::Get().Folders.begin(), TRecord::Get().Folders.end()),
                   folders);
         EXPECT_LE(TRecord::Get().Folders.size(), files.size());
+#endif
     }
     EXPECT_EQ(OpenDescriptors(), before);
 }
@@ -156,7 +214,7 @@ TEST_F(DiskFlusher, AFloodBeyondTheQueueIsFlushedOnTheCallingThreadAndNothingIsL
     }
     TDiskFlusher flusher(RecordFile, RecordFolder, 2);
     // The first file is taken by the thread and held there; the next two wait in the queue.
-    std::vector<ino_t> inodes;
+    std::vector<TFileId> inodes;
     for (int i = 0; i < 3; ++i) {
         const auto [fd, inode] = NewFile(FFolder.Path(), std::to_string(i));
         inodes.push_back(inode);
@@ -179,7 +237,7 @@ TEST_F(DiskFlusher, AFloodBeyondTheQueueIsFlushedOnTheCallingThreadAndNothingIsL
     release.join();
     flusher.Drain();
     const std::lock_guard lock(r.Mutex);
-    EXPECT_EQ(r.Files, std::multiset<ino_t>(inodes.begin(), inodes.end()));
+    EXPECT_EQ(r.Files, std::multiset<TFileId>(inodes.begin(), inodes.end()));
     EXPECT_EQ(r.Threads.at(inodes[3]), std::this_thread::get_id());
     EXPECT_NE(r.Threads.at(inodes[0]), std::this_thread::get_id());
 }
@@ -211,6 +269,7 @@ TEST_F(DiskFlusher, ASaveHandsItsFileToTheSharedFlusherAndKeepsNoDescriptor)
     EXPECT_EQ(OpenDescriptors(), before);
 }
 
+#ifndef _WIN32
 TEST_F(DiskFlusher, AChildMadeByForkSavesWithoutItsParentsThread)
 {
     // The parent's thread is started and busy-free before the fork.
@@ -231,5 +290,9 @@ TEST_F(DiskFlusher, AChildMadeByForkSavesWithoutItsParentsThread)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_GT(InodeOfPath(FFolder / "child.Bmp"), 0u);
 }
+#else
+KAPTOR_POSIX_ONLY_F(DiskFlusher, AChildMadeByForkSavesWithoutItsParentsThread,
+                    "Windows makes no copies of a running process")
+#endif
 
 } // namespace

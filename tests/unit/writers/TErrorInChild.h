@@ -5,9 +5,11 @@
 #include <csignal>
 #include <functional>
 #include <string>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 // The message of the error a save raises, or "" when it raises none; run in this process, or
 // in a child whose limits a test changes without touching its own.
@@ -24,6 +26,7 @@ public:
         return "";
     }
 
+#ifndef _WIN32
     // Runs save in a child process after prepare (which changes what the process may do) and
     // gives the message of the error raised there. The child ends by an alarm should the save
     // never end.
@@ -70,4 +73,5 @@ public:
             },
             save);
     }
+#endif
 };

@@ -4,6 +4,7 @@
 #include "TKaptorError.h"
 #include "TPicture.h"
 #include "TPictureWriter.h"
+#include "TPosixOnly.h"
 #include "TTempFolder.h"
 #include "TTestPictures.h"
 #include "TTopDownRows.h"
@@ -17,9 +18,6 @@
 #include <jpeglib.h>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -219,6 +217,7 @@ TEST_F(JpegBands, PictureTooLargeForJpegFailsWithTheLibrarysCode)
     EXPECT_TRUE(Names(folder.Path()).empty());
 }
 
+#ifndef _WIN32
 // A write that fails half way (a file size limit, in a child process, which makes a worker
 // pool of its own) gives the write message and leaves no file.
 TEST_F(JpegBands, WriteFailureLeavesNoFile)
@@ -234,6 +233,10 @@ TEST_F(JpegBands, WriteFailureLeavesNoFile)
     EXPECT_EQ(message, "ストリームへの書き込みエラー");
     EXPECT_TRUE(Names(folder.Path()).empty());
 }
+#else
+KAPTOR_POSIX_ONLY(JpegBands, WriteFailureLeavesNoFile,
+                  "the failing write comes from a file size limit (RLIMIT_FSIZE)")
+#endif
 
 TEST(JpegBanding, ChoosesBandsForLargePicturesOnSeveralProcessors)
 {

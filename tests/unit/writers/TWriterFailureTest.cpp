@@ -3,20 +3,24 @@
 #include "TKaptorError.h"
 #include "TPicture.h"
 #include "TPictureWriter.h"
+#include "TPosixOnly.h"
 #include "TTempFolder.h"
 #include "TTextWriter.h"
 #include "TWriterFiles.h"
 
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 namespace {
 
@@ -73,6 +77,7 @@ std::string ErrorOf(const std::function<void()>& save)
     return TErrorInChild::ErrorOf(save);
 }
 
+#ifndef _WIN32
 std::string ErrorInChild(const std::function<bool()>& prepare, const std::function<void()>& save)
 {
     return TErrorInChild::Run(prepare, save);
@@ -92,6 +97,7 @@ std::string ErrorWithoutPrivileges(const std::function<void()>& save)
         return ErrorOf(save);
     return ErrorInChild([] { return setgid(Nobody) == 0 && setuid(Nobody) == 0; }, save);
 }
+#endif
 
 class WriterFailure : public ::testing::Test
 {
@@ -113,7 +119,7 @@ TEST_F(WriterFailure, FolderUnderTheNameGivesTheCreationMessage)
 {
     for (const auto& save : Saves()) {
         const std::string path = FFolder / ("20240101.001" + std::string(save.Extension));
-        ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        ASSERT_TRUE(std::filesystem::create_directory(path));
         EXPECT_EQ(ErrorOf([&] { save.Run(path); }), "ファイル " + path + " " + CreateMessage)
             << save.Name;
         EXPECT_TRUE(Names(path).empty()) << save.Name;
@@ -121,6 +127,7 @@ TEST_F(WriterFailure, FolderUnderTheNameGivesTheCreationMessage)
     EXPECT_EQ(Names(FFolder.Path()).size(), Saves().size()) << "nothing but the folders";
 }
 
+#ifndef _WIN32
 TEST_F(WriterFailure, ReadOnlyFileOrFolderGivesTheCreationMessage)
 {
     if (geteuid() == 0) {
@@ -175,6 +182,34 @@ TEST_F(WriterFailure, FailedSaveLeavesAnEarlierFileOfThatNameAlone)
     EXPECT_EQ(Names(FFolder.Path()).size(), Saves().size());
 }
 
+#else
+// Windows has no permission bits; a read-only file is its attribute, and stays as it is. (A
+// folder's read-only attribute does not keep files out of it.)
+TEST_F(WriterFailure, ReadOnlyFileGivesTheCreationMessage)
+{
+    for (const auto& save : Saves()) {
+        const std::string path = FFolder / ("20240101.002" + std::string(save.Extension));
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_BINARY, 0444);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, "old", 3), 3);
+        close(fd);
+        EXPECT_EQ(ErrorOf([&] { save.Run(path); }), "ファイル " + path + " " + CreateMessage)
+            << save.Name;
+        const auto bytes = ReadBytes(path);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old") << save.Name;
+        chmod(path.c_str(), 0644);
+    }
+    EXPECT_EQ(Names(FFolder.Path()).size(), 3u) << "the three read-only files";
+}
+
+KAPTOR_POSIX_ONLY_F(WriterFailure, WriteFailingHalfWayLeavesNoFile,
+                    "the failing write comes from a file size limit (RLIMIT_FSIZE)")
+KAPTOR_POSIX_ONLY_F(WriterFailure, FailedSaveLeavesAnEarlierFileOfThatNameAlone,
+                    "the failing write comes from a file size limit (RLIMIT_FSIZE)")
+KAPTOR_POSIX_ONLY_F(WriterFailure, FullDiskLeavesNoFile, "the full disk is a small tmpfs")
+#endif
+
+#ifndef _WIN32
 // A full disk for real: a small tmpfs, which only root can mount.
 TEST_F(WriterFailure, FullDiskLeavesNoFile)
 {
@@ -193,6 +228,7 @@ TEST_F(WriterFailure, FullDiskLeavesNoFile)
     EXPECT_EQ(Names(disk), std::set<std::string>{"20240101.006.txt"});
     umount2(disk.c_str(), MNT_DETACH);
 }
+#endif
 
 TEST_F(WriterFailure, OtherSaveFileTypesWriteNothing)
 {
