@@ -3,7 +3,11 @@
 
     shell -> {dialogs, components, platform} -> engine
 
-The engine includes no Qt, no xcb and no Wayland header; components include nothing of
+The engine includes no Qt, no xcb and no Wayland header, and outside engine/os/ no system
+header either (<windows.h>, <unistd.h>, <fcntl.h>, <sys/...>, ...): its decisions are the
+same on every system. engine/os/posix/ holds its POSIX calls and includes no <windows.h>;
+engine/os/windows/ holds its Windows calls and includes no POSIX-only header, and neither
+folder includes the other's files. Components include nothing of
 Kaptor; nothing in platform/ includes shell/, dialogs/ or components/; dialogs include no
 platform or shell header. A quoted include is resolved by its file name to the layer that
 holds a file of that name; names the tree does not hold (generated headers) are not judged.
@@ -31,6 +35,18 @@ FORBIDDEN_SYSTEM = {
     "dialogs": None,
     "shell": None,
 }
+# Headers of one system, which only that system's folder of the engine may include.
+SYSTEM_HEADERS = {
+    "windows": re.compile(r"^(windows\.h|winbase\.h|winnt\.h|io\.h|direct\.h|process\.h)$", re.IGNORECASE),
+    "posix": re.compile(
+        r"^(unistd\.h|dirent\.h|pthread\.h|sched\.h|signal\.h|poll\.h|grp\.h|pwd\.h"
+        r"|sys/(?!types\.h$).*)$"),
+}
+# System headers that both systems' C runtimes have (Windows' for its _O_ flags): the engine's
+# decisions include them no more than the others.
+SHARED_SYSTEM_HEADERS = re.compile(r"^(fcntl\.h)$")
+# Where each of the engine's system folders lies.
+ENGINE_OS = {"posix": ROOT / "engine" / "os" / "posix", "windows": ROOT / "engine" / "os" / "windows"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 
 
@@ -38,6 +54,42 @@ def sources(layer):
     for path in sorted((ROOT / layer).rglob("*")):
         if path.suffix in (".h", ".hpp", ".cpp", ".cc"):
             yield path
+
+
+def engine_system(path):
+    """The system whose folder of the engine holds path, or None for the engine's decisions."""
+    for system, folder in ENGINE_OS.items():
+        if folder in path.parents:
+            return system
+    return None
+
+
+def engine_breach(path, kind, name):
+    """Why an include of the engine breaks its split by system, or None."""
+    system = engine_system(path)
+    if kind == "<":
+        if SHARED_SYSTEM_HEADERS.match(name) and system is None:
+            return "the engine's decisions include no system header (engine/os/ does)"
+        for header_system, pattern in SYSTEM_HEADERS.items():
+            if not pattern.match(name):
+                continue
+            if system is None:
+                return "the engine's decisions include no system header (engine/os/ does)"
+            if system != header_system:
+                return f"engine/os/{system}/ includes no {header_system} header"
+        return None
+    # A quoted include of a file of the system folders: the decisions may include only what
+    # every system has its own of (TIoVec.h), a system's folder only its own.
+    if any(path.name == name for path in (ROOT / "engine").glob("*")):
+        return None
+    holders = {other for other, folder in ENGINE_OS.items() if (folder / name).is_file()}
+    if not holders:
+        return None
+    if system is None and holders != set(ENGINE_OS):
+        return f"the engine's decisions include {name}, which only engine/os/{'/'.join(sorted(holders))}/ holds"
+    if system is not None and system not in holders:
+        return f"engine/os/{system}/ includes {name} of engine/os/{'/'.join(sorted(holders))}/"
+    return None
 
 
 def main():
@@ -52,6 +104,11 @@ def main():
             for kind, name in INCLUDE.findall(text):
                 closing = ">" if kind == "<" else '"'
                 where = f"{path.relative_to(ROOT)}: #include {kind}{name}{closing}"
+                if layer == "engine":
+                    why = engine_breach(path, kind, name)
+                    if why:
+                        breaches.append(f"{where}: {why}")
+                        continue
                 forbidden = FORBIDDEN_SYSTEM[layer]
                 if kind == "<" and forbidden is not None and forbidden.match(name):
                     breaches.append(f"{where}: {layer}/ includes no Qt, xcb or Wayland header")
