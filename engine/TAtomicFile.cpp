@@ -1,5 +1,6 @@
 #include "TAtomicFile.h"
 
+#include "TFileSystem.h"
 #include "TProcess.h"
 
 #include <atomic>
@@ -42,7 +43,11 @@ std::string TAtomicFile::NextTempPath(const std::string& folder)
 
 std::string TAtomicFile::FolderOf(const std::string& path)
 {
-    const auto slash = path.rfind('/');
+    auto slash = std::string::npos;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (TFileSystem::IsSeparator(path[i]))
+            slash = i;
+    }
     if (slash == std::string::npos)
         return ".";
     if (slash == 0)

@@ -17,6 +17,8 @@ public:
         Unknown, // it cannot be told (no right to look, ...)
     };
 
+    // c separates a path's folders: '/' everywhere, and '\\' too on Windows.
+    static bool IsSeparator(char c);
     // What is under path, without following a link.
     static TEntry EntryOf(const std::string& path);
     // What path leads to, following links (None for a dangling one).

@@ -17,6 +17,11 @@ struct TDirCloser
 
 } // namespace
 
+bool TFileSystem::IsSeparator(char c)
+{
+    return c == '/';
+}
+
 TFileSystem::TEntry TFileSystem::EntryOf(const std::string& path)
 {
     struct stat info = {};

@@ -26,6 +26,11 @@ bool Missing(DWORD error)
 
 } // namespace
 
+bool TFileSystem::IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
 TFileSystem::TEntry TFileSystem::EntryOf(const std::string& path)
 {
     const DWORD attributes = GetFileAttributesW(TWin32::Wide(path).c_str());

@@ -11,6 +11,7 @@
 
 #include "TIoVec.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -99,6 +100,44 @@ TEST(AtomicFile, NothingButEmptyBuffersStoresNothing)
     file.Write("", 0);
     file.Commit();
     EXPECT_EQ(Text(path), "");
+}
+
+// The temporary file lies in the final file's folder, so the rename stays on its disk; on
+// Windows a backslash separates folders as well, elsewhere it is part of a name.
+TEST(AtomicFile, FolderOfAPathIsWhereItsTemporaryFileGoes)
+{
+    struct TCase
+    {
+        const char* Path;
+        const char* Folder;
+    };
+    const TCase cases[] = {
+        {"a.txt", "."},
+        {"/a.txt", "/"},
+        {"/home/u/Backup/a.txt", "/home/u/Backup"},
+        {"Backup/a.txt", "Backup"},
+#ifdef _WIN32
+        {"C:\\Users\\u\\Backup\\a.Jpg", "C:\\Users\\u\\Backup"},
+        {"C:/Users/u\\Backup/a.Jpg", "C:/Users/u\\Backup"},
+        {"C:\\a.Jpg", "C:"},
+#else
+        {"/home/u/back\\slash.txt", "/home/u"},
+        {"back\\slash.txt", "."},
+#endif
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TAtomicFile::FolderOf(c.Path), c.Folder) << c.Path;
+
+    // A file given with backslashes is made beside its final name.
+    TTempFolder folder;
+    std::string path = folder / "a.txt";
+#ifdef _WIN32
+    std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+    TAtomicFile file(path);
+    file.Write("abc", 3);
+    file.Commit();
+    EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"a.txt"});
 }
 
 TEST(AtomicFile, FailuresSayWhetherTheFileCouldBeMade)
