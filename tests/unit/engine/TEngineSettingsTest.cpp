@@ -259,6 +259,7 @@ TEST_F(TEngineSettingsTest, EnsureSaveFolderKeepsOrCreatesTheFolderElseFallsBack
     }
 }
 
+#ifndef _WIN32
 // A save folder Kaptor makes holds what was copied: it is the user's alone, whatever the umask.
 // One that was there already keeps its mode.
 TEST_F(TEngineSettingsTest, ASaveFolderKaptorMakesIsPrivate)
@@ -287,6 +288,10 @@ TEST_F(TEngineSettingsTest, ASaveFolderKaptorMakesIsPrivate)
     }
     ::umask(umask);
 }
+#else
+KAPTOR_POSIX_ONLY_F(TEngineSettingsTest, ASaveFolderKaptorMakesIsPrivate,
+                    "permission bits (a folder on Windows takes its parent's security)")
+#endif
 
 // The user (or a cleaner) removes the save folder while the tool runs: the next save makes it
 // again, one level as at start, privately, and the save goes into it.
@@ -295,21 +300,23 @@ TEST_F(TEngineSettingsTest, ASaveFolderRemovedMeanwhileIsMadeAgainAtTheNextSave)
     FEngine.LoadSettings();
     FEngine.EnsureSaveFolder();
     ASSERT_EQ(FEngine.Settings().SaveFileDir, Backup());
-    std::filesystem::remove_all(Backup());
+    RemoveBackup();
 
     FEngine.Settings().ClipbrdAssociated = true;
     FEngine.ClipboardChanged({.HasText = true, .Text = "after"});
-    std::filesystem::remove_all(Backup());
+    RemoveBackup();
     FEngine.Settings().ClipbrdAssociated = false;
     FEngine.CaptureScreen();
 
     EXPECT_TRUE(IsJpeg(ReadFile(Backup() + "/19990621.001.Jpg")));
+#ifndef _WIN32
     struct stat info = {};
     ASSERT_EQ(::stat(Backup().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0077, 0u);
+#endif
 
     FEngine.Settings().ClipbrdAssociated = true;
-    std::filesystem::remove_all(Backup());
+    RemoveBackup();
     FEngine.ClipboardChanged({.HasText = true, .Text = "again"});
     EXPECT_EQ(ReadFile(Backup() + "/19990621.002.txt"), "again\r\n");
     // Only one level: a folder whose parent went too stays away, and the save says so.

@@ -335,6 +335,7 @@ KAPTOR_POSIX_ONLY_F(AtomicFileLeftovers, ProcessesOfOtherUsersCountAsRunning,
                     "the other user's writer is started through setuid")
 #endif
 
+#ifndef _WIN32
 // In a folder that several users write in (a shared sticky one), a file of another user is
 // never ours to remove, even for root, who could: the writer may run elsewhere, in another
 // process namespace, or be a program of that user's that only took our naming.
@@ -357,5 +358,9 @@ TEST_F(AtomicFileLeftovers, OnlyFilesOfTheUserWeRunAsGo)
 
     EXPECT_EQ(Names(FFolder.Path()), std::set<std::string>{theirs});
 }
+#else
+KAPTOR_POSIX_ONLY_F(AtomicFileLeftovers, OnlyFilesOfTheUserWeRunAsGo,
+                    "the other user's file is made with lchown")
+#endif
 
 } // namespace

@@ -234,7 +234,7 @@ TEST_F(JpegBands, WriteFailureLeavesNoFile)
     EXPECT_TRUE(Names(folder.Path()).empty());
 }
 #else
-KAPTOR_POSIX_ONLY(JpegBands, WriteFailureLeavesNoFile,
+KAPTOR_POSIX_ONLY_F(JpegBands, WriteFailureLeavesNoFile,
                   "the failing write comes from a file size limit (RLIMIT_FSIZE)")
 #endif
 

@@ -1,5 +1,6 @@
 #include "TTextWriter.h"
 
+#include "TPosixOnly.h"
 #include "TTempFolder.h"
 #include "TWriterFiles.h"
 
@@ -58,6 +59,7 @@ TEST(TextWriter, ReplacesAFileOfThatName)
     EXPECT_EQ(WriterFiles::Names(folder.Path()), std::set<std::string>{"20240101.001.txt"});
 }
 
+#ifndef _WIN32
 // What was copied may be a password or a private note: nobody else may read it, whatever the
 // umask, also when it replaces a file that others could read.
 TEST(TextWriter, TheFileIsTheUsersAlone)
@@ -73,6 +75,10 @@ TEST(TextWriter, TheFileIsTheUsersAlone)
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
+#else
+KAPTOR_POSIX_ONLY(TextWriter, TheFileIsTheUsersAlone,
+                  "permission bits (a file on Windows takes its folder's security)")
+#endif
 
 TEST(TextWriter, ALargeTextIsWrittenInPiecesWithTheSameBytes)
 {
