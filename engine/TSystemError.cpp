@@ -5,6 +5,7 @@
 namespace {
 
 const char* const KNoCodeMessage = "X11 API 呼び出しに失敗しました";
+const char* const KNoWin32CodeMessage = "Win32 API 呼び出しに失敗しました";
 
 std::string WithCode(const char* platform, int code, const std::string& text)
 {
@@ -23,6 +24,13 @@ TSystemError TSystemError::FromX11(int code, const std::string& text)
     if (code == 0)
         return WithoutCode();
     return TSystemError(WithCode("X11", code, text), code);
+}
+
+TSystemError TSystemError::FromWin32(unsigned long code, const std::string& text)
+{
+    if (code == 0)
+        return TSystemError(KNoWin32CodeMessage, 0);
+    return TSystemError(WithCode("Win32", static_cast<int>(code), text), static_cast<int>(code));
 }
 
 TSystemError TSystemError::FromErrno(int error)

@@ -15,6 +15,9 @@ public:
     // "OS Error.  Code: %d.\n%s": a failed system call with errno and strerror's text. errno 0
     // gives the message of WithoutCode().
     static TSystemError FromErrno(int error);
+    // "Win32 Error.  Code: %d.\n%s": a failed Win32 call with GetLastError's code and the
+    // system's text for it. Code 0 gives "Win32 API 呼び出しに失敗しました".
+    static TSystemError FromWin32(unsigned long code, const std::string& text);
     // "X11 API 呼び出しに失敗しました": a call failed without saying why.
     static TSystemError WithoutCode();
 

@@ -21,6 +21,9 @@ TEST(TSystemErrorTest, MessagesCarryThePlatformCodeAndText)
         {TSystemError::FromErrno(0), "X11 API 呼び出しに失敗しました", 0},
         {TSystemError::FromX11(0, "ignored"), "X11 API 呼び出しに失敗しました", 0},
         {TSystemError::WithoutCode(), "X11 API 呼び出しに失敗しました", 0},
+        {TSystemError::FromWin32(1409, "Hot key is already registered."),
+         "Win32 Error.  Code: 1409.\nHot key is already registered.", 1409},
+        {TSystemError::FromWin32(0, "ignored"), "Win32 API 呼び出しに失敗しました", 0},
     };
     for (const TCase& c : cases) {
         EXPECT_STREQ(c.Error.what(), c.Message);

@@ -1,0 +1,87 @@
+#include "TWinHotKey.h"
+
+#include "TSystemError.h"
+#include "TWin32.h"
+
+#include <windows.h>
+
+namespace {
+
+constexpr const wchar_t* KClass = L"KaptorHotKeyWindow";
+
+LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (auto* hotKey = reinterpret_cast<TWinHotKey*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
+        hotKey->Handle(message, wParam);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The system's text for a GetLastError code, without its line end.
+std::string TextOf(DWORD code)
+{
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring wide = length > 0 && text != nullptr ? std::wstring(text, length) : L"";
+    LocalFree(text);
+    while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r'))
+        wide.pop_back();
+    return TWin32::Narrow(wide);
+}
+
+[[noreturn]] void FailWithLastError()
+{
+    const DWORD code = GetLastError();
+    throw TSystemError::FromWin32(code, TextOf(code));
+}
+
+} // namespace
+
+TWinHotKey::TWinHotKey()
+{
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = KClass;
+    RegisterClassW(&windowClass); // fails harmlessly when a second key registered it already
+    FWindow = CreateWindowExW(0, KClass, L"Kaptor", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              windowClass.hInstance, nullptr);
+    if (FWindow == nullptr)
+        FailWithLastError();
+    SetWindowLongPtrW(static_cast<HWND>(FWindow), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    FId = GlobalAddAtomW(L"KaptorAtom");
+}
+
+TWinHotKey::~TWinHotKey()
+{
+    if (FRegistered)
+        UnregisterHotKey(static_cast<HWND>(FWindow), FId);
+    if (FWindow != nullptr)
+        DestroyWindow(static_cast<HWND>(FWindow));
+    if (FId != 0)
+        GlobalDeleteAtom(static_cast<ATOM>(FId));
+}
+
+void TWinHotKey::Register(std::function<void()> onPress)
+{
+    FOnPress = std::move(onPress);
+    if (FId == 0 || !RegisterHotKey(static_cast<HWND>(FWindow), FId, 0, VK_SNAPSHOT))
+        FailWithLastError();
+    FRegistered = true;
+}
+
+void TWinHotKey::Unregister()
+{
+    if (!FRegistered)
+        return;
+    FRegistered = false;
+    if (!UnregisterHotKey(static_cast<HWND>(FWindow), FId))
+        FailWithLastError();
+}
+
+void TWinHotKey::Handle(unsigned message, unsigned long long wParam)
+{
+    if (message == WM_HOTKEY && static_cast<int>(wParam) == FId && FRegistered && FOnPress)
+        FOnPress();
+}
