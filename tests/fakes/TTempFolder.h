@@ -1,5 +1,9 @@
 #pragma once
 
+#ifdef _WIN32
+#include "TDiskFlusher.h"
+#endif
+
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -36,6 +40,12 @@ public:
     }
     ~TTempFolder()
     {
+#ifdef _WIN32
+        // Windows removes no file that a handle holds open, nor the folder of one: the disk
+        // flusher lets go of the files saved here first (libstdc++'s remove_all would try the
+        // same file for ever).
+        TDiskFlusher::Shared().Drain();
+#endif
         std::error_code ignored;
         // A test may have left a folder read-only; give the owner access back first.
         for (auto it = std::filesystem::recursive_directory_iterator(FPath, ignored);
