@@ -9,6 +9,12 @@ namespace {
 
 constexpr const wchar_t* KClass = L"KaptorHotKeyWindow";
 
+// Windows 11 gives Print Screen to its own screen snipping unless the user says otherwise.
+constexpr const char* KPrintHeldAdvice =
+    "Windows (or another program) holds Print Screen. In Settings > Accessibility > Keyboard, "
+    "turn off \"Use the Print screen key to open screen capture\" and start Kaptor again, or "
+    "bind a key to the command \"kaptor --capture\".";
+
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (auto* hotKey = reinterpret_cast<TWinHotKey*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
@@ -69,6 +75,11 @@ void TWinHotKey::Register(std::function<void()> onPress)
     if (FId == 0 || !RegisterHotKey(static_cast<HWND>(FWindow), FId, 0, VK_SNAPSHOT))
         FailWithLastError();
     FRegistered = true;
+}
+
+std::string TWinHotKey::Advice() const
+{
+    return KPrintHeldAdvice;
 }
 
 void TWinHotKey::Unregister()

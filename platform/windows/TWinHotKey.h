@@ -17,6 +17,8 @@ public:
     TWinHotKey& operator=(const TWinHotKey&) = delete;
 
     void Register(std::function<void()> onPress) override;
+    // Names Windows 11's own use of the key, and kaptor --capture.
+    std::string Advice() const override;
     void Unregister() override;
 
     // The window WM_HOTKEY comes to (an HWND), for a driver that posts it: the Print key

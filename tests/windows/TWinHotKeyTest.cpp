@@ -53,6 +53,9 @@ TEST(WinHotKey, AKeyHeldElsewhereFailsWithTheSystemsErrorUntilItIsGivenBack)
         EXPECT_EQ(std::string(error.what()).rfind("Win32 Error.  Code: 1409.\n", 0), 0u)
             << error.what();
     }
+    EXPECT_NE(second.Advice().find("Use the Print screen key to open screen capture"),
+              std::string::npos);
+    EXPECT_NE(second.Advice().find("kaptor --capture"), std::string::npos);
     first.Unregister();
     EXPECT_NO_THROW(second.Register([] {}));
 }

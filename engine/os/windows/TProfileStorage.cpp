@@ -21,6 +21,10 @@ std::optional<std::string> TProfileStorage::Read(const std::string& path, std::s
         missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
         if (missing)
             return std::nullopt;
+        // A folder under the name opens only for its attributes: it is no file to read.
+        const DWORD attributes = GetFileAttributesW(TWin32::Wide(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return std::string(KNotARegularFile);
         return std::string(TSystemError::FromErrno(TWin32::Errno(error)).what());
     }
     std::optional<std::string> problem;

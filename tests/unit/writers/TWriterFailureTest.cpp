@@ -199,7 +199,7 @@ TEST_F(WriterFailure, ReadOnlyFileGivesTheCreationMessage)
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old") << save.Name;
         chmod(path.c_str(), 0644);
     }
-    EXPECT_EQ(Names(FFolder.Path()).size(), 3u) << "the three read-only files";
+    EXPECT_EQ(Names(FFolder.Path()).size(), Saves().size()) << "the read-only files";
 }
 
 KAPTOR_POSIX_ONLY_F(WriterFailure, WriteFailingHalfWayLeavesNoFile,
