@@ -1,0 +1,223 @@
+#include "TWinClipboard.h"
+
+#include "TWicPngDecoder.h"
+#include "TWinClipboardRules.h"
+#include "TWinSystemError.h"
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace {
+
+using TRules = TWinClipboardRules;
+
+// The clipboard, open for as long as this lives. Another program may hold it open for a
+// moment (a copy being made): a few short tries, never a long wait on the GUI thread.
+class TOpenClipboard
+{
+public:
+    explicit TOpenClipboard(HWND window)
+    {
+        for (int attempt = 0; attempt < 5 && !FOpen; ++attempt) {
+            if (attempt > 0)
+                Sleep(10);
+            FOpen = OpenClipboard(window) != FALSE;
+        }
+        if (!FOpen)
+            FError = GetLastError();
+    }
+    TOpenClipboard(const TOpenClipboard&) = delete;
+    TOpenClipboard& operator=(const TOpenClipboard&) = delete;
+    ~TOpenClipboard()
+    {
+        if (FOpen)
+            CloseClipboard();
+    }
+    bool IsOpen() const { return FOpen; }
+    DWORD Error() const { return FError; }
+
+private:
+    bool FOpen = false;
+    DWORD FError = 0;
+};
+
+// Global memory until the clipboard takes it.
+class TGlobalMemory
+{
+public:
+    explicit TGlobalMemory(std::size_t bytes) : FMemory(GlobalAlloc(GMEM_MOVEABLE, bytes)) {}
+    TGlobalMemory(const TGlobalMemory&) = delete;
+    TGlobalMemory& operator=(const TGlobalMemory&) = delete;
+    ~TGlobalMemory()
+    {
+        if (FMemory)
+            GlobalFree(FMemory);
+    }
+    HGLOBAL Get() const { return FMemory; }
+    HGLOBAL Release() { return std::exchange(FMemory, nullptr); }
+
+private:
+    HGLOBAL FMemory;
+};
+
+// A screen DC with a palette selected and realised, both given back when it goes.
+class TPaletteDc
+{
+public:
+    explicit TPaletteDc(HPALETTE palette) : FDc(GetDC(nullptr))
+    {
+        if (FDc && palette) {
+            FOld = SelectPalette(FDc, palette, FALSE);
+            RealizePalette(FDc);
+        }
+    }
+    TPaletteDc(const TPaletteDc&) = delete;
+    TPaletteDc& operator=(const TPaletteDc&) = delete;
+    ~TPaletteDc()
+    {
+        if (FOld)
+            SelectPalette(FDc, FOld, FALSE);
+        if (FDc)
+            ReleaseDC(nullptr, FDc);
+    }
+    HDC Get() const { return FDc; }
+
+private:
+    HDC FDc;
+    HPALETTE FOld = nullptr;
+};
+
+UINT FormatId(const char* name)
+{
+    if (std::strcmp(name, TRules::KBitmap) == 0)
+        return CF_BITMAP;
+    if (std::strcmp(name, TRules::KText) == 0)
+        return CF_TEXT;
+    return RegisterClipboardFormatA(name);
+}
+
+TRules::TStatus Bytes(const char* name, std::size_t maxBytes, std::string& data)
+{
+    const HANDLE handle = GetClipboardData(FormatId(name));
+    if (!handle)
+        return TRules::TStatus::Missing;
+    const SIZE_T size = GlobalSize(handle);
+    if (size > maxBytes)
+        return TRules::TStatus::TooLarge;
+    const void* bytes = GlobalLock(handle);
+    if (!bytes)
+        return size == 0 ? TRules::TStatus::Missing : TRules::TStatus::CannotRead;
+    data.assign(static_cast<const char*>(bytes), size);
+    GlobalUnlock(handle);
+    return TRules::TStatus::Ok;
+}
+
+TRules::TStatus Bitmap(std::optional<TPicture>& picture)
+{
+    const HBITMAP bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+    if (!bitmap)
+        return TRules::TStatus::Missing;
+    BITMAP info{};
+    if (GetObjectW(bitmap, sizeof info, &info) != sizeof info)
+        return TRules::TStatus::CannotRead;
+    if (info.bmWidth <= 0 || info.bmHeight <= 0)
+        return TRules::TStatus::Missing;
+    if (std::uint64_t(info.bmWidth) * std::uint64_t(info.bmHeight) * 4 > TRules::KMaxBytes)
+        return TRules::TStatus::TooLarge;
+    // A bitmap of a palette display has its colours in the clipboard's CF_PALETTE.
+    const HPALETTE palette = IsClipboardFormatAvailable(CF_PALETTE)
+                                 ? static_cast<HPALETTE>(GetClipboardData(CF_PALETTE))
+                                 : nullptr;
+    const TPaletteDc dc(palette);
+    if (!dc.Get())
+        return TRules::TStatus::CannotRead;
+    TPicture rows = TPicture::Uninitialised(info.bmWidth, info.bmHeight, TPixelFormat::Bgrx32);
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = info.bmWidth;
+    format.bmiHeader.biHeight = info.bmHeight; // bottom row first, as the picture keeps them
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    if (GetDIBits(dc.Get(), bitmap, 0, static_cast<UINT>(info.bmHeight), rows.Data(), &format,
+                  DIB_RGB_COLORS) != info.bmHeight)
+        return TRules::TStatus::CannotRead;
+    picture = std::move(rows);
+    return TRules::TStatus::Ok;
+}
+
+} // namespace
+
+TClipboardSnapshot TWinClipboard::Read(const TClipboardNeeds& needs)
+{
+    if (needs.Nothing())
+        return {};
+    const TOpenClipboard open(FWindow);
+    if (!open.IsOpen())
+        return TClipboardSnapshot{
+            .HasPicture = needs.Picture,
+            .PictureState = TClipboardReadState::CannotOpen,
+            .HasText = needs.Text,
+            .TextState = TClipboardReadState::CannotOpen,
+        };
+    const TRules::TSource source{
+        .Offers = [](const char* name) { return IsClipboardFormatAvailable(FormatId(name)) != 0; },
+        .Bytes = Bytes,
+        .Bitmap = Bitmap,
+        .DecodePng =
+            [](std::string_view png, bool& tooLarge) {
+                return TWicPngDecoder::Decode(png, TRules::KMaxBytes, tooLarge);
+            },
+    };
+    return TRules::Read(source, needs);
+}
+
+std::string TWinClipboard::PackedDib(const TPicture& picture)
+{
+    const bool wide = picture.Format() == TPixelFormat::Bgrx32;
+    const TPicture converted = wide ? TPicture() : picture.To24Bit();
+    const TPicture& source = wide ? picture : converted;
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = source.Width();
+    header.biHeight = source.Height();
+    header.biPlanes = 1;
+    header.biBitCount = wide ? 32 : 24;
+    header.biCompression = BI_RGB;
+    const std::size_t stride = TPicture::StrideFor(source.Width(), header.biBitCount);
+    header.biSizeImage = static_cast<DWORD>(stride * static_cast<std::size_t>(source.Height()));
+    std::string dib(sizeof header + stride * static_cast<std::size_t>(source.Height()), '\0');
+    std::memcpy(dib.data(), &header, sizeof header);
+    char* out = dib.data() + sizeof header;
+    for (std::int32_t y = source.Height() - 1; y >= 0; --y, out += stride) {
+        std::memcpy(out, source.Row(y), stride);
+        if (wide)
+            for (std::size_t x = 3; x < stride; x += 4)
+                out[x] = 0;
+    }
+    return dib;
+}
+
+void TWinClipboard::WritePicture(std::shared_ptr<const TPicture> picture)
+{
+    if (!picture || picture->IsEmpty())
+        return;
+    const std::string dib = PackedDib(*picture);
+    TGlobalMemory memory(dib.size());
+    if (!memory.Get())
+        throw TWinSystemError::Last();
+    void* bytes = GlobalLock(memory.Get());
+    if (!bytes)
+        throw TWinSystemError::Last();
+    std::memcpy(bytes, dib.data(), dib.size());
+    GlobalUnlock(memory.Get());
+    const TOpenClipboard open(FWindow);
+    if (!open.IsOpen())
+        throw TWinSystemError::Of(open.Error());
+    if (!EmptyClipboard())
+        throw TWinSystemError::Last();
+    if (!SetClipboardData(CF_DIB, memory.Get()))
+        throw TWinSystemError::Last();
+    memory.Release(); // the clipboard's now
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "TKaptorError.h"
+
+// A failed Win32 call as the user is told it: "OS Error.  Code: %d.\n%s", with the system's own
+// text for the code.
+class TWinSystemError
+{
+public:
+    // The error of code (a GetLastError() value); 0 says the call failed without a code.
+    static TKaptorError Of(unsigned long code);
+    // The error GetLastError() holds now.
+    static TKaptorError Last();
+    // The system's text for code, without its line end; empty when it has none.
+    static std::string Text(unsigned long code);
+};
