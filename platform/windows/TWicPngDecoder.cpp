@@ -1,60 +1,16 @@
 #include "TWicPngDecoder.h"
 
+#include "TWicCom.h"
+
 #include <cstdint>
-#include <objbase.h>
-#include <wincodec.h>
-#include <windows.h>
-
-namespace {
-
-// A COM interface released when it goes.
-template <class T> class TComPtr
-{
-public:
-    TComPtr() = default;
-    TComPtr(const TComPtr&) = delete;
-    TComPtr& operator=(const TComPtr&) = delete;
-    ~TComPtr()
-    {
-        if (FPointer)
-            FPointer->Release();
-    }
-    T** Out() { return &FPointer; }
-    T* operator->() const { return FPointer; }
-    T* Get() const { return FPointer; }
-
-private:
-    T* FPointer = nullptr;
-};
-
-// COM on this thread for as long as the decode runs; a thread that has it already keeps it.
-class TComScope
-{
-public:
-    TComScope() : FResult(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    TComScope(const TComScope&) = delete;
-    TComScope& operator=(const TComScope&) = delete;
-    ~TComScope()
-    {
-        if (SUCCEEDED(FResult))
-            CoUninitialize();
-    }
-
-private:
-    HRESULT FResult;
-};
-
-} // namespace
 
 std::optional<TPicture> TWicPngDecoder::Decode(std::string_view png, std::size_t maxBytes,
                                                bool& tooLarge)
 {
     if (png.empty() || png.size() > 0xffffffffu)
         return std::nullopt;
-    const TComScope com;
-    TComPtr<IWICImagingFactory> factory;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Out()))))
+    const TWicFactory factory;
+    if (!factory.Get())
         return std::nullopt;
     TComPtr<IWICStream> stream;
     if (FAILED(factory->CreateStream(stream.Out())) ||

@@ -1,6 +1,7 @@
 #include "TWinClipboard.h"
 
 #include "TWicPngDecoder.h"
+#include "TWicPngEncoder.h"
 #include "TWinClipboardRules.h"
 #include "TWinSystemError.h"
 
@@ -220,4 +221,33 @@ void TWinClipboard::WritePicture(std::shared_ptr<const TPicture> picture)
     if (!SetClipboardData(CF_DIB, memory.Get()))
         throw TWinSystemError::Last();
     memory.Release(); // the clipboard's now
+    FPicture = std::move(picture);
+    // Made on request only: most pastes take the bitmap, and a large PNG costs a lot.
+    SetClipboardData(RegisterClipboardFormatA(TRules::KPng), nullptr);
+}
+
+void TWinClipboard::RenderFormat(UINT format)
+{
+    if (!FPicture || format != RegisterClipboardFormatA(TRules::KPng))
+        return;
+    const std::optional<std::string> png = TWicPngEncoder::Encode(*FPicture);
+    if (!png)
+        return; // the asking program gets nothing, as from any owner that cannot render
+    TGlobalMemory memory(png->size());
+    void* bytes = memory.Get() ? GlobalLock(memory.Get()) : nullptr;
+    if (!bytes)
+        return;
+    std::memcpy(bytes, png->data(), png->size());
+    GlobalUnlock(memory.Get());
+    if (SetClipboardData(format, memory.Get()))
+        memory.Release();
+}
+
+void TWinClipboard::RenderAllFormats()
+{
+    if (!FPicture)
+        return;
+    const TOpenClipboard open(FWindow);
+    if (open.IsOpen() && GetClipboardOwner() == FWindow)
+        RenderFormat(RegisterClipboardFormatA(TRules::KPng));
 }

@@ -9,7 +9,13 @@
 
 // The Windows clipboard of one window (the hidden main window): read once per WM_DRAWCLIPBOARD
 // as the engine's needs say (the rules are TWinClipboardRules'), and written with a capture as
-// CF_DIB, which the system also offers as CF_BITMAP.
+// CF_DIB, which the system also offers as CF_BITMAP, and as the registered "PNG" that browsers
+// and X11 programs under Wine take. The PNG is made only when a program asks for it, so the
+// window procedure routes:
+//
+//     WM_RENDERFORMAT:      clipboard.RenderFormat(wParam)
+//     WM_RENDERALLFORMATS:  clipboard.RenderAllFormats()   // the window is going away
+//     WM_DESTROYCLIPBOARD:  clipboard.ClipboardLost()
 class TWinClipboard : public IClipboard
 {
 public:
@@ -25,6 +31,15 @@ public:
     // fourth byte for a Bgrx32 picture, 24 bits for every other.
     static std::string PackedDib(const TPicture& picture);
 
+    // Gives the clipboard the format of our copy that a program asks for (open already).
+    void RenderFormat(UINT format);
+    // Gives the clipboard every format not given yet, while our copy is still on it.
+    void RenderAllFormats();
+    // Another copy replaced ours: the picture is let go.
+    void ClipboardLost() { FPicture.reset(); }
+
 private:
     HWND FWindow;
+    // The copy on the clipboard while it is ours, for the formats made on request.
+    std::shared_ptr<const TPicture> FPicture;
 };

@@ -6,8 +6,9 @@ THandle TWinViewerChain::Join(HWND window)
 {
     SetLastError(0);
     const HWND next = SetClipboardViewer(window);
-    // Null is also the answer for an empty chain; only an error code tells a failure.
-    if (next == nullptr && GetLastError() != 0)
+    // Null is also the answer for an empty chain, and Wine leaves older error codes behind:
+    // the head of the chain tells whether the window joined.
+    if (next == nullptr && GetClipboardViewer() != window)
         throw TWinSystemError::Last();
     return reinterpret_cast<THandle>(next);
 }
