@@ -1,7 +1,6 @@
 #include "TWinHotKey.h"
 
-#include "TSystemError.h"
-#include "TWin32.h"
+#include "TWinSystemError.h"
 
 #include <windows.h>
 
@@ -22,24 +21,9 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// The system's text for a GetLastError code, without its line end.
-std::string TextOf(DWORD code)
-{
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring wide = length > 0 && text != nullptr ? std::wstring(text, length) : L"";
-    LocalFree(text);
-    while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r'))
-        wide.pop_back();
-    return TWin32::Narrow(wide);
-}
-
 [[noreturn]] void FailWithLastError()
 {
-    const DWORD code = GetLastError();
-    throw TSystemError::FromWin32(code, TextOf(code));
+    throw TWinSystemError::Last();
 }
 
 } // namespace

@@ -1,16 +1,16 @@
 #include "TWinSystemError.h"
 
+#include "TWin32.h"
+
 #include <string>
 #include <windows.h>
 
-TKaptorError TWinSystemError::Of(unsigned long code)
+TSystemError TWinSystemError::Of(unsigned long code)
 {
-    if (code == 0)
-        return TKaptorError("OS Error.  Code: 0.\nWin32 API 呼び出しに失敗しました");
-    return TKaptorError("OS Error.  Code: " + std::to_string(code) + ".\n" + Text(code));
+    return TSystemError::FromWin32(code, code == 0 ? std::string() : Text(code));
 }
 
-TKaptorError TWinSystemError::Last()
+TSystemError TWinSystemError::Last()
 {
     return Of(GetLastError());
 }
@@ -27,11 +27,5 @@ std::string TWinSystemError::Text(unsigned long code)
     LocalFree(buffer);
     while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' '))
         wide.pop_back();
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                          nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
-    if (bytes > 0)
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
-                            bytes, nullptr, nullptr);
-    return text;
+    return TWin32::Narrow(wide);
 }
