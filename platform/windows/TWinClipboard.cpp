@@ -1,6 +1,7 @@
 #include "TWinClipboard.h"
 
-#include "TWicPngDecoder.h"
+#include "TClipboardOfferReader.h"
+#include "TWicDecoder.h"
 #include "TWicPngEncoder.h"
 #include "TWinClipboardRules.h"
 #include "TWinSystemError.h"
@@ -98,7 +99,7 @@ UINT FormatId(const char* name)
     return RegisterClipboardFormatA(name);
 }
 
-TRules::TStatus Bytes(const char* name, std::size_t maxBytes, std::string& data)
+TRules::TStatus GlobalBytes(const char* name, std::size_t maxBytes, std::string& data)
 {
     const HANDLE handle = GetClipboardData(FormatId(name));
     if (!handle)
@@ -114,7 +115,8 @@ TRules::TStatus Bytes(const char* name, std::size_t maxBytes, std::string& data)
     return TRules::TStatus::Ok;
 }
 
-TRules::TStatus Bitmap(std::optional<TPicture>& picture)
+// CF_BITMAP (with CF_PALETTE's colours) as the bytes of a 32-bit BMP file.
+TRules::TStatus BitmapFile(std::size_t maxBytes, std::string& data)
 {
     const HBITMAP bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
     if (!bitmap)
@@ -124,7 +126,11 @@ TRules::TStatus Bitmap(std::optional<TPicture>& picture)
         return TRules::TStatus::CannotRead;
     if (info.bmWidth <= 0 || info.bmHeight <= 0)
         return TRules::TStatus::Missing;
-    if (std::uint64_t(info.bmWidth) * std::uint64_t(info.bmHeight) * 4 > TRules::KMaxBytes)
+    const std::uint64_t pixels = std::uint64_t(info.bmWidth) * std::uint64_t(info.bmHeight) * 4;
+    BITMAPFILEHEADER file{};
+    BITMAPINFO format{};
+    const std::uint64_t headers = sizeof file + sizeof format.bmiHeader;
+    if (pixels + headers > maxBytes)
         return TRules::TStatus::TooLarge;
     // A bitmap of a palette display has its colours in the clipboard's CF_PALETTE.
     const HPALETTE palette = IsClipboardFormatAvailable(CF_PALETTE)
@@ -133,19 +139,30 @@ TRules::TStatus Bitmap(std::optional<TPicture>& picture)
     const TPaletteDc dc(palette);
     if (!dc.Get())
         return TRules::TStatus::CannotRead;
-    TPicture rows = TPicture::Uninitialised(info.bmWidth, info.bmHeight, TPixelFormat::Bgrx32);
-    BITMAPINFO format{};
+    file.bfType = 0x4d42; // "BM"
+    file.bfSize = static_cast<DWORD>(headers + pixels);
+    file.bfOffBits = static_cast<DWORD>(headers);
     format.bmiHeader.biSize = sizeof format.bmiHeader;
     format.bmiHeader.biWidth = info.bmWidth;
-    format.bmiHeader.biHeight = info.bmHeight; // bottom row first, as the picture keeps them
+    format.bmiHeader.biHeight = info.bmHeight; // bottom row first
     format.bmiHeader.biPlanes = 1;
     format.bmiHeader.biBitCount = 32;
     format.bmiHeader.biCompression = BI_RGB;
-    if (GetDIBits(dc.Get(), bitmap, 0, static_cast<UINT>(info.bmHeight), rows.Data(), &format,
-                  DIB_RGB_COLORS) != info.bmHeight)
+    data.assign(static_cast<std::size_t>(headers + pixels), '\0');
+    if (GetDIBits(dc.Get(), bitmap, 0, static_cast<UINT>(info.bmHeight), data.data() + headers,
+                  &format, DIB_RGB_COLORS) != info.bmHeight)
         return TRules::TStatus::CannotRead;
-    picture = std::move(rows);
+    // GetDIBits fills in the header it was handed (the image size among others).
+    std::memcpy(data.data(), &file, sizeof file);
+    std::memcpy(data.data() + sizeof file, &format.bmiHeader, sizeof format.bmiHeader);
     return TRules::TStatus::Ok;
+}
+
+TRules::TStatus Bytes(const char* name, std::size_t maxBytes, std::string& data)
+{
+    if (std::strcmp(name, TRules::KBitmap) == 0)
+        return BitmapFile(maxBytes, data);
+    return GlobalBytes(name, maxBytes, data);
 }
 
 } // namespace
@@ -156,19 +173,13 @@ TClipboardSnapshot TWinClipboard::Read(const TClipboardNeeds& needs)
         return {};
     const TOpenClipboard open(FWindow);
     if (!open.IsOpen())
-        return TClipboardSnapshot{
-            .HasPicture = needs.Picture,
-            .PictureState = TClipboardReadState::CannotOpen,
-            .HasText = needs.Text,
-            .TextState = TClipboardReadState::CannotOpen,
-        };
+        return TClipboardOfferReader::CannotOpen(needs);
     const TRules::TSource source{
         .Offers = [](const char* name) { return IsClipboardFormatAvailable(FormatId(name)) != 0; },
         .Bytes = Bytes,
-        .Bitmap = Bitmap,
-        .DecodePng =
-            [](std::string_view png, bool& tooLarge) {
-                return TWicPngDecoder::Decode(png, TRules::KMaxBytes, tooLarge);
+        .Decode =
+            [](std::string_view bytes, bool& tooLarge) {
+                return TWicDecoder::Decode(bytes, TRules::KMaxBytes, tooLarge);
             },
     };
     return TRules::Read(source, needs);

@@ -1,120 +1,81 @@
 #include "TWinClipboardRules.h"
 
+#include "TClipboardOfferReader.h"
+#include "TClipboardTypes.h"
+
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <utility>
+#include <vector>
 
-std::optional<bool> TWinClipboardRules::IsSecret(const TSource& source)
+namespace {
+
+using TFetchStatus = TClipboardOfferReader::TFetchStatus;
+using TFetched = TClipboardOfferReader::TFetched;
+using TStatus = TWinClipboardRules::TStatus;
+
+constexpr const char* KBmpType = "image/bmp";
+constexpr const char* KPngType = "image/png";
+constexpr const char* KTextType = "text/plain";
+
+TFetchStatus StatusOf(TStatus status)
 {
-    if (source.Offers(KExcludeMark))
-        return true;
-    if (!source.Offers(KHistoryMark))
-        return false;
-    std::string value;
-    switch (source.Bytes(KHistoryMark, 64, value)) {
+    switch (status) {
     case TStatus::Ok:
-        break;
+        return TFetchStatus::Ok;
     case TStatus::Missing:
-        return false;
-    default:
-        return std::nullopt;
+        return TFetchStatus::Refused;
+    case TStatus::TooLarge:
+        return TFetchStatus::TooLarge;
+    case TStatus::CannotRead:
+        break;
     }
-    if (value.size() < sizeof(std::uint32_t))
-        return false;
-    std::uint32_t allowed = 0;
-    std::memcpy(&allowed, value.data(), sizeof allowed);
-    return allowed == 0;
+    return TFetchStatus::Unanswered;
 }
+
+} // namespace
 
 TClipboardSnapshot TWinClipboardRules::Read(const TSource& source, const TClipboardNeeds& needs)
 {
-    if (needs.Nothing())
-        return {};
-    const std::optional<bool> secret = IsSecret(source);
-    if (secret && *secret) // nothing more is fetched: the secret never reaches our memory
-        return TClipboardSnapshot{.IsSecret = true};
-    TClipboardSnapshot snapshot;
-    const bool picture = source.Offers(KBitmap) || source.Offers(KPng);
-    snapshot.HasPicture = needs.Picture && picture;
-    // A picture always wins: with one to read, the text is never asked for.
-    snapshot.HasText = needs.Text && source.Offers(KText) && !snapshot.HasPicture;
-    if (!secret) {
-        // Whether it is a secret is not known: nothing is read, and nothing is saved.
-        snapshot.PictureState = TClipboardReadState::CannotOpen;
-        snapshot.TextState = TClipboardReadState::CannotOpen;
-        return snapshot;
-    }
-    if (snapshot.HasPicture)
-        ReadPicture(source, snapshot);
-    if (snapshot.HasText)
-        ReadText(source, snapshot);
-    return snapshot;
-}
+    const bool exclude = source.Offers(KExcludeMark);
+    const bool history = source.Offers(KHistoryMark);
+    std::vector<std::string> offered;
+    if (exclude || history)
+        offered.emplace_back(TClipboardTypes::KSecretHint);
+    if (source.Offers(KBitmap))
+        offered.emplace_back(KBmpType);
+    else if (source.Offers(KPng))
+        offered.emplace_back(KPngType);
+    if (source.Offers(KText))
+        offered.emplace_back(KTextType);
 
-void TWinClipboardRules::ReadPicture(const TSource& source, TClipboardSnapshot& snapshot)
-{
-    bool tooLarge = false;
-    if (source.Offers(KBitmap)) {
-        std::optional<TPicture> picture;
-        switch (source.Bitmap(picture)) {
-        case TStatus::Ok:
-            if (picture) {
-                snapshot.Picture = std::make_shared<const TPicture>(std::move(*picture));
-                return;
-            }
-            break;
-        case TStatus::CannotRead:
-            snapshot.PictureState = TClipboardReadState::CannotOpen;
-            return;
-        case TStatus::TooLarge:
-            tooLarge = true;
-            break;
-        case TStatus::Missing:
-            break;
+    const auto fetch = [&](const std::string& type, std::size_t maxBytes) -> TFetched {
+        if (maxBytes == 0 || maxBytes > KMaxBytes)
+            maxBytes = KMaxBytes;
+        if (type == TClipboardTypes::KSecretHint) {
+            if (exclude)
+                return {.Status = TFetchStatus::Ok, .Data = "secret"};
+            std::string value;
+            const TStatus status = source.Bytes(KHistoryMark, 64, value);
+            if (status != TStatus::Ok)
+                return {.Status = StatusOf(status)};
+            std::uint32_t allowed = 1;
+            if (value.size() >= sizeof allowed)
+                std::memcpy(&allowed, value.data(), sizeof allowed);
+            if (allowed != 0)
+                return {.Status = TFetchStatus::Refused}; // history allowed: no mark
+            return {.Status = TFetchStatus::Ok, .Data = "secret"};
         }
-    }
-    if (source.Offers(KPng)) {
-        std::string png;
-        switch (source.Bytes(KPng, KMaxBytes, png)) {
-        case TStatus::Ok:
-            if (std::optional<TPicture> picture = source.DecodePng(png, tooLarge)) {
-                snapshot.Picture = std::make_shared<const TPicture>(std::move(*picture));
-                return;
-            }
-            break;
-        case TStatus::CannotRead:
-            snapshot.PictureState = TClipboardReadState::CannotOpen;
-            return;
-        case TStatus::TooLarge:
-            tooLarge = true;
-            break;
-        case TStatus::Missing:
-            break;
-        }
-    }
-    snapshot.PictureState =
-        tooLarge ? TClipboardReadState::TooLarge : TClipboardReadState::Unsupported;
-}
-
-void TWinClipboardRules::ReadText(const TSource& source, TClipboardSnapshot& snapshot)
-{
-    std::string text;
-    switch (source.Bytes(KText, KMaxBytes, text)) {
-    case TStatus::Ok:
-        // The system's ANSI code page, unconverted, up to the first NUL.
-        if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
-            text.resize(nul);
-        snapshot.Text = std::move(text);
-        return;
-    case TStatus::Missing: // text offered but none came: an empty text
-        snapshot.Text.clear();
-        return;
-    case TStatus::CannotRead:
-        snapshot.TextState = TClipboardReadState::CannotOpen;
-        return;
-    case TStatus::TooLarge: // never a part of it
-        snapshot.TextState = TClipboardReadState::TooLarge;
-        return;
-    }
+        const char* format = type == KBmpType ? KBitmap : type == KPngType ? KPng : KText;
+        TFetched fetched;
+        fetched.Status = StatusOf(source.Bytes(format, maxBytes, fetched.Data));
+        return fetched;
+    };
+    const TClipboardOfferReader reader({KBmpType, KPngType}, [&](std::string_view bytes) {
+        TClipboardOfferReader::TDecoded decoded;
+        decoded.Picture = source.Decode(bytes, decoded.TooLarge);
+        return decoded;
+    });
+    // A Windows read is never given up: the clipboard stays open while it runs.
+    return reader.Read(offered, needs, fetch).value_or(TClipboardOfferReader::CannotOpen(needs));
 }

@@ -10,11 +10,12 @@
 #include <string>
 #include <string_view>
 
-// How one change of the Windows clipboard is read, without the system's calls: the marks that
-// a copy must not be kept first, then the picture (CF_BITMAP, else the registered "PNG" that
-// X11 programs' images arrive as under Wine) or, without a picture, the text (CF_TEXT). The
-// back end (TWinClipboard) says what is offered and fetches one format at a time. This is the
-// one place to hand over to the engine's shared reading policy once Windows uses it.
+// The Windows clipboard's formats as the engine's reading policy (TClipboardOfferReader) sees
+// them, without the system's calls: the marks that a copy must not be kept read as the secret
+// mark, CF_BITMAP as image/bmp (CF_PALETTE's colours applied by the back end), the registered
+// "PNG" that X11 programs' images arrive as under Wine as image/png when no bitmap is offered,
+// CF_TEXT as text/plain (the ANSI code page's bytes, unconverted). The back end (TWinClipboard)
+// says what is offered and fetches one format at a time.
 class TWinClipboardRules
 {
 public:
@@ -40,19 +41,13 @@ public:
     {
         // Whether the clipboard offers the format.
         std::function<bool(const char* format)> Offers;
-        // The format's bytes, at most maxBytes of them (more is TooLarge).
+        // The format's bytes, at most maxBytes of them (more is TooLarge); CF_BITMAP as the
+        // bytes of a BMP file.
         std::function<TStatus(const char* format, std::size_t maxBytes, std::string& data)> Bytes;
-        // CF_BITMAP (with CF_PALETTE when offered) as a picture.
-        std::function<TStatus(std::optional<TPicture>& picture)> Bitmap;
-        // A PNG's picture; nothing when it does not decode, tooLarge set when it is too large.
-        std::function<std::optional<TPicture>(std::string_view png, bool& tooLarge)> DecodePng;
+        // The picture of a PNG's or a BMP file's bytes; nothing when they do not decode,
+        // tooLarge set when the picture is too large.
+        std::function<std::optional<TPicture>(std::string_view bytes, bool& tooLarge)> Decode;
     };
 
     static TClipboardSnapshot Read(const TSource& source, const TClipboardNeeds& needs);
-    // Whether the marks offered say the copy is a secret; nothing when a mark cannot be read.
-    static std::optional<bool> IsSecret(const TSource& source);
-
-private:
-    static void ReadPicture(const TSource& source, TClipboardSnapshot& snapshot);
-    static void ReadText(const TSource& source, TClipboardSnapshot& snapshot);
 };

@@ -3,6 +3,7 @@
 #include "IHotKey.h"
 
 #include <functional>
+#include <string>
 
 // The Print Screen key on Windows: RegisterHotKey(VK_SNAPSHOT) for a message-only window of
 // ours, with the id of the global atom "KaptorAtom"; WM_HOTKEY calls the press handler on the
@@ -11,14 +12,6 @@
 class TWinHotKey : public IHotKey
 {
 public:
-    // The advice line of the report when the key is held: Windows 11 gives it to its own
-    // screen snipping by default.
-    static constexpr const char* KHeldAdvice =
-        "another program holds Print Screen. On Windows 11 the system itself takes it by "
-        "default: turn off \"Use the Print screen key to open screen capture\" in Settings > "
-        "Accessibility > Keyboard and start Kaptor again, or start a capture with the command "
-        "\"kaptor --capture\" (from a shortcut with a key of its own, say).";
-
     TWinHotKey();
     ~TWinHotKey() override;
     TWinHotKey(const TWinHotKey&) = delete;

@@ -14,9 +14,8 @@ using TStatus = TRules::TStatus;
 struct TFakeOffer
 {
     std::map<std::string, std::pair<TStatus, std::string>> Formats;
-    TStatus BitmapStatus = TStatus::Ok;
-    bool PngDecodes = true;
-    bool PngTooLarge = false;
+    bool Decodes = true;
+    bool DecodesTooLarge = false;
     std::string Fetched;
 
     TRules::TSource Source()
@@ -32,19 +31,13 @@ struct TFakeOffer
                     data = bytes;
                     return status;
                 },
-            .Bitmap =
-                [this](std::optional<TPicture>& picture) {
-                    Fetched += "bitmap;";
-                    if (BitmapStatus == TStatus::Ok)
-                        picture = TPicture(2, 1, TPixelFormat::Bgrx32);
-                    return BitmapStatus;
-                },
-            .DecodePng = [this](std::string_view, bool& tooLarge) -> std::optional<TPicture> {
+            .Decode = [this](std::string_view bytes, bool& tooLarge) -> std::optional<TPicture> {
                 Fetched += "decode;";
-                tooLarge = PngTooLarge;
-                if (!PngDecodes)
+                tooLarge = DecodesTooLarge;
+                if (!Decodes)
                     return std::nullopt;
-                return TPicture(3, 1, TPixelFormat::Bgrx32);
+                // The width tells which format was decoded.
+                return TPicture(bytes == "bmp" ? 2 : 3, 1, TPixelFormat::Bgrx32);
             },
         };
     }
@@ -91,8 +84,12 @@ TEST(WinClipboardRules, SecretMarksStopEveryRead)
         const TClipboardSnapshot snapshot = TRules::Read(offer.Source(), KAll);
         EXPECT_EQ(snapshot.IsSecret, c.Secret);
         if (c.Secret || c.Unknown) {
-            EXPECT_EQ(offer.Fetched.find(TRules::KText), std::string::npos) << offer.Fetched;
+            // Of a secret only the keyed digest of its text is kept, never the text.
             EXPECT_TRUE(snapshot.Text.empty());
+            EXPECT_EQ(snapshot.SecretDigest.has_value(), c.Secret);
+        }
+        if (c.Unknown) {
+            EXPECT_EQ(offer.Fetched.find(TRules::KText), std::string::npos) << offer.Fetched;
         }
         if (c.Unknown) {
             EXPECT_EQ(snapshot.TextState, TClipboardReadState::CannotOpen);
@@ -103,7 +100,7 @@ TEST(WinClipboardRules, SecretMarksStopEveryRead)
     }
 }
 
-TEST(WinClipboardRules, PictureBitmapFirstThenPngAndTheirFailures)
+TEST(WinClipboardRules, PictureBitmapFirstPngOnlyWithoutOneAndTheirFailures)
 {
     struct TCase
     {
@@ -112,23 +109,23 @@ TEST(WinClipboardRules, PictureBitmapFirstThenPngAndTheirFailures)
         TStatus BitmapStatus;
         bool Png;
         TStatus PngStatus;
-        bool PngDecodes;
-        bool PngTooLarge;
+        bool Decodes;
+        bool DecodesTooLarge;
         TClipboardReadState State;
-        std::int32_t Width; // of the picture read, 0 for none
+        std::int32_t Width; // of the picture read (2: the bitmap, 3: the PNG), 0 for none
         const char* Fetched;
     };
     const TCase cases[] = {
         {"bitmap wins", true, TStatus::Ok, true, TStatus::Ok, true, false, TClipboardReadState::Ok,
-         2, "bitmap;"},
+         2, "CF_BITMAP;decode;"},
         {"png alone", false, TStatus::Ok, true, TStatus::Ok, true, false, TClipboardReadState::Ok,
          3, "PNG;decode;"},
-        {"bitmap gone, png then", true, TStatus::Missing, true, TStatus::Ok, true, false,
-         TClipboardReadState::Ok, 3, "bitmap;PNG;decode;"},
+        {"bitmap without data, png not asked", true, TStatus::Missing, true, TStatus::Ok, true,
+         false, TClipboardReadState::Unsupported, 0, "CF_BITMAP;"},
         {"bitmap too large", true, TStatus::TooLarge, false, TStatus::Ok, true, false,
-         TClipboardReadState::TooLarge, 0, "bitmap;"},
+         TClipboardReadState::TooLarge, 0, "CF_BITMAP;"},
         {"bitmap unreadable", true, TStatus::CannotRead, true, TStatus::Ok, true, false,
-         TClipboardReadState::CannotOpen, 0, "bitmap;"},
+         TClipboardReadState::CannotOpen, 0, "CF_BITMAP;"},
         {"png does not decode", false, TStatus::Ok, true, TStatus::Ok, false, false,
          TClipboardReadState::Unsupported, 0, "PNG;decode;"},
         {"png decodes too large", false, TStatus::Ok, true, TStatus::Ok, false, true,
@@ -142,13 +139,12 @@ TEST(WinClipboardRules, PictureBitmapFirstThenPngAndTheirFailures)
         SCOPED_TRACE(c.Name);
         TFakeOffer offer;
         if (c.Bitmap)
-            offer.Formats[TRules::KBitmap] = {TStatus::Ok, ""};
+            offer.Formats[TRules::KBitmap] = {c.BitmapStatus, "bmp"};
         if (c.Png)
-            offer.Formats[TRules::KPng] = {c.PngStatus, "png bytes"};
+            offer.Formats[TRules::KPng] = {c.PngStatus, "png"};
         offer.Formats[TRules::KText] = {TStatus::Ok, "text too"};
-        offer.BitmapStatus = c.BitmapStatus;
-        offer.PngDecodes = c.PngDecodes;
-        offer.PngTooLarge = c.PngTooLarge;
+        offer.Decodes = c.Decodes;
+        offer.DecodesTooLarge = c.DecodesTooLarge;
         const TClipboardSnapshot snapshot = TRules::Read(offer.Source(), KAll);
         EXPECT_TRUE(snapshot.HasPicture);
         EXPECT_FALSE(snapshot.HasText); // a picture always wins

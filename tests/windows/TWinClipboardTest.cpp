@@ -1,7 +1,7 @@
 #include "TWinClipboard.h"
 
 #include "TKaptorError.h"
-#include "TWicPngDecoder.h"
+#include "TWicDecoder.h"
 #include "TWinClipboardRules.h"
 #include "TWinViewerChain.h"
 
@@ -170,13 +170,13 @@ TEST(WinClipboard, PngAloneIsDecodedAndABrokenOneIsUnsupported)
     }
 }
 
-TEST(WicPngDecoder, APictureLargerThanTheBoundIsToldTooLarge)
+TEST(WicDecoder, APictureLargerThanTheBoundIsToldTooLarge)
 {
     bool tooLarge = false;
-    EXPECT_FALSE(TWicPngDecoder::Decode(KPng, 3 * 2 * 4 - 1, tooLarge));
+    EXPECT_FALSE(TWicDecoder::Decode(KPng, 3 * 2 * 4 - 1, tooLarge));
     EXPECT_TRUE(tooLarge);
     tooLarge = false;
-    EXPECT_TRUE(TWicPngDecoder::Decode(KPng, 3 * 2 * 4, tooLarge));
+    EXPECT_TRUE(TWicDecoder::Decode(KPng, 3 * 2 * 4, tooLarge));
     EXPECT_FALSE(tooLarge);
 }
 

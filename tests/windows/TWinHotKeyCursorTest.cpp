@@ -85,11 +85,6 @@ TEST(WinHotKey, AKeyHeldByAnotherProgramIsReportedAsHeld)
     EXPECT_EQ(RunChild(), DWORD(KChildHeld));
     hotKey.Unregister();
     EXPECT_EQ(RunChild(), DWORD(KChildRegistered));
-    // The advice names Windows 11's own use of the key and the command that does without it.
-    EXPECT_NE(std::string(TWinHotKey::KHeldAdvice)
-                  .find("Use the Print screen key to open screen capture"),
-              std::string::npos);
-    EXPECT_NE(std::string(TWinHotKey::KHeldAdvice).find("kaptor --capture"), std::string::npos);
 }
 
 TEST(WinCursor, TheArrowHasPixelsAHotspotAndTransparency)

@@ -1,25 +1,33 @@
-#include "TWicPngDecoder.h"
+#include "TWicDecoder.h"
 
 #include "TWicCom.h"
 
 #include <cstdint>
 
-std::optional<TPicture> TWicPngDecoder::Decode(std::string_view png, std::size_t maxBytes,
-                                               bool& tooLarge)
+std::optional<TPicture> TWicDecoder::Decode(std::string_view bytes, std::size_t maxBytes,
+                                            bool& tooLarge)
 {
-    if (png.empty() || png.size() > 0xffffffffu)
+    if (bytes.size() > 0xffffffffu)
+        return std::nullopt;
+    // Only the two formats by their signatures: whatever else WIC reads is not asked of it.
+    const GUID* container = nullptr;
+    if (bytes.starts_with("\x89PNG\r\n\x1a\n"))
+        container = &GUID_ContainerFormatPng;
+    else if (bytes.starts_with("BM"))
+        container = &GUID_ContainerFormatBmp;
+    else
         return std::nullopt;
     const TWicFactory factory;
     if (!factory.Get())
         return std::nullopt;
     TComPtr<IWICStream> stream;
     if (FAILED(factory->CreateStream(stream.Out())) ||
-        FAILED(stream->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(png.data())),
-                                            static_cast<DWORD>(png.size()))))
+        FAILED(
+            stream->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())),
+                                         static_cast<DWORD>(bytes.size()))))
         return std::nullopt;
-    // Only a PNG: the bytes came as "PNG", and another decoder would read other formats too.
     TComPtr<IWICBitmapDecoder> decoder;
-    if (FAILED(factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, decoder.Out())) ||
+    if (FAILED(factory->CreateDecoder(*container, nullptr, decoder.Out())) ||
         FAILED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)))
         return std::nullopt;
     TComPtr<IWICBitmapFrameDecode> frame;
