@@ -2,10 +2,8 @@
 
 #include <cstdio> // jpeglib.h needs FILE and size_t declared before it
 #include <cstdlib>
-#include <fcntl.h>
 #include <jpeglib.h>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -14,24 +12,22 @@ struct TJpegDestroy
     void operator()(jpeg_compress_struct* c) const noexcept { jpeg_destroy_compress(c); }
 };
 
-struct TFree
-{
-    void operator()(unsigned char* p) const noexcept { std::free(p); }
-};
-
 } // namespace
 
-bool TFloorJpeg::Save(const std::vector<const std::uint8_t*>& rows, int width, int quality,
-                      const std::string& path)
+TFloorJpeg::TJpeg::~TJpeg()
+{
+    std::free(Data);
+}
+
+void TFloorJpeg::Compress(const std::vector<const std::uint8_t*>& rows, int width, int quality,
+                          TJpeg& jpeg)
 {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr error{};
     cinfo.err = jpeg_std_error(&error);
     jpeg_create_compress(&cinfo);
     const std::unique_ptr<jpeg_compress_struct, TJpegDestroy> guard(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
+    jpeg_mem_dest(&cinfo, &jpeg.Data, &jpeg.Size);
     cinfo.image_width = static_cast<JDIMENSION>(width);
     cinfo.image_height = static_cast<JDIMENSION>(rows.size());
     cinfo.input_components = 4;
@@ -48,11 +44,4 @@ bool TFloorJpeg::Save(const std::vector<const std::uint8_t*>& rows, int width, i
         jpeg_write_scanlines(&cinfo, samples.data() + cinfo.next_scanline,
                              cinfo.image_height - cinfo.next_scanline);
     jpeg_finish_compress(&cinfo);
-    const std::unique_ptr<unsigned char, TFree> jpeg(buffer);
-
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool whole = write(fd, jpeg.get(), size) == static_cast<ssize_t>(size);
-    return close(fd) == 0 && whole;
 }

@@ -14,4 +14,18 @@ public:
     // file could not be written whole.
     static bool Save(const std::vector<const std::uint8_t*>& rows, int width, int quality,
                      const std::string& path);
+
+    // The library's own memory with the compressed file, freed when it goes.
+    struct TJpeg
+    {
+        unsigned char* Data = nullptr;
+        unsigned long Size = 0;
+        TJpeg() = default;
+        TJpeg(const TJpeg&) = delete;
+        TJpeg& operator=(const TJpeg&) = delete;
+        ~TJpeg();
+    };
+    // The compression alone, for a floor that writes the file with its own system's call.
+    static void Compress(const std::vector<const std::uint8_t*>& rows, int width, int quality,
+                         TJpeg& jpeg);
 };
