@@ -82,15 +82,16 @@ int main(int argc, char** argv)
     const int height = desktop.Bottom - desktop.Top;
     const std::string oursPath = folder + "\\ours.jpg";
     const std::string floorPath = folder + "\\floor.jpg";
-    std::vector<double> ratios, ours, floors;
+    std::vector<double> ratios, ours, floors, grabs;
     for (int i = 0; i < iterations + 1; ++i) {
-        double oursTime = 0, floorTime = 0;
+        double oursTime = 0, floorTime = 0, grabTime = 0;
         for (int half = 0; half < 2; ++half) {
             if ((half == 0) == (i % 2 == 0)) {
                 const auto start = std::chrono::steady_clock::now();
                 std::optional<TPicture> picture = screen.Grab(desktop, false);
                 if (!picture)
                     return 1;
+                grabTime = Seconds(start);
                 TPictureWriter::WriteJpeg(*picture, oursPath, KQuality);
                 oursTime = Seconds(start);
             } else {
@@ -105,6 +106,7 @@ int main(int argc, char** argv)
         if (i == 0)
             continue; // the first pair warms the caches, the pool and the DCs up
         ours.push_back(oursTime);
+        grabs.push_back(grabTime);
         floors.push_back(floorTime);
         ratios.push_back(oursTime / floorTime);
     }
@@ -112,9 +114,10 @@ int main(int argc, char** argv)
         std::sort(values.begin(), values.end());
         return values[static_cast<std::size_t>(at * static_cast<double>(values.size() - 1) + 0.5)];
     };
-    std::printf("%dx%d, %d pairs: ours %.1f ms, floor %.1f ms (medians); ratio ours/floor %.2f "
-                "(middle half %.2f..%.2f)\n",
-                width, height, iterations, median(ours, 0.5) * 1000, median(floors, 0.5) * 1000,
-                median(ratios, 0.5), median(ratios, 0.25), median(ratios, 0.75));
+    std::printf("%dx%d, %d pairs: ours %.1f ms (its grab %.1f ms), floor %.1f ms (medians); "
+                "ratio ours/floor %.2f (middle half %.2f..%.2f)\n",
+                width, height, iterations, median(ours, 0.5) * 1000, median(grabs, 0.5) * 1000,
+                median(floors, 0.5) * 1000, median(ratios, 0.5), median(ratios, 0.25),
+                median(ratios, 0.75));
     return 0;
 }

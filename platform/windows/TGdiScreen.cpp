@@ -1,6 +1,9 @@
 #include "TGdiScreen.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <utility>
 #include <windows.h>
 
 namespace {
@@ -35,39 +38,44 @@ std::optional<TPicture> TGdiScreen::Grab(const TRect& rect, bool)
     const TScreenDc screen;
     if (screen.Value == nullptr)
         return std::nullopt;
-    // Rows bottom up, 32 bits a pixel: a TPicture's own layout, so the bits go straight in.
-    TPicture picture(rect.Width(), rect.Height(), TPixelFormat::Bgrx32);
     const TRect desktop = DesktopRect();
     const TRect on{.Left = std::max(rect.Left, desktop.Left),
                    .Top = std::max(rect.Top, desktop.Top),
                    .Right = std::min(rect.Right, desktop.Right),
                    .Bottom = std::min(rect.Bottom, desktop.Bottom)};
-    if (on.Width() <= 0 || on.Height() <= 0)
-        return picture; // wholly off the screen: black
+    if (on.Width() <= 0 || on.Height() <= 0) // wholly off the screen: black
+        return TPicture(rect.Width(), rect.Height(), TPixelFormat::Bgrx32);
+    // The screen is copied once, straight into the memory the picture keeps: a top-down
+    // 32-bit DIB section, whose fresh pages are zero, so what lies off the screen stays black.
     const HDC memory = CreateCompatibleDC(screen.Value);
-    const HBITMAP bitmap = CreateCompatibleBitmap(screen.Value, rect.Width(), rect.Height());
-    bool copied = false;
-    if (memory != nullptr && bitmap != nullptr) {
-        const HGDIOBJ old = SelectObject(memory, bitmap);
-        copied = PatBlt(memory, 0, 0, rect.Width(), rect.Height(), BLACKNESS) &&
-                 BitBlt(memory, on.Left - rect.Left, on.Top - rect.Top, on.Width(), on.Height(),
-                        screen.Value, on.Left, on.Top, SRCCOPY | CAPTUREBLT);
-        SelectObject(memory, old);
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = rect.Width();
-        info.bmiHeader.biHeight = rect.Height(); // bottom up
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        copied = copied && GetDIBits(memory, bitmap, 0, static_cast<UINT>(rect.Height()),
-                                     picture.Data(), &info, DIB_RGB_COLORS) == rect.Height();
-    }
-    if (bitmap != nullptr)
-        DeleteObject(bitmap);
-    if (memory != nullptr)
-        DeleteDC(memory);
-    if (!copied)
+    if (memory == nullptr)
         return std::nullopt;
-    return picture;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = rect.Width();
+    info.bmiHeader.biHeight = -rect.Height(); // top down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool copied = false;
+    if (bitmap != nullptr && bits != nullptr) {
+        const HGDIOBJ old = SelectObject(memory, bitmap);
+        copied = BitBlt(memory, on.Left - rect.Left, on.Top - rect.Top, on.Width(), on.Height(),
+                        screen.Value, on.Left, on.Top, SRCCOPY | CAPTUREBLT) != FALSE;
+        SelectObject(memory, old);
+        GdiFlush(); // the section's memory holds every pixel before anyone reads it
+    }
+    DeleteDC(memory);
+    if (!copied) {
+        if (bitmap != nullptr)
+            DeleteObject(bitmap);
+        return std::nullopt;
+    }
+    // The bitmap goes with the last picture that shares its memory.
+    std::shared_ptr<std::uint8_t[]> storage(static_cast<std::uint8_t*>(bits),
+                                            [bitmap](std::uint8_t*) { DeleteObject(bitmap); });
+    return TPicture::OverTopDownRows(rect.Width(), rect.Height(), TPixelFormat::Bgrx32, 32,
+                                     std::move(storage));
 }
