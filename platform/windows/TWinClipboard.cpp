@@ -174,6 +174,10 @@ TClipboardSnapshot TWinClipboard::Read(const TClipboardNeeds& needs)
     const TOpenClipboard open(FWindow);
     if (!open.IsOpen())
         return TClipboardOfferReader::CannotOpen(needs);
+    // Our own capture: the picture as it is in memory, not read back out of a bitmap.
+    if (FPicture && GetClipboardOwner() == FWindow)
+        return TClipboardSnapshot{.HasPicture = needs.Picture,
+                                  .Picture = needs.Picture ? FPicture : nullptr};
     const TRules::TSource source{
         .Offers = [](const char* name) { return IsClipboardFormatAvailable(FormatId(name)) != 0; },
         .Bytes = Bytes,

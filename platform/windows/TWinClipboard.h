@@ -22,7 +22,8 @@ public:
     explicit TWinClipboard(HWND window) : FWindow(window) {}
 
     // What the clipboard holds now; the kinds not needed read as absent. A clipboard that stays
-    // open in another program reads as CannotOpen for what was needed.
+    // open in another program reads as CannotOpen for what was needed. While our own capture is
+    // on it, that picture itself (shared, not read back).
     TClipboardSnapshot Read(const TClipboardNeeds& needs);
     // Throws the system error when the clipboard cannot be had or the data not given to it.
     void WritePicture(std::shared_ptr<const TPicture> picture) override;

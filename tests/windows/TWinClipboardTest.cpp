@@ -102,13 +102,22 @@ TEST(WinClipboard, CaptureWrittenAsDibReadsBackAsTheSameBitmap)
         for (std::int32_t x = 0; x < 5; ++x)
             written.SetPixelRgb(x, y, std::uint32_t(x * 50) << 16 | std::uint32_t(y * 90) << 8 | 7);
     TWinClipboard clipboard(window.Get());
-    clipboard.WritePicture(std::make_shared<const TPicture>(written));
+    const auto shared = std::make_shared<const TPicture>(written);
+    clipboard.WritePicture(shared);
 
     ASSERT_TRUE(OpenClipboard(window.Get()));
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP)); // the system's own conversion
     CloseClipboard();
-    const TClipboardSnapshot snapshot = clipboard.Read(KAll);
+    // Its owner's own change is the picture in memory.
+    const TClipboardSnapshot own = clipboard.Read(KAll);
+    EXPECT_TRUE(own.HasPicture);
+    EXPECT_EQ(own.Picture, shared);
+    EXPECT_FALSE(own.HasText);
+
+    // Another window reads it as any copy: CF_BITMAP's pixels.
+    const TTestWindow reader;
+    const TClipboardSnapshot snapshot = TWinClipboard(reader.Get()).Read(KAll);
     ASSERT_TRUE(snapshot.HasPicture);
     ASSERT_EQ(snapshot.PictureState, TClipboardReadState::Ok);
     ASSERT_TRUE(snapshot.Picture);
