@@ -5,6 +5,15 @@
 //                                R G B bytes of every pixel, top row first) to OUT
 //     clipboard_probe write      copies a picture of its own (Pattern) and says "ready" on
 //                                stdout; it keeps the clipboard until stdin closes
+//     clipboard_probe chain [keep]
+//                                a viewer in the chain the way the tool is one: says "joined",
+//                                then "draw" for every WM_DRAWCLIPBOARD, passed on to the next
+//                                viewer (kept to itself with keep); leaves the chain and says
+//                                "left" when stdin closes
+//     clipboard_probe pair       the same viewer, with a second one (the chain mode) started
+//                                as its child in the same Wine session after it joined; the
+//                                second's lines come as "second draw" and so on; the line
+//                                "drop" on stdin makes the second leave
 #include "TWinClipboard.h"
 #include "TWinViewerChain.h"
 
@@ -54,6 +63,111 @@ bool WriteSnapshot(const TClipboardSnapshot& snapshot)
 }
 
 bool GReading = false;
+// The chain mode: the next viewer, as the engine keeps it, and whether it is passed anything.
+TWinViewerChain* GChain = nullptr;
+THandle GNext = 0;
+bool GPassOn = true;
+
+void Say(const char* word)
+{
+    std::printf("%s\n", word);
+    std::fflush(stdout);
+}
+
+LRESULT CALLBACK ChainProcedure(HWND window, UINT message, WPARAM w, LPARAM l)
+{
+    if (!GChain)
+        return DefWindowProcW(window, message, w, l);
+    switch (message) {
+    case WM_DRAWCLIPBOARD:
+        Say("draw");
+        if (GPassOn)
+            GChain->SendMessage(GNext, message, w, l);
+        return 0;
+    case WM_CHANGECBCHAIN:
+        if (THandle(w) == GNext)
+            GNext = THandle(l);
+        else
+            GChain->SendMessage(GNext, message, w, l);
+        return 0;
+    default:
+        return DefWindowProcW(window, message, w, l);
+    }
+}
+
+// The second viewer of the pair mode: its stdin, closed to make it leave.
+HANDLE GSecondInput = nullptr;
+HANDLE GSecond = nullptr;
+
+// Starts this program again as a viewer of the chain, its stdout relayed as "second ..." lines.
+bool StartSecond()
+{
+    SECURITY_ATTRIBUTES inherit{.nLength = sizeof inherit, .bInheritHandle = TRUE};
+    HANDLE inputRead = nullptr, outputRead = nullptr, outputWrite = nullptr;
+    if (!CreatePipe(&inputRead, &GSecondInput, &inherit, 0) ||
+        !CreatePipe(&outputRead, &outputWrite, &inherit, 0))
+        return false;
+    SetHandleInformation(GSecondInput, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(outputRead, HANDLE_FLAG_INHERIT, 0);
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(path) + L"\" chain";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inputRead;
+    startup.hStdOutput = outputWrite;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(path, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process);
+    CloseHandle(inputRead);
+    CloseHandle(outputWrite);
+    if (!started)
+        return false;
+    CloseHandle(process.hThread);
+    GSecond = process.hProcess;
+    static HANDLE output = outputRead;
+    CloseHandle(CreateThread(
+        nullptr, 0,
+        [](void*) -> DWORD {
+            std::string line;
+            char c;
+            DWORD got = 0;
+            while (ReadFile(output, &c, 1, &got, nullptr) && got == 1) {
+                if (c == '\n') {
+                    Say(("second " + line).c_str());
+                    line.clear();
+                } else if (c != '\r') {
+                    line += c;
+                }
+            }
+            return 0;
+        },
+        nullptr, 0, nullptr));
+    return true;
+}
+
+// Ends the message loop of the main thread once stdin closes.
+void QuitWhenStdinCloses()
+{
+    static DWORD mainThread = GetCurrentThreadId();
+    CloseHandle(CreateThread(
+        nullptr, 0,
+        [](void*) -> DWORD {
+            char line[64];
+            while (std::fgets(line, sizeof line, stdin)) {
+                if (std::strncmp(line, "drop", 4) == 0 && GSecondInput) {
+                    CloseHandle(GSecondInput); // the second leaves the chain and ends
+                    GSecondInput = nullptr;
+                    WaitForSingleObject(GSecond, 60000);
+                }
+            }
+            PostThreadMessageW(mainThread, WM_QUIT, 0, 0);
+            return 0;
+        },
+        nullptr, 0, nullptr));
+}
 
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l)
 {
@@ -78,10 +192,10 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l)
     }
 }
 
-HWND MakeWindow()
+HWND MakeWindow(WNDPROC procedure = Procedure)
 {
     WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = Procedure;
+    windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"KaptorClipboardProbe";
     RegisterClassW(&windowClass);
@@ -91,7 +205,8 @@ HWND MakeWindow()
 
 int Pump(UINT deadlineMs)
 {
-    SetTimer(nullptr, 0, deadlineMs, nullptr);
+    if (deadlineMs != INFINITE)
+        SetTimer(nullptr, 0, deadlineMs, nullptr);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (message.message == WM_TIMER && message.hwnd == nullptr)
@@ -130,19 +245,36 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         // The clipboard stays ours, and its PNG is made on request, until the driver has
         // pasted it and closes stdin.
-        static DWORD mainThread = GetCurrentThreadId();
-        CloseHandle(CreateThread(
-            nullptr, 0,
-            [](void*) -> DWORD {
-                char rest[64];
-                while (std::fread(rest, 1, sizeof rest, stdin) > 0) {
-                }
-                PostThreadMessageW(mainThread, WM_QUIT, 0, 0);
-                return 0;
-            },
-            nullptr, 0, nullptr));
+        QuitWhenStdinCloses();
         return Pump(INFINITE);
     }
-    std::fprintf(stderr, "usage: clipboard_probe read OUT | write\n");
+    if (argc == 2 && std::strcmp(argv[1], "pair") == 0) {
+        const HWND window = MakeWindow(ChainProcedure);
+        TWinViewerChain chain;
+        GChain = &chain;
+        GNext = chain.Join(window);
+        Say("joined");
+        if (!StartSecond())
+            return 3;
+        QuitWhenStdinCloses();
+        Pump(INFINITE);
+        chain.Leave(window, GNext);
+        Say("left");
+        return 0;
+    }
+    if ((argc == 2 || argc == 3) && std::strcmp(argv[1], "chain") == 0) {
+        GPassOn = argc == 2 || std::strcmp(argv[2], "keep") != 0;
+        const HWND window = MakeWindow(ChainProcedure);
+        TWinViewerChain chain;
+        GChain = &chain;
+        GNext = chain.Join(window);
+        Say("joined");
+        QuitWhenStdinCloses();
+        Pump(INFINITE);
+        chain.Leave(window, GNext);
+        Say("left");
+        return 0;
+    }
+    std::fprintf(stderr, "usage: clipboard_probe read OUT | write | chain [keep] | pair\n");
     return 2;
 }
