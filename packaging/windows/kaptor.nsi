@@ -16,7 +16,9 @@
 ; Pictures\Kaptor; the program decides that from where it lies. Nothing here writes a kaptor.ini
 ; beside the program, and the uninstaller leaves both folders to the user.
 
-Unicode true
+; A 64-bit installer for the 64-bit program: it runs on every system the program runs on, and
+; also where no 32-bit layer is there (Wine without its 32-bit half).
+Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma

@@ -5,7 +5,7 @@
 // Pictures\Kaptor for a copy under the user's Programs folder (where the installer puts it).
 //
 //   standin_kaptor              stay resident until --quit
-//   standin_kaptor --capture    write <yyyymmdd>.001.txt into the save folder (1 if none runs)
+//   standin_kaptor --capture    write <yyyymmdd>.<nnn>.txt into the save folder (1 if none runs)
 //   standin_kaptor --quit       end the resident one (1 if none runs)
 #include <windows.h>
 
@@ -41,9 +41,13 @@ std::wstring ProgramFolder()
 
 bool IsInstalled()
 {
-    const std::wstring programs = KnownFolder(FOLDERID_UserProgramFiles) + L"\\";
+    // Wine has no FOLDERID_UserProgramFiles; Windows puts it here.
+    std::wstring programs = KnownFolder(FOLDERID_UserProgramFiles);
+    if (programs.empty())
+        programs = KnownFolder(FOLDERID_LocalAppData) + L"\\Programs";
+    programs += L"\\";
     const std::wstring folder = ProgramFolder() + L"\\";
-    return !programs.empty() && _wcsnicmp(folder.c_str(), programs.c_str(), programs.size()) == 0;
+    return _wcsnicmp(folder.c_str(), programs.c_str(), programs.size()) == 0;
 }
 
 std::wstring SettingsFile()
@@ -63,9 +67,9 @@ std::wstring SaveFolder()
     return folder;
 }
 
-bool WriteFileOf(const std::wstring& path, const char* text)
+bool WriteFileOf(const std::wstring& path, const char* text, DWORD creation = CREATE_ALWAYS)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, creation,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
@@ -111,9 +115,15 @@ int Capture()
         return 1;
     SYSTEMTIME now;
     GetLocalTime(&now);
-    wchar_t name[32];
-    std::swprintf(name, 32, L"\\%04u%02u%02u.001.txt", now.wYear, now.wMonth, now.wDay);
-    return WriteFileOf(SaveFolder() + name, "stand-in capture\r\n") ? 0 : 1;
+    const std::wstring folder = SaveFolder();
+    for (unsigned number = 1; number <= 999; ++number) {
+        wchar_t name[32];
+        std::swprintf(name, 32, L"\\%04u%02u%02u.%03u.txt", now.wYear, now.wMonth, now.wDay,
+                      number);
+        if (WriteFileOf(folder + name, "stand-in capture\r\n", CREATE_NEW))
+            return 0;
+    }
+    return 1;
 }
 
 int Quit()
