@@ -10,9 +10,10 @@ In a Wine prefix of this test's own (a copy of the build's template, on a privat
   into Pictures\\Kaptor with its settings in %APPDATA%\\Kaptor;
 - installing again over the running program (an update, without /AUTOSTART) ends it first,
   and takes the log-on start away;
-- the uninstaller (/S, waited for through its copy in the temporary folder) ends the running
-  program and removes the program files, the Start-menu entry, the log-on start and the
-  uninstall key, and keeps the settings and the saves.
+- installed once more with the log-on start, the uninstaller (/S, waited for through its copy
+  in the temporary folder) ends the running program and removes the program files, the
+  Start-menu entry, the log-on start and the uninstall key, and keeps the settings and the
+  saves.
 """
 import argparse
 import os
@@ -238,7 +239,10 @@ def test_update_over_running(prefix, installer, install_dir, expected):
           "an update without /AUTOSTART=1 takes the log-on start away")
 
 
-def test_uninstall(prefix, install_dir):
+def test_uninstall(prefix, installer, install_dir):
+    result = prefix.run(installer, "/S", "/AUTOSTART=1", timeout=120)
+    check(result.returncode == 0 and "Kaptor" in (prefix.registry(RUN_KEY) or {}),
+          "installed again with the log-on start")
     exe = prefix.windows_path(os.path.join(install_dir, "kaptor.exe"))
     saves = os.path.join(prefix.pictures, "Kaptor")
     before = saves_in(saves)
@@ -250,9 +254,14 @@ def test_uninstall(prefix, install_dir):
         wait_for(lambda: len(saves_in(saves)) > len(before), 30, "a second capture")
         uninstaller = os.path.join(install_dir, "uninstall.exe")
         prefix.run(prefix.windows_path(uninstaller), "/S")
-        # The uninstaller starts a copy of itself from the temporary folder and ends at once.
-        prefix.wait_idle(120)
-        check(resident.wait(30) == 0, "the uninstaller ends the running program")
+        try:
+            status = resident.wait(30)
+        except subprocess.TimeoutExpired:
+            fail("the uninstaller ends the running program")
+        check(status == 0, "the program ends with 0 when the uninstaller quits it")
+        # The uninstaller starts a copy of itself from the temporary folder and ends at once;
+        # that copy is the last program of the prefix.
+        prefix.wait_idle(60)
     finally:
         end_process(resident)
     check(not os.path.exists(install_dir),
@@ -295,7 +304,7 @@ def main():
             test_portable(prefix, zip_path)
             test_install(prefix, installer, install_dir, expected, packages, version)
             test_update_over_running(prefix, installer, install_dir, expected)
-            test_uninstall(prefix, install_dir)
+            test_uninstall(prefix, installer, install_dir)
             prefix.stop()
     finally:
         if prefix is not None:
