@@ -68,34 +68,36 @@ LangString StillRunning ${LANG_ENGLISH} "Kaptor is still running. Quit it from i
 LangString WriteFailed ${LANG_JAPANESE} "Kaptor のファイルを書き込めませんでした:"
 LangString WriteFailed ${LANG_ENGLISH} "Kaptor's files could not be written:"
 
-; Asks a running Kaptor to end (kaptor --quit, as its tray menu's exit does, so it writes its
-; settings) and waits until its single-instance mutex is gone: a running kaptor.exe cannot be
-; replaced or removed. Sets the error flag when it still runs after ten seconds.
+; A running kaptor.exe cannot be replaced or removed: when the installed one is in use, ask it to
+; end (kaptor --quit, as its tray menu's exit does, so it writes its settings) and wait until the
+; file is free, which is only once the process has gone. Sets the error flag when it is still in
+; use after ten seconds. A Kaptor started from another folder is left alone.
 !macro QuitKaptor UN
 Function ${UN}QuitKaptor
     Push $0
     Push $1
     ClearErrors
-    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "KaptorMutex") p .r0'
-    ${If} $0 P<> 0
-        System::Call 'kernel32::CloseHandle(p r0)'
-        ${If} ${FileExists} "$INSTDIR\kaptor.exe"
+    ${If} ${FileExists} "$INSTDIR\kaptor.exe"
+        FileOpen $0 "$INSTDIR\kaptor.exe" a
+        ${If} ${Errors}
             ExecWait '"$INSTDIR\kaptor.exe" --quit'
+            StrCpy $1 0
+            ${Do}
+                ClearErrors
+                FileOpen $0 "$INSTDIR\kaptor.exe" a
+                ${IfNot} ${Errors}
+                    ${Break}
+                ${EndIf}
+                ${If} $1 >= 100
+                    ${Break}
+                ${EndIf}
+                Sleep 100
+                IntOp $1 $1 + 1
+            ${Loop}
         ${EndIf}
-        StrCpy $1 0
-        ${Do}
-            System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "KaptorMutex") p .r0'
-            ${If} $0 P= 0
-                ${Break}
-            ${EndIf}
-            System::Call 'kernel32::CloseHandle(p r0)'
-            ${If} $1 >= 100
-                SetErrors
-                ${Break}
-            ${EndIf}
-            Sleep 100
-            IntOp $1 $1 + 1
-        ${Loop}
+        ${IfNot} ${Errors}
+            FileClose $0
+        ${EndIf}
     ${EndIf}
     Pop $1
     Pop $0
