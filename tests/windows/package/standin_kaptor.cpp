@@ -7,14 +7,11 @@
 //   standin_kaptor              stay resident until --quit
 //   standin_kaptor --capture    write <yyyymmdd>.<nnn>.txt into the save folder (1 if none runs)
 //   standin_kaptor --quit       end the resident one (1 if none runs)
-#include <windows.h>
-
-#include <knownfolders.h>
-#include <shlobj.h>
-
 #include <cstring>
 #include <cwchar>
+#include <shlobj.h>
 #include <string>
+#include <windows.h>
 
 namespace {
 
