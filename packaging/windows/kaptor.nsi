@@ -33,6 +33,7 @@ SetCompressor /SOLID lzma
 !define PUBLISHER "Kaptor developers"
 
 Name "${APP}"
+BrandingText "${APP} ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\${APP}"
 ; An update goes where the last installation went.
