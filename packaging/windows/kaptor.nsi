@@ -82,6 +82,12 @@ Function ${UN}QuitKaptor
         FileOpen $0 "$INSTDIR\kaptor.exe" a
         ${If} ${Errors}
             ExecWait '"$INSTDIR\kaptor.exe" --quit'
+            ; A Kaptor that does not take --quit (an older build) ends as well when its hidden
+            ; main window is closed.
+            FindWindow $0 "TKaptorMainForm" "Kaptor"
+            ${If} $0 P<> 0
+                SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=5000
+            ${EndIf}
             StrCpy $1 0
             ${Do}
                 ClearErrors
