@@ -73,6 +73,13 @@ def help_options(kaptor, env=None):
     return options, result.stdout
 
 
+def saved_endings(help_text):
+    """The endings of the saved files' names that --help lists ("Jpg", ..., "txt")."""
+    listed = re.search(r"yyyymmdd\.nnn((?:\.\w+)(?:,\s+\.\w+)*)", help_text)
+    assert listed, help_text
+    return re.findall(r"\.(\w+)", listed.group(1))
+
+
 def desktop_groups(path):
     """The groups of a .desktop file: {group: {key: value}}."""
     groups, current = {}, None
@@ -246,6 +253,9 @@ class InstallTest(unittest.TestCase):
                     self.assertRegex(page, r"(?m)^\s+(-\S+, )?" + re.escape(option) + r"\b",
                                      option)
                 self.assertIn("Wayland", page)
+                # The saved files' names, as --help lists their endings.
+                for ending in saved_endings(help_text):
+                    self.assertRegex(page, r"\." + ending + r"\b", ending)
 
     def test_installed_program_keeps_its_things_in_the_users_folders(self):
         """Installed, with a program folder that cannot be written, run as another user: the
