@@ -10,7 +10,7 @@ namespace {
 
 // Where the desktop holds Print Screen, the user can still have the key, and Kaptor's capture.
 constexpr const char* KPrintHeldAdvice =
-    "the desktop (or another program) holds Print Screen. Release it in the desktop's keyboard "
+    "The desktop (or another program) holds Print Screen. Release it in the desktop's keyboard "
     "settings and start Kaptor again, or bind Print (or any key) to the command "
     "\"kaptor --capture\"; \"kaptor --help\" gives the steps for GNOME, KDE Plasma, Xfce and "
     "other window managers.";
