@@ -235,6 +235,8 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(component.find("launchable").text, "kaptor.desktop")
 
         options, help_text = help_options(os.path.join(prefix, "bin", "kaptor"))
+        bad_code = run([os.path.join(prefix, "bin", "kaptor"), "--bogus"]).returncode
+        self.assertNotIn(bad_code, (0, 1))
         self.assertIn("Wayland", help_text)
         self.assertTrue({"--capture", "--help", "-h", "--version"} <= options, options)
         for page_path in ("share/man/man1/kaptor.1.gz", "share/man/ja/man1/kaptor.1.gz"):
@@ -253,6 +255,14 @@ class InstallTest(unittest.TestCase):
                     self.assertRegex(page, r"(?m)^\s+(-\S+, )?" + re.escape(option) + r"\b",
                                      option)
                 self.assertIn("Wayland", page)
+                # The exit status of a wrong command line, as the program gives it.
+                # (Japanese lines may break between any two characters.)
+                if "/ja/" in page_path:
+                    self.assertIn("コマンドラインが誤っているときは%d" % bad_code,
+                                  re.sub(r"\s+", "", page.split("終了ステータス", 1)[1]))
+                else:
+                    self.assertRegex(page.split("EXIT STATUS", 1)[1],
+                                     r"\b%d\s+when\s+the\s+command\s+line" % bad_code)
                 # The saved files' names, as --help lists their endings.
                 for ending in saved_endings(help_text):
                     self.assertRegex(page, r"\." + ending + r"\b", ending)
