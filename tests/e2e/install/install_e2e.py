@@ -347,6 +347,8 @@ class InstallTest(unittest.TestCase):
             self.assertIn(package, depends, fields["Depends"])
         recommends = {d.strip() for d in fields["Recommends"].split(",")}
         self.assertIn("qt6-wayland", recommends)
+        # xdg-open, through which the menu opens the save folder.
+        self.assertIn("xdg-utils", recommends)
         self.assertIn("Wayland", fields["Description"])
         self.assertFalse([line for line in fields["Description"].splitlines() if len(line) > 80])
         self.assertTrue(shutil.which("lintian"), "lintian is missing (scripts/setup)")
