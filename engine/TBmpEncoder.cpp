@@ -57,12 +57,14 @@ void RowTo555(const std::uint8_t* in, std::uint8_t* out, std::size_t width)
 // icons of a screen grab carry 255 there).
 void RowToBgr0(const std::uint8_t* in, std::uint8_t* out, std::size_t width)
 {
+    // Blue, green, red, then the fourth byte: the highest of a little-endian word, the lowest
+    // of a big-endian one (s390x).
+    constexpr std::uint32_t KColours =
+        std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
     for (std::size_t x = 0; x < width; ++x) {
         std::uint32_t pixel;
         std::memcpy(&pixel, in + x * 4, 4);
-        // Blue, green, red, then the fourth byte, the highest of a little-endian word.
-        static_assert(std::endian::native == std::endian::little);
-        pixel &= 0x00FFFFFFu;
+        pixel &= KColours;
         std::memcpy(out + x * 4, &pixel, 4);
     }
 }
