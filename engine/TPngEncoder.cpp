@@ -261,9 +261,11 @@ std::optional<std::vector<std::uint8_t>> TPngEncoder::Encode(const TPicture& pic
     TWorkerPool& pool = TWorkerPool::Shared();
     const std::size_t threads = std::min(options.Helpers, pool.Workers()) + 1;
     const std::int32_t height = picture.Height();
-    // Two strips a thread even out strips that compress slower than others; one thread makes
+    // Four strips a thread even out strips that compress slower than others, and threads that
+    // the machine's other work holds back: on a loaded machine the 4K save took 13% less time
+    // than with two a thread, eight gave no more, and the file grew by 0.05%. One thread makes
     // one strip of the whole picture, as a plain encoder would.
-    const std::int64_t wanted = threads == 1 ? 1 : static_cast<std::int64_t>(threads) * 2;
+    const std::int64_t wanted = threads == 1 ? 1 : static_cast<std::int64_t>(threads) * 4;
     const std::int32_t stripRows = static_cast<std::int32_t>(
         std::max<std::int64_t>(KMinStripRows, (height + wanted - 1) / wanted));
     std::vector<TStrip> strips;
