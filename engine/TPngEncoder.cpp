@@ -21,6 +21,11 @@ constexpr std::int32_t KMinStripRows = 16;
 constexpr std::size_t KMaxChunk = std::size_t{1} << 30;
 // The filtered bytes handed to zlib at a time: well within the first level cache.
 constexpr std::size_t KBatchBytes = 32 * 1024;
+// The levels the save takes for a batch that looks like a screen (mostly rows equal to the row
+// above: flat colour, windows, text) and for the others (photographs, noise). All use zlib's
+// fast match finder, so the level changes between batches without a flush.
+constexpr int KScreenLevel = 3;
+constexpr int KOtherLevel = 1;
 
 const char KPngError[] = "PNG エラー #";
 
@@ -163,26 +168,34 @@ void RowToPng(const TPicture& picture, std::int32_t y, std::uint8_t* out)
 // hands each batch to zlib at once: no buffer of the whole strip's filtered rows is made, whose
 // fresh pages would cost more than the filtering (and, faulted in on many threads at once, be
 // taken one after the other).
+// The level for a batch of filtered bytes of which zeros are zero bytes.
+int LevelFor(std::size_t zeros, std::size_t size)
+{
+    return zeros * 2 >= size ? KScreenLevel : KOtherLevel;
+}
+
 void DeflateStrip(const TPicture& picture, TStrip& strip, bool first, bool last, int level,
                   const std::atomic<bool>* cancel)
 {
+    const bool chosen = level == TPngEncoder::KSaveLevel;
     const std::size_t rowBytes =
         static_cast<std::size_t>(picture.Width()) * SamplesPerPixel(picture);
     const std::size_t filteredBytes = rowBytes + 1;
     const std::size_t batchRows = std::max<std::size_t>(1, KBatchBytes / filteredBytes);
     std::vector<std::uint8_t> previous(rowBytes, 0);
-    std::vector<std::uint8_t> current(rowBytes);
+    std::vector<std::uint8_t> row(rowBytes);
     std::vector<std::uint8_t> batch(batchRows * filteredBytes);
     if (strip.FirstRow > 0)
         RowToPng(picture, strip.FirstRow - 1, previous.data());
 
     z_stream stream{};
     // Raw deflate: the zlib header and the checksum are written once, around all strips.
-    if (const int result = deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    int current = chosen ? KOtherLevel : level;
+    if (const int result = deflateInit2(&stream, current, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
         result != Z_OK)
         Fail(result);
     const std::unique_ptr<z_stream, TDeflateEnd> owner(&stream);
-    const std::array<std::uint8_t, 2> header = ZlibHeader(level);
+    const std::array<std::uint8_t, 2> header = ZlibHeader(chosen ? KScreenLevel : level);
     const std::size_t start = first ? header.size() : 0;
     const std::size_t raw = filteredBytes * static_cast<std::size_t>(strip.EndRow - strip.FirstRow);
     // Screens compress well; the buffer grows for the rest.
@@ -196,19 +209,30 @@ void DeflateStrip(const TPicture& picture, TStrip& strip, bool first, bool last,
     for (std::int32_t y = strip.FirstRow; y < strip.EndRow;) {
         const auto rows = static_cast<std::int32_t>(
             std::min<std::size_t>(batchRows, static_cast<std::size_t>(strip.EndRow - y)));
+        std::size_t zeros = 0;
         for (std::int32_t i = 0; i < rows; ++i, ++y) {
             std::uint8_t* out = batch.data() + static_cast<std::size_t>(i) * filteredBytes;
-            RowToPng(picture, y, current.data());
+            RowToPng(picture, y, row.data());
             out[0] = 2; // Up: each byte minus the one above it
-            for (std::size_t b = 0; b < rowBytes; ++b)
-                out[1 + b] = static_cast<std::uint8_t>(current[b] - previous[b]);
-            previous.swap(current);
+            for (std::size_t b = 0; b < rowBytes; ++b) {
+                const auto up = static_cast<std::uint8_t>(row[b] - previous[b]);
+                out[1 + b] = up;
+                zeros += up == 0;
+            }
+            previous.swap(row);
         }
         if (cancel && cancel->load()) {
             strip.Cancelled = true;
             return;
         }
         const std::size_t size = static_cast<std::size_t>(rows) * filteredBytes;
+        if (chosen && LevelFor(zeros, size) != current) {
+            current = LevelFor(zeros, size);
+            // Nothing to flush: the same match finder goes on with other limits.
+            if (const int result = deflateParams(&stream, current, Z_DEFAULT_STRATEGY);
+                result != Z_OK)
+                Fail(result);
+        }
         strip.Adler = Adler(strip.Adler, batch.data(), size);
         const bool end = y == strip.EndRow;
         const int flush = !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;

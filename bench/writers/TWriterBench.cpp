@@ -287,6 +287,13 @@ struct TPngCase
     int Level;
 };
 
+// The floor's zlib level for ours: the save's own choice, made batch by batch, against the
+// fastest, which it takes for all that does not look like a screen.
+int FloorLevel(int level)
+{
+    return level == TPngEncoder::KSaveLevel ? 1 : level;
+}
+
 // Our PNG save against libpng's on one thread.
 void Png(benchmark::State& state, TPngCase c, const std::string& name)
 {
@@ -301,7 +308,7 @@ void Png(benchmark::State& state, TPngCase c, const std::string& name)
         },
         [&] {
             path = NextPath(".Png");
-            if (TFloorPng::Save(rows, picture.Width(), c.Level, path) < 0) {
+            if (TFloorPng::Save(rows, picture.Width(), FloorLevel(c.Level), path) < 0) {
                 std::perror(path.c_str());
                 std::exit(1);
             }
@@ -346,11 +353,13 @@ void PrintSizes(const std::vector<TPngCase>& cases)
         const std::string floor = Folder() + "/size-floor.Png";
         const std::string jpeg = Folder() + "/size.Jpg";
         TPictureWriter::WritePng(picture, png, c.Level, SIZE_MAX);
-        const long floorSize = TFloorPng::Save(RowsOf(picture), picture.Width(), c.Level, floor);
+        const long floorSize =
+            TFloorPng::Save(RowsOf(picture), picture.Width(), FloorLevel(c.Level), floor);
         TPictureWriter::Write(picture, jpeg, TPictureFileType::Jpeg, Quality);
         const long ours = FileSize(png);
-        const std::string label = std::string(NameOf(c.Content)) + " " + c.Size.Name + " level " +
-                                  std::to_string(c.Level);
+        const std::string label =
+            std::string(NameOf(c.Content)) + " " + c.Size.Name + " level " +
+            (c.Level == TPngEncoder::KSaveLevel ? std::string("saved") : std::to_string(c.Level));
         std::printf(
             "%-26s %12ld %12ld %12ld %10.3f\n", label.c_str(), ours, floorSize, FileSize(jpeg),
             floorSize > 0 ? static_cast<double>(ours) / static_cast<double>(floorSize) : 0.0);
