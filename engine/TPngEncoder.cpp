@@ -164,16 +164,16 @@ void RowToPng(const TPicture& picture, std::int32_t y, std::uint8_t* out)
     }
 }
 
-// Filters the strip's rows a batch at a time into a small buffer that stays in the cache and
-// hands each batch to zlib at once: no buffer of the whole strip's filtered rows is made, whose
-// fresh pages would cost more than the filtering (and, faulted in on many threads at once, be
-// taken one after the other).
 // The level for a batch of filtered bytes of which zeros are zero bytes.
 int LevelFor(std::size_t zeros, std::size_t size)
 {
     return zeros * 2 >= size ? KScreenLevel : KOtherLevel;
 }
 
+// Filters the strip's rows a batch at a time into a small buffer that stays in the cache and
+// hands each batch to zlib at once: no buffer of the whole strip's filtered rows is made, whose
+// fresh pages would cost more than the filtering (and, faulted in on many threads at once, be
+// taken one after the other).
 void DeflateStrip(const TPicture& picture, TStrip& strip, bool first, bool last, int level,
                   const std::atomic<bool>* cancel)
 {

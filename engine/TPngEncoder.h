@@ -27,6 +27,8 @@ public:
     //   level 1 Z_RLE       43 /  233 ms    0.87 / 17.1 MB
     //   level 1 Huffman    138 /  181 ms    3.57 / 17.4 MB
     //   filters None/Sub/Paeth, memLevel 4-9, windowBits 11-15: within 10% of the default
+    //   (libdeflate: 53-65 / 135 ms, but it compresses whole buffers only, with no flush
+    //   that would let strips follow each other in one stream)
     // while the whole JPEG save takes 22 ms on one thread. A 4K screen of windows and text
     // thus takes about twice its JPEG save's time, a photo-like one eight times; level 3
     // makes the first 40% smaller in the same time, but would take twice as long for the
