@@ -2,10 +2,10 @@
 // pairs: a plain libjpeg-turbo compression of the same buffer with the same parameters into
 // memory plus one write of the result (on one thread, as the tool saved before it shared JPEG
 // encodes out in bands), one write of as many bytes as the BMP file, and plain libpng on one
-// thread at our level and filter (TFloorPng). The PNG save is also timed against our JPEG save
-// of the same picture, on the photo-like picture and on a desktop-like one (windows, text), and
-// the sizes of the three files are shown. Also measures the peak memory one 4K JPEG save needs
-// on top of the picture, in a child process of its own.
+// thread at our level (level 1 where ours chooses it row by row) and filter (TFloorPng). The PNG
+// save is also timed against our JPEG save of the same picture, on the photo-like picture and on a
+// desktop-like one (windows, text), and the sizes of the three files are shown. Also measures the
+// peak memory one 4K JPEG save needs on top of the picture, in a child process of its own.
 //
 //   kaptor_writer_bench [--thread_curve] [--png_levels] [google benchmark flags]
 //
