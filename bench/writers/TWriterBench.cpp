@@ -2,10 +2,10 @@
 // pairs: a plain libjpeg-turbo compression of the same buffer with the same parameters into
 // memory plus one write of the result (on one thread, as the tool saved before it shared JPEG
 // encodes out in bands), one write of as many bytes as the BMP file, and plain libpng on one
-// thread at our level and filter (TFloorPng). The PNG save is also timed against our JPEG save
-// of the same picture, on the photo-like picture and on a desktop-like one (windows, text), and
-// the sizes of the three files are shown. Also measures the peak memory one 4K JPEG save needs
-// on top of the picture, in a child process of its own.
+// thread at our level (level 1 where ours chooses it row by row) and filter (TFloorPng). The PNG
+// save is also timed against our JPEG save of the same picture, on the photo-like picture and on a
+// desktop-like one (windows, text), and the sizes of the three files are shown. Also measures the
+// peak memory one 4K JPEG save needs on top of the picture, in a child process of its own.
 //
 //   kaptor_writer_bench [--thread_curve] [--png_levels] [google benchmark flags]
 //
@@ -287,6 +287,13 @@ struct TPngCase
     int Level;
 };
 
+// The floor's zlib level for ours: the save's own choice, made batch by batch, against the
+// fastest, which it takes for all that does not look like a screen.
+int FloorLevel(int level)
+{
+    return level == TPngEncoder::KSaveLevel ? 1 : level;
+}
+
 // Our PNG save against libpng's on one thread.
 void Png(benchmark::State& state, TPngCase c, const std::string& name)
 {
@@ -301,7 +308,7 @@ void Png(benchmark::State& state, TPngCase c, const std::string& name)
         },
         [&] {
             path = NextPath(".Png");
-            if (TFloorPng::Save(rows, picture.Width(), c.Level, path) < 0) {
+            if (TFloorPng::Save(rows, picture.Width(), FloorLevel(c.Level), path) < 0) {
                 std::perror(path.c_str());
                 std::exit(1);
             }
@@ -346,11 +353,13 @@ void PrintSizes(const std::vector<TPngCase>& cases)
         const std::string floor = Folder() + "/size-floor.Png";
         const std::string jpeg = Folder() + "/size.Jpg";
         TPictureWriter::WritePng(picture, png, c.Level, SIZE_MAX);
-        const long floorSize = TFloorPng::Save(RowsOf(picture), picture.Width(), c.Level, floor);
+        const long floorSize =
+            TFloorPng::Save(RowsOf(picture), picture.Width(), FloorLevel(c.Level), floor);
         TPictureWriter::Write(picture, jpeg, TPictureFileType::Jpeg, Quality);
         const long ours = FileSize(png);
-        const std::string label = std::string(NameOf(c.Content)) + " " + c.Size.Name + " level " +
-                                  std::to_string(c.Level);
+        const std::string label =
+            std::string(NameOf(c.Content)) + " " + c.Size.Name + " level " +
+            (c.Level == TPngEncoder::KSaveLevel ? std::string("saved") : std::to_string(c.Level));
         std::printf(
             "%-26s %12ld %12ld %12ld %10.3f\n", label.c_str(), ours, floorSize, FileSize(jpeg),
             floorSize > 0 ? static_cast<double>(ours) / static_cast<double>(floorSize) : 0.0);

@@ -137,6 +137,83 @@ TEST(PngEncoder, DecodesToTheSamePixels)
     }
 }
 
+// White, with lines of small dark squares as text: most rows equal the row above.
+TPicture Screen(std::int32_t width, std::int32_t height)
+{
+    TPicture picture(width, height, TPixelFormat::Bgrx32);
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x) {
+            const bool glyph = y % 16 >= 4 && y % 16 < 10 && x % 9 < 6 && (x / 9 + y / 16) % 5;
+            picture.SetPixelRgb(x, y, glyph ? 0x202020u : 0xfafafau);
+        }
+    return picture;
+}
+
+TPicture Photo(std::int32_t width, std::int32_t height)
+{
+    return TestPictures::Make(width, height, TPixelFormat::Bgrx32, TestPictures::TContent::Photo);
+}
+
+// Bands of band rows each, photo and screen by turns.
+TPicture Bands(std::int32_t width, std::int32_t height, std::int32_t band)
+{
+    TPicture picture = Screen(width, height);
+    const TPicture photo = Photo(width, height);
+    for (std::int32_t y = 0; y < height; ++y)
+        if (y / band % 2 == 0)
+            for (std::int32_t x = 0; x < width; ++x)
+                picture.SetPixelRgb(x, y, photo.PixelRgb(x, y));
+    return picture;
+}
+
+// The save's level follows what the rows look like: a screen's file is the one of level 3, a
+// photo's as large as level 1's, and a picture of both switches level inside a strip
+// and still decodes to its pixels.
+TEST(PngEncoder, SaveLevelFollowsWhatTheRowsLookLike)
+{
+    enum class TSize
+    {
+        AsLevel3,
+        AsLevel1,
+        Mixed
+    };
+    struct TCase
+    {
+        const char* Name;
+        TPicture Picture;
+        std::size_t Helpers;
+        TSize Size;
+    };
+    const TCase cases[] = {
+        {"screen", Screen(333, 257), 3, TSize::AsLevel3},
+        {"screen, one strip", Screen(333, 257), 0, TSize::AsLevel3},
+        {"photo", Photo(333, 257), 3, TSize::AsLevel1},
+        {"bands, one strip", Bands(333, 512, 64), 0, TSize::Mixed},
+        {"bands, many strips", Bands(333, 512, 40), 5, TSize::Mixed},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto saved = TPngEncoder::Encode(c.Picture, {.Helpers = c.Helpers});
+        const auto level1 = TPngEncoder::Encode(c.Picture, {.Level = 1, .Helpers = c.Helpers});
+        const auto level3 = TPngEncoder::Encode(c.Picture, {.Level = 3, .Helpers = c.Helpers});
+        ASSERT_TRUE(saved && level1 && level3);
+        EXPECT_EQ(Mismatch(c.Picture, Decode(*saved)), "");
+        switch (c.Size) {
+        case TSize::AsLevel3:
+            EXPECT_EQ(*saved, *level3);
+            EXPECT_LT(saved->size(), level1->size());
+            break;
+        case TSize::AsLevel1:
+            EXPECT_EQ(saved->size(), level1->size());
+            break;
+        case TSize::Mixed: // neither level all through
+            EXPECT_LT(saved->size(), level1->size());
+            EXPECT_NE(*saved, *level3);
+            break;
+        }
+    }
+}
+
 TEST(PngEncoder, CancelledGivesNothing)
 {
     const std::atomic<bool> cancel{true};
