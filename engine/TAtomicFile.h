@@ -67,9 +67,11 @@ public:
     // stays; nothing is reported.
     static void RemoveLeftovers(const std::string& folder);
 
-private:
-    // A fresh name for the temporary file in folder: ours, in the shape TempFileOwner reads.
+    // A fresh name for a temporary file in folder: ours, in the shape TempFileOwner reads, so
+    // that RemoveLeftovers takes it when its writer was killed.
     static std::string NextTempPath(const std::string& folder);
+
+private:
     void Discard() noexcept;
 
     std::string FPath;

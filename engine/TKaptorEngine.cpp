@@ -8,7 +8,9 @@
 #include "TInputAttachGuard.h"
 #include "TKaptorError.h"
 #include "TPictureWriter.h"
+#include "TProfile.h"
 #include "TProfileFile.h"
+#include "TProfileStorage.h"
 #include "TSaveNamePattern.h"
 #include "TSecretDigest.h"
 #include "TSettingsTable.h"
@@ -68,11 +70,11 @@ std::string TKaptorEngine::SettingsFilePath()
 void TKaptorEngine::LoadSettings()
 {
     const std::string defaultFolder = DefaultSaveFolder();
-    const TProfileFile file(SettingsFilePath());
-    FSettings = TSettingsTable::Load(file, defaultFolder);
+    const auto file = TProfileStorage::Open(SettingsFilePath());
+    FSettings = TSettingsTable::Load(*file, defaultFolder);
     FSettingsReadProblem.clear();
-    if (!file.ReadProblem().empty())
-        FSettingsReadProblem = file.Path() + KCannotReadSettings + "\n" + file.ReadProblem();
+    if (!file->ReadProblem().empty())
+        FSettingsReadProblem = file->Path() + KCannotReadSettings + "\n" + file->ReadProblem();
 }
 
 void TKaptorEngine::EnsureSaveFolder()
@@ -108,16 +110,16 @@ void TKaptorEngine::RemoveLeftoverTempFiles()
 void TKaptorEngine::SaveSettings()
 {
     // One profile file, written whole by Save(), so a failure leaves the previous file intact
-    // instead of half of the keys written.
+    // instead of half of the keys written. Only where the values go differs per system.
     const std::string path = SettingsFilePath();
     // Settings in the user's configuration folder: the folder is the user's alone (0700) when
     // it has to be made.
     if (!Paths().Places().SettingsBeside)
         MakeFolderAndParents(path.substr(0, path.rfind('/')), 0700, 0700);
-    TProfileFile file(path);
-    TSettingsTable::Store(file, FSettings);
+    const auto file = TProfileStorage::Open(path);
+    TSettingsTable::Store(*file, FSettings);
     FSettingsWriteFailed = true;
-    file.Save();
+    file->Save();
     FSettingsWriteFailed = false;
 }
 

@@ -12,8 +12,6 @@ constexpr std::size_t npos = std::string::npos;
 // The reader's buffer holds 2048 bytes with the terminating NUL.
 constexpr std::size_t MaxValueBytes = 2047;
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-constexpr const char* KCannotWrite = " に書き込めません";
-
 // Vertical tab, form feed and ^Z (the end-of-file mark of old editors) count as blanks too:
 // the profile functions skip them like spaces.
 bool IsBlank(char c)
@@ -111,12 +109,6 @@ std::string_view ReadableValue(std::string_view raw)
     return value.substr(0, MaxValueBytes);
 }
 
-// The value as it goes on the line: unchanged, but cut where it would end the line.
-std::string_view StoredValue(std::string_view value)
-{
-    return value.substr(0, value.find_first_of(std::string_view("\r\n\0", 3)));
-}
-
 std::string KeyLine(std::string_view key, std::string_view value)
 {
     std::string line;
@@ -125,57 +117,6 @@ std::string KeyLine(std::string_view key, std::string_view value)
     line += '=';
     line += value;
     return line;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::int32_t> ParseInteger(std::string_view text)
-{
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    bool hex = false;
-    if (i < text.size() && text[i] == '$') {
-        hex = true;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' &&
-               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        hex = true;
-        i += 2;
-    }
-    if (i == text.size())
-        return std::nullopt;
-    const std::uint64_t base = hex ? 16 : 10;
-    const std::uint64_t limit = hex ? 0xFFFFFFFFu : (negative ? 2147483648u : 2147483647u);
-    std::uint64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const int digit = HexDigit(text[i]);
-        if (digit < 0 || static_cast<std::uint64_t>(digit) >= base)
-            return std::nullopt;
-        magnitude = magnitude * base + static_cast<std::uint64_t>(digit);
-        if (magnitude > limit)
-            return std::nullopt;
-    }
-    if (hex) {
-        auto bits = static_cast<std::uint32_t>(magnitude);
-        if (negative)
-            bits = 0u - bits;
-        return static_cast<std::int32_t>(bits);
-    }
-    return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
-                                              : static_cast<std::int64_t>(magnitude));
 }
 
 std::string FolderOf(const std::string& path)
@@ -292,20 +233,6 @@ std::string TProfileFile::ReadString(std::string_view section, std::string_view 
     return std::string(raw ? ReadableValue(*raw) : defaultValue);
 }
 
-std::int32_t TProfileFile::ReadInteger(std::string_view section, std::string_view key,
-                                       std::int32_t defaultValue) const
-{
-    const auto raw = FindValue(section, key);
-    if (!raw)
-        return defaultValue;
-    return ParseInteger(ReadableValue(*raw)).value_or(defaultValue);
-}
-
-bool TProfileFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const
-{
-    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
-}
-
 void TProfileFile::InsertLine(std::size_t index, std::string text)
 {
     if (index > 0 && EndingLength(FLines[index - 1]) == 0)
@@ -322,7 +249,7 @@ void TProfileFile::InsertLine(std::size_t index, std::string text)
 void TProfileFile::WriteString(std::string_view section, std::string_view key,
                                std::string_view value)
 {
-    const std::string_view stored = StoredValue(value);
+    const std::string_view stored = TProfile::StoredValue(value);
     const std::size_t start = FindSection(section);
     if (start == npos) {
         std::string header;
@@ -361,16 +288,6 @@ void TProfileFile::WriteString(std::string_view section, std::string_view key,
     InsertLine(insertAt, KeyLine(key, stored));
 }
 
-void TProfileFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)
-{
-    WriteString(section, key, std::to_string(value));
-}
-
-void TProfileFile::WriteBool(std::string_view section, std::string_view key, bool value)
-{
-    WriteString(section, key, value ? "1" : "0");
-}
-
 std::string TProfileFile::Text() const
 {
     std::size_t size = 0;
@@ -395,7 +312,7 @@ std::optional<std::string> TProfileFile::SaveFolder(const std::string& path)
 
 void TProfileFile::Save() const
 {
-    const TKaptorError failure(FPath + KCannotWrite);
+    const TKaptorError failure(CannotWrite(FPath));
     if (!FReadProblem.empty())
         throw failure;
     // Nothing to change: the file stays as it is, untouched, also where it could not be

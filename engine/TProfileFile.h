@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TProfile.h"
 #include "TUtf16Text.h"
 
 #include <cstddef>
@@ -45,7 +46,7 @@
 // - A file larger than MaxFileBytes is not read at all (the settings are a few hundred bytes,
 //   no value is longer than 2047 bytes, and a huge file must not cost memory and time at
 //   every start); it counts as unreadable.
-class TProfileFile
+class TProfileFile : public TProfile
 {
 public:
     // The largest file that is read.
@@ -57,20 +58,14 @@ public:
     TProfileFile(std::string path, std::string_view text);
 
     // The value of the first matching key of the first matching section, or defaultValue.
+    // ReadInteger and ReadBool (TProfile) take the value as this gives it, so blanks around it
+    // and one pair of quotes are dropped, and it must be the number as a whole: trailing text
+    // ("12abc"), blanks inside ("1 2") or a lone prefix ("0x") give the default. A decimal
+    // number must lie in -2147483648 to 2147483647. Hexadecimal takes up to 32 bits, read as
+    // the 32-bit two's-complement pattern ("0xFFFFFFFF" is -1, "$80000000" is -2147483648),
+    // and a "-" in front negates that pattern; more than 32 bits give the default.
     std::string ReadString(std::string_view section, std::string_view key,
-                           std::string_view defaultValue) const;
-    // Decimal, or hexadecimal behind "$", "0x", "0X", with an optional sign; anything else, and a
-    // number outside 32 bits, gives defaultValue.
-    // The value as ReadString gives it (so blanks around it and one pair of quotes are dropped)
-    // must be the number as a whole: trailing text ("12abc"), blanks inside ("1 2") or a
-    // lone prefix ("0x") give defaultValue. A decimal number must lie in -2147483648 to
-    // 2147483647. Hexadecimal takes up to 32 bits, read as the 32-bit two's-complement pattern
-    // ("0xFFFFFFFF" is -1, "$80000000" is -2147483648), and a "-" in front negates that pattern;
-    // more than 32 bits give defaultValue.
-    std::int32_t ReadInteger(std::string_view section, std::string_view key,
-                             std::int32_t defaultValue) const;
-    // An integer that is non-zero; non-numeric text gives defaultValue.
-    bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+                           std::string_view defaultValue) const override;
 
     // Changes the lines in memory; Save() puts them on disk.
     // The first matching key of the first matching section gets the line "key=value" (its name
@@ -84,15 +79,14 @@ public:
     // of their own.
     // Section and key names are the caller's constants: no "]", "=", CR, LF, and no blanks at
     // either end.
-    void WriteString(std::string_view section, std::string_view key, std::string_view value);
-    void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
-    void WriteBool(std::string_view section, std::string_view key, bool value);
+    void WriteString(std::string_view section, std::string_view key,
+                     std::string_view value) override;
 
     // The whole file as it would be written (in its own encoding).
     std::string Text() const;
     // Why the file at path could not be read ("OS Error ...", not a regular file, too large);
     // empty when it was, or when there is none. Such a file is never written over.
-    const std::string& ReadProblem() const { return FReadProblem; }
+    const std::string& ReadProblem() const override { return FReadProblem; }
     // Writes the whole file at once (a temporary file flushed to the disk and renamed over the
     // old one), so a failure leaves the previous file intact. Where the folder takes no new
     // file (not writable for us, or sticky and the file another user's) an existing file is
@@ -104,9 +98,9 @@ public:
     // (root is no exception), when it cannot be opened for writing, when it is not a regular
     // file, or when it existed but could not be read (its lines would be lost).
     // Nothing is written, and nothing fails, when the file exists and no write changed it.
-    void Save() const;
+    void Save() const override;
 
-    const std::string& Path() const { return FPath; }
+    const std::string& Path() const override { return FPath; }
 
     // The folder in which Save() of the file at path makes its temporary file: that of the end
     // of path's chain of symbolic links; nothing when the chain loops or cannot be read.

@@ -1,13 +1,19 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+
+class TProfile;
 
 // Where the settings file's bytes come from and go to, on each system (os/posix, os/windows):
 // the profile rules of TProfileFile work on the text alone.
 class TProfileStorage
 {
 public:
+    // The settings file at path as this system reads and writes profiles: our own reader and
+    // writer (TProfileFile) on POSIX, the system's profile functions on Windows.
+    static std::unique_ptr<TProfile> Open(const std::string& path);
     // Why a file's bytes could not be had, besides the system's own errors.
     static constexpr const char* KNotARegularFile = "通常のファイルではありません";
     static constexpr const char* KTooLarge = "ファイルが大きすぎます (上限 1 MiB)";

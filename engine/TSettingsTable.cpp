@@ -1,6 +1,6 @@
 #include "TSettingsTable.h"
 
-#include "TProfileFile.h"
+#include "TProfile.h"
 
 #include <array>
 #include <type_traits>
@@ -72,8 +72,7 @@ std::span<const TSettingRow> TSettingsTable::Rows()
     return KRows;
 }
 
-TCaptureSettings TSettingsTable::Load(const TProfileFile& file,
-                                      const std::string& defaultSaveFolder)
+TCaptureSettings TSettingsTable::Load(const TProfile& file, const std::string& defaultSaveFolder)
 {
     // Only once everything is read.
     TCaptureSettings settings = Read(file, defaultSaveFolder);
@@ -81,8 +80,7 @@ TCaptureSettings TSettingsTable::Load(const TProfileFile& file,
     return settings;
 }
 
-TCaptureSettings TSettingsTable::Read(const TProfileFile& file,
-                                      const std::string& defaultSaveFolder)
+TCaptureSettings TSettingsTable::Read(const TProfile& file, const std::string& defaultSaveFolder)
 {
     TCaptureSettings settings{};
     for (const TSettingRow& row : KRows) {
@@ -115,7 +113,7 @@ void TSettingsTable::Clamp(TCaptureSettings& settings)
     }
 }
 
-void TSettingsTable::Store(TProfileFile& file, const TCaptureSettings& settings)
+void TSettingsTable::Store(TProfile& file, const TCaptureSettings& settings)
 {
     for (const TSettingRow& row : KRows) {
         std::visit(

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-class TProfileFile;
+class TProfile;
 
 // The thirteen settings, one row each, in the order in which the settings file is read and
 // written. The load, the save and the settings dialog all follow this one table.
@@ -17,11 +17,11 @@ public:
 
     // Every row read with its default (defaultSaveFolder for SaveFileDir), then clamped into
     // its limits.
-    static TCaptureSettings Load(const TProfileFile& file, const std::string& defaultSaveFolder);
+    static TCaptureSettings Load(const TProfile& file, const std::string& defaultSaveFolder);
     // Every row read with its default, as the file holds it (no clamping).
-    static TCaptureSettings Read(const TProfileFile& file, const std::string& defaultSaveFolder);
+    static TCaptureSettings Read(const TProfile& file, const std::string& defaultSaveFolder);
     // Each value with limits clamped into them: the upper limit first, then the lower one.
     static void Clamp(TCaptureSettings& settings);
-    // Every row written, in the table's order, into the file's lines (file.Save() stores them).
-    static void Store(TProfileFile& file, const TCaptureSettings& settings);
+    // Every row written, in the table's order, into the file's lines (its Save() stores them).
+    static void Store(TProfile& file, const TCaptureSettings& settings);
 };

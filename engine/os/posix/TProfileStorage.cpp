@@ -170,6 +170,11 @@ bool FolderRefused(const TAtomicFileError& error)
 
 } // namespace
 
+std::unique_ptr<TProfile> TProfileStorage::Open(const std::string& path)
+{
+    return std::make_unique<TProfileFile>(path);
+}
+
 std::optional<std::string> TProfileStorage::Read(const std::string& path, std::string& text,
                                                  bool& missing)
 {

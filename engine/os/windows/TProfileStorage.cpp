@@ -5,6 +5,7 @@
 #include "TProfileFile.h"
 #include "TSystemError.h"
 #include "TWin32.h"
+#include "TWinProfile.h"
 
 #include <array>
 #include <windows.h>
@@ -76,4 +77,9 @@ bool TProfileStorage::Store(const std::string& target, const std::string& text)
         return false;
     }
     return true;
+}
+
+std::unique_ptr<TProfile> TProfileStorage::Open(const std::string& path)
+{
+    return std::make_unique<TWinProfile>(path);
 }

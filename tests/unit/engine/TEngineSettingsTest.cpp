@@ -10,6 +10,9 @@
 #include <string>
 #include <sys/stat.h>
 #include <vector>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -133,7 +136,12 @@ TEST_F(TEngineSettingsTest, SettingsSurviveASaveAndLoadRoundTrip)
 {
     FEngine.LoadSettings();
     TCaptureSettings changed = FEngine.Settings();
+#ifndef _WIN32
     changed.SaveFileDir = "/srv/キャプチャ";
+#else
+    // Windows keeps the file in its ANSI code page, which under the tests' Wine is 1252.
+    changed.SaveFileDir = "C:/Bilder/Übersicht";
+#endif
     changed.ClipbrdAssociated = true;
     changed.TextFileSave = false;
     changed.PictureSave = false;
@@ -170,6 +178,117 @@ TEST_F(TEngineSettingsTest, ReadOnlySettingsFileReportsThePathAndKeepsItsContent
     }
     EXPECT_EQ(ReadFile(IniPath()), old);
 }
+
+// Values as long as the file may hold arrive cut to the reader's 2047 bytes, on every system.
+TEST_F(TEngineSettingsTest, LongValuesArriveCutTo2047Bytes)
+{
+    WriteFile(IniPath(), "[Directory]\nPrefix=" + std::string(3000, 'p') +
+                             "\n[Capture]\nWavFile=" + std::string(2047, 'w') + "\n");
+    FEngine.LoadSettings();
+    EXPECT_EQ(FEngine.Settings().Prefix, std::string(2047, 'p'));
+    EXPECT_EQ(FEngine.Settings().WavFile, std::string(2047, 'w'));
+}
+
+// A save is complete or absent: the folder holds the settings file alone afterwards, after a
+// save that changed it, one that changed nothing, and one that failed.
+TEST_F(TEngineSettingsTest, ASaveLeavesNoTemporaryFileBehind)
+{
+    const std::vector<std::string> alone = {"kaptor.ini"};
+    FEngine.LoadSettings();
+    FEngine.SaveSettings();
+    EXPECT_EQ(Entries(FTemp.Path()), alone);
+    FEngine.SaveSettings();
+    EXPECT_EQ(Entries(FTemp.Path()), alone);
+    FEngine.Settings().JpegQuality = 40;
+    FEngine.SaveSettings();
+    EXPECT_EQ(Entries(FTemp.Path()), alone);
+
+    const std::string before = ReadFile(IniPath());
+    ASSERT_EQ(chmod(IniPath().c_str(), 0444), 0);
+    FEngine.Settings().JpegQuality = 41;
+    EXPECT_THROW(FEngine.SaveSettings(), TKaptorError);
+    EXPECT_EQ(Entries(FTemp.Path()), alone);
+    EXPECT_EQ(ReadFile(IniPath()), before);
+}
+
+// A file too large to be settings is neither read nor written over.
+TEST_F(TEngineSettingsTest, AFileOverOneMebibyteIsNeitherReadNorWritten)
+{
+    const std::string huge =
+        "[Directory]\nJpegQuality=10\n;" + std::string(TProfileFile::MaxFileBytes, 'x') + "\n";
+    WriteFile(IniPath(), huge);
+    FEngine.LoadSettings();
+    EXPECT_EQ(FEngine.Settings().JpegQuality, 75);
+    EXPECT_EQ(FEngine.SettingsReadProblem(),
+              IniPath() + " を読み込めません\nファイルが大きすぎます (上限 1 MiB)");
+    EXPECT_THROW(FEngine.SaveSettings(), TKaptorError);
+    EXPECT_EQ(ReadFile(IniPath()) == huge, true);
+}
+
+#ifdef _WIN32
+// The file is in the system's ANSI code page, as the profile functions write it: a value goes
+// in as its ANSI bytes and comes back as the same UTF-8.
+TEST_F(TEngineSettingsTest, TheFileHoldsValuesInTheAnsiCodePage)
+{
+    const std::wstring wide = L"\u00DCbersicht";
+    char ansi[16] = {};
+    BOOL lossy = FALSE;
+    const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, ansi,
+                                           sizeof ansi, nullptr, &lossy);
+    if (length <= 0 || lossy)
+        GTEST_SKIP() << "the ANSI code page " << GetACP() << " has no \u00DC";
+    FEngine.LoadSettings();
+    FEngine.Settings().Prefix = "\xC3\x9C"
+                                "bersicht";
+    FEngine.SaveSettings();
+    EXPECT_NE(ReadFile(IniPath()).find(std::string("\nPrefix=") + ansi), std::string::npos);
+    TTestEngine second(FPorts.Ports());
+    second.LoadSettings();
+    EXPECT_EQ(second.Settings().Prefix, "\xC3\x9C"
+                                        "bersicht");
+}
+
+// Saves that fail once the copy is made: the file another program holds open without letting
+// it be replaced, and a value that the ANSI code page of the file cannot spell (which would
+// come back as other characters). The message, the old file as it was, and no copy left over.
+TEST_F(TEngineSettingsTest, AFailedReplaceKeepsTheOldFileAndLeavesNoCopy)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool HoldOpen;
+        const char* Prefix;
+    };
+    const TCase cases[] = {
+        {.Name = "held open", .HoldOpen = true, .Prefix = "plain"},
+        {.Name = "no ANSI spelling", .HoldOpen = false, .Prefix = "キャプチャ"},
+    };
+    const std::string old = "; mine\n[Directory]\nJpegQuality=50\n";
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFile(IniPath(), old);
+        FEngine.LoadSettings();
+        FEngine.Settings().JpegQuality = 90;
+        FEngine.Settings().Prefix = c.Prefix;
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.HoldOpen) {
+            held = CreateFileA(IniPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
+        try {
+            FEngine.SaveSettings();
+            ADD_FAILURE() << "no error";
+        } catch (const TKaptorError& error) {
+            EXPECT_STREQ(error.what(), (IniPath() + " に書き込めません").c_str());
+        }
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        EXPECT_EQ(ReadFile(IniPath()), old);
+        EXPECT_EQ(Entries(FTemp.Path()), std::vector<std::string>{"kaptor.ini"});
+    }
+}
+#endif
 
 // A file that stays unwritable is told at the first change only, again after a write that
 // succeeded in between, and at every exit.
