@@ -184,11 +184,14 @@ void TWinProfile::Save() const
     TTempGuard guard{.Path = TWin32::Wide(temp)};
     if (!WriteCopy(temp, *ansiTemp))
         throw failure;
-    const bool placed =
-        attributes != INVALID_FILE_ATTRIBUTES
-            ? ReplaceFileW(path.c_str(), guard.Path.c_str(), nullptr,
-                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-            : MoveFileExW(guard.Path.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    // ReplaceFileW carries the old file's security and attributes over to the new one; a file
+    // removed meanwhile leaves nothing to replace, and the copy is only moved into its place.
+    bool placed = attributes != INVALID_FILE_ATTRIBUTES &&
+                  ReplaceFileW(path.c_str(), guard.Path.c_str(), nullptr,
+                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+    if (!placed &&
+        (attributes == INVALID_FILE_ATTRIBUTES || GetLastError() == ERROR_FILE_NOT_FOUND))
+        placed = MoveFileExW(guard.Path.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
     if (!placed)
         throw failure;
     guard.Keep = true;
