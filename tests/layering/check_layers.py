@@ -7,7 +7,8 @@ The engine includes no Qt, no xcb and no Wayland header, and outside engine/os/ 
 header either (<windows.h>, <unistd.h>, <fcntl.h>, <sys/...>, ...): its decisions are the
 same on every system. engine/os/posix/ holds its POSIX calls and includes no <windows.h>;
 engine/os/windows/ holds its Windows calls and includes no POSIX-only header, and neither
-folder includes the other's files. Components include nothing of
+folder includes the other's files. Nor do the decisions ask which system they are built for
+(no #ifdef _WIN32, __linux__, ...): that choice is the build's. Components include nothing of
 Kaptor; nothing in platform/ includes shell/, dialogs/ or components/; dialogs include no
 platform or shell header. A quoted include is resolved by its file name to the layer that
 holds a file of that name; names the tree does not hold (generated headers) are not judged.
@@ -48,6 +49,12 @@ SHARED_SYSTEM_HEADERS = re.compile(r"^(fcntl\.h)$")
 # Where each of the engine's system folders lies.
 ENGINE_OS = {"posix": ROOT / "engine" / "os" / "posix", "windows": ROOT / "engine" / "os" / "windows"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
+# A preprocessor condition on the system or its compiler.
+SYSTEM_CONDITION = re.compile(
+    r"^\s*#\s*(?:if|ifdef|ifndef|elif|elifdef|elifndef)\b.*?"
+    r"\b(_WIN32|_WIN64|WIN32|_WINDOWS|__CYGWIN__|__MINGW32__|__MINGW64__|_MSC_VER|__linux__"
+    r"|__linux|__unix__|__unix|__APPLE__|__MACH__|_POSIX_VERSION)\b",
+    re.MULTILINE)
 
 
 def sources(layer):
@@ -101,6 +108,12 @@ def main():
     for layer in LAYERS:
         for path in sources(layer):
             text = path.read_text(encoding="utf-8", errors="replace")
+            if layer == "engine" and engine_system(path) is None:
+                for match in SYSTEM_CONDITION.finditer(text):
+                    line = text.count("\n", 0, match.start()) + 1
+                    breaches.append(f"{path.relative_to(ROOT)}:{line}: #if on {match.group(1)}: "
+                                    "the engine's decisions are the same on every system "
+                                    "(engine/os/ holds what differs)")
             for kind, name in INCLUDE.findall(text):
                 closing = ">" if kind == "<" else '"'
                 where = f"{path.relative_to(ROOT)}: #include {kind}{name}{closing}"
@@ -123,7 +136,7 @@ def main():
     for breach in breaches:
         print(breach)
     if breaches:
-        print(f"{len(breaches)} include(s) break the layers")
+        print(f"{len(breaches)} breach(es) of the layers")
         return 1
     print("the layers hold")
     return 0
