@@ -5,6 +5,7 @@
 #include "TRadioGroup.h"
 #include "TScreenCentre.h"
 #include "TSpinEdit.h"
+#include "TTextCatalog.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -38,9 +39,10 @@ TControl* Place(TControl* control, const char* name, int left, int top, int widt
     return control;
 }
 
-// The third file format, an item of "ファイル形式" that stands just below its box, where the
-// box has no room left for it.
-const char KRadioItemPng[] = "Png形式";
+QString Text(TTextId id)
+{
+    return QString::fromUtf8(TTextCatalog::Text(id));
+}
 
 } // namespace
 
@@ -51,7 +53,7 @@ TKaptorConfigForm::TKaptorConfigForm(IOpenFileDialog& openFileDialog,
       OpenDlg(openFileDialog), FHelpContents(std::move(helpContents))
 {
     setObjectName(QStringLiteral("KaptorConfigForm"));
-    setWindowTitle(QStringLiteral("Kaptorの設定"));
+    setWindowTitle(Text(TTextId::ConfigCaption));
     setFont(TDialogFont::Make(12));
     setFixedSize(427, 300);
     setSizeGripEnabled(false);
@@ -63,20 +65,19 @@ TKaptorConfigForm::TKaptorConfigForm(IOpenFileDialog& openFileDialog,
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     TabSheet2 = new QWidget;
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet1, QStringLiteral("保存"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("ｷｬﾌﾟﾁｬ"));
+    PageControl1->addTab(TabSheet1, Text(TTextId::TabSave));
+    PageControl1->addTab(TabSheet2, Text(TTextId::TabCapture));
     Panel2 = Place(new QWidget(this), "Panel2", 0, 300 - 34, 427, 34);
 
-    const QString browseHint = QStringLiteral("ディレクトリの選択ダイアログボックスを表示します。");
+    const QString browseHint = Text(TTextId::HintBrowseFolder);
 
     // Page "保存".
-    Label1 =
-        MakeLabel(TabSheet1, "Label1", 24, 16, QStringLiteral("キャプチャData保存ディレクトリ"));
+    Label1 = MakeLabel(TabSheet1, "Label1", 24, 16, Text(TTextId::LabelSaveFolder));
     BuckupDirEdit = Place(new QLineEdit(QStringLiteral("/"), TabSheet1), "BuckupDirEdit", 24, 32,
-                          305, 20, QStringLiteral("保存先ディレクトリを指定してください。"));
-    BuckupDirButton = Place(new QPushButton(QStringLiteral("参照"), TabSheet1), "BuckupDirButton",
-                            344, 29, 41, 25, browseHint);
-    LabelJpegQ = MakeLabel(TabSheet1, "LabelJpegQ", 210, 76, QStringLiteral("Jpeg画質"));
+                          305, 20, Text(TTextId::HintSaveFolder));
+    BuckupDirButton = Place(new QPushButton(Text(TTextId::ButtonBrowse), TabSheet1),
+                            "BuckupDirButton", 344, 29, 41, 25, browseHint);
+    LabelJpegQ = MakeLabel(TabSheet1, "LabelJpegQ", 210, 76, Text(TTextId::LabelJpegQuality));
     {
         // Black while enabled; disabled, the style's grey shows that it does not apply.
         QPalette colours = LabelJpegQ->palette();
@@ -85,30 +86,29 @@ TKaptorConfigForm::TKaptorConfigForm(IOpenFileDialog& openFileDialog,
         LabelJpegQ->setPalette(colours);
     }
     SpinEditJpegQ = Place(new TSpinEdit(TabSheet1), "SpinEditJpegQ", 296, 72, 73, 21,
-                          QStringLiteral("Jpegの画質です。"));
+                          Text(TTextId::HintJpegQuality));
     SpinEditJpegQ->setRange(1, 100);
     SpinEditJpegQ->setSingleStep(1);
     SpinEditJpegQ->setValue(75);
-    Label3 =
-        MakeLabel(TabSheet1, "Label3", 210, 100, QStringLiteral("※数値が大きいほど画質がよい"));
+    Label3 = MakeLabel(TabSheet1, "Label3", 210, 100, Text(TTextId::LabelQualityNote));
     RadioGroupSave1 = Place(new TRadioGroup(TabSheet1), "RadioGroupSave1", 16, 64, 170, 65,
-                            QStringLiteral("ファイル形式を選択してください。"));
-    RadioGroupSave1->setTitle(QStringLiteral("ファイル形式"));
-    RadioGroupSave1->SetItems({QStringLiteral("Jpeg形式"), QStringLiteral("Bmp形式")});
+                            Text(TTextId::HintFileType));
+    RadioGroupSave1->setTitle(Text(TTextId::GroupFileType));
+    RadioGroupSave1->SetItems({Text(TTextId::ItemJpeg), Text(TTextId::ItemBmp)});
     {
-        // In line with the box's own items, in the gap between the box and the one below it.
+        // The third file format, in line with the box's own items, in the gap between the box
+        // and the one below it, where the box has no room left for it.
         const QRect box = RadioGroupSave1->geometry();
         const int left = box.left() + RadioGroupSave1->Button(0)->x();
-        RadioGroupSave1->AddItemOutside(QString::fromUtf8(KRadioItemPng), TabSheet1,
+        RadioGroupSave1->AddItemOutside(Text(TTextId::ItemPng), TabSheet1,
                                         QRect(left, box.bottom() + 2, box.right() - left, 17));
     }
     RadioGroupSave1->SetItemIndex(0);
-    ColorModeCheck =
-        Place(new QCheckBox(QStringLiteral("強制的に24bitBMPにする"), TabSheet1), "ColorModeCheck",
-              210, 120, 172, 17, QStringLiteral("Bmpファイルを24bitモードにします。"));
+    ColorModeCheck = Place(new QCheckBox(Text(TTextId::CheckColorMode), TabSheet1),
+                           "ColorModeCheck", 210, 120, 172, 17, Text(TTextId::HintColorMode));
     RG_SaveFileNameType = Place(new TRadioGroup(TabSheet1), "RG_SaveFileNameType", 16, 147, 180, 65,
-                                QStringLiteral("保存ファイル名の形式を選択してください。"));
-    RG_SaveFileNameType->setTitle(QStringLiteral("保存ファイル名"));
+                                Text(TTextId::HintFileNameType));
+    RG_SaveFileNameType->setTitle(Text(TTextId::GroupFileName));
     RG_SaveFileNameType->SetItems(
         {QStringLiteral("yyyymmdd.nnn.Ext"), QStringLiteral("Prefix + yyyymmdd.nnn.Ext")});
     RG_SaveFileNameType->SetItemIndex(0);
@@ -117,47 +117,42 @@ TKaptorConfigForm::TKaptorConfigForm(IOpenFileDialog& openFileDialog,
         MakeLabel(TabSheet1, "Label6", 210, 170, QStringLiteral("Ex.2. Baseball19990621.001.Jpg"));
     Label4 = MakeLabel(TabSheet1, "Label4", 210, 189, QStringLiteral("Prefix"));
     Edit_Prefix = Place(new QLineEdit(TabSheet1), "Edit_Prefix", 250, 190, 140, 20,
-                        QStringLiteral("保存ファイルの接頭辞を入力してください。"));
+                        Text(TTextId::HintPrefix));
 
     // Page "ｷｬﾌﾟﾁｬ".
-    CaptureCheck1 = Place(new QCheckBox(QStringLiteral("クリップボードと連携する"), TabSheet2),
-                          "CaptureCheck1", 24, 16, 281, 17,
-                          QStringLiteral("クリップボードと連携するかしないかを選択してください。"));
-    RadioGroupCapture1 =
-        Place(new TRadioGroup(TabSheet2), "RadioGroupCapture1", 16, 85, 370, 89,
-              QStringLiteral("クリップボードと連携しないときのキャプチャ範囲を設定してください。"));
-    RadioGroupCapture1->setTitle(QStringLiteral("キャプチャー範囲の設定"));
-    RadioGroupCapture1->SetItems({QStringLiteral("フルスクリーン"),
-                                  QStringLiteral("アクティブウィンドウだけ"),
-                                  QStringLiteral("アクティブウィンドウのクライアント領域")});
+    CaptureCheck1 = Place(new QCheckBox(Text(TTextId::CheckLinked), TabSheet2), "CaptureCheck1", 24,
+                          16, 281, 17, Text(TTextId::HintLinked));
+    RadioGroupCapture1 = Place(new TRadioGroup(TabSheet2), "RadioGroupCapture1", 16, 85, 370, 89,
+                               Text(TTextId::HintCaptureArea));
+    RadioGroupCapture1->setTitle(Text(TTextId::GroupCaptureArea));
+    RadioGroupCapture1->SetItems({Text(TTextId::FullScreen), Text(TTextId::ItemActiveWindowOnly),
+                                  Text(TTextId::ItemClientArea)});
     RadioGroupCapture1->SetItemIndex(0);
-    TextFileSaveCheck = Place(
-        new QCheckBox(QStringLiteral("テキストファイルを保存する"), TabSheet2), "TextFileSaveCheck",
-        36, 60, 281, 17, QStringLiteral("クリップボードと連携時に、テキストを保存します。"));
+    TextFileSaveCheck = Place(new QCheckBox(Text(TTextId::CheckTextSave), TabSheet2),
+                              "TextFileSaveCheck", 36, 60, 281, 17, Text(TTextId::HintTextSave));
     TextFileSaveCheck->setChecked(true);
-    PictureSaveCheck =
-        Place(new QCheckBox(QStringLiteral("画像を保存する"), TabSheet2), "PictureSaveCheck", 36,
-              40, 281, 17, QStringLiteral("クリップボードと連携時に、画像を保存します。"));
+    PictureSaveCheck = Place(new QCheckBox(Text(TTextId::PictureSave), TabSheet2),
+                             "PictureSaveCheck", 36, 40, 281, 17, Text(TTextId::HintPictureSave));
     PictureSaveCheck->setChecked(true);
-    WavEnabledCheck = Place(new QCheckBox(QStringLiteral("キャプチャ時に音を鳴らす"), TabSheet2),
-                            "WavEnabledCheck", 24, 184, 160, 17);
+    WavEnabledCheck = Place(new QCheckBox(Text(TTextId::CheckSound), TabSheet2), "WavEnabledCheck",
+                            24, 184, 160, 17);
     WavFileEdit = Place(new QLineEdit(TabSheet2), "WavFileEdit", 190, 182, 121, 20);
-    WavFileButton = Place(new QPushButton(QStringLiteral("参照"), TabSheet2), "WavFileButton", 324,
-                          180, 41, 25, browseHint);
-    IncludeCursorCheck = Place(new QCheckBox(QStringLiteral("カーソルを含める"), TabSheet2),
+    WavFileButton = Place(new QPushButton(Text(TTextId::ButtonBrowse), TabSheet2), "WavFileButton",
+                          324, 180, 41, 25, browseHint);
+    IncludeCursorCheck = Place(new QCheckBox(Text(TTextId::IncludeCursor), TabSheet2),
                                "IncludeCursorCheck", 24, 204, 155, 17);
 
     // The button row.
     OKBtn = Place(new QPushButton(QStringLiteral("OK"), Panel2), "OKBtn", 187, 2, 75, 25,
-                  QStringLiteral("設定を保存してダイアログボックスを閉じます。"));
+                  Text(TTextId::HintOK));
     OKBtn->setDefault(true);
-    CancelBtn = Place(new QPushButton(QStringLiteral("キャンセル"), Panel2), "CancelBtn", 267, 2,
-                      75, 25, QStringLiteral("設定を保存せずにダイアログボックスを閉じます。"));
-    HelpBtn =
-        Place(new QPushButton(QStringLiteral("ヘルプ(&H)"), Panel2), "HelpBtn", 347, 2, 75, 25);
+    CancelBtn = Place(new QPushButton(Text(TTextId::ButtonCancel), Panel2), "CancelBtn", 267, 2, 75,
+                      25, Text(TTextId::HintCancel));
+    HelpBtn = Place(new QPushButton(Text(TTextId::ButtonHelp), Panel2), "HelpBtn", 347, 2, 75, 25);
 
     BuckupDirDlg = new TBrowseDialog(this);
     BuckupDirDlg->setObjectName(QStringLiteral("BuckupDirDlg"));
+    BuckupDirDlg->SetPickerTexts(Text(TTextId::FolderPickerCaption), Text(TTextId::ButtonCancel));
 
     SetTabOrder();
     PageControl1->setCurrentWidget(TabSheet2);

@@ -6,17 +6,13 @@
 #include "TRadioGroup.h"
 #include "TSettingsTable.h"
 #include "TSpinEdit.h"
+#include "TTextCatalog.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <stdexcept>
 
 namespace {
-
-const char* const KAskCreateFolder = "ディレクトリが存在しません。新しく作成しますか?";
-const char* const KCannotCreateFolder = "ディレクトリを作成できません";
-const char* const KFolderUnchanged = "保存ディレクトリは変更されませんでした";
-const char* const KNotWaveFile = "音を鳴らすファイルがWave形式ではありません";
 
 // Qt's own file dialog takes the patterns from the parentheses and matches them without
 // regard to letter case, so this one entry offers ding.wav and Ding.WAV alike.
@@ -178,14 +174,14 @@ void TKaptorConfigSequence::TakeBackSaveFolder(TKaptorConfigForm& form, IKaptorC
     IMessageBox& messages = host.PlainMessages();
     // The save folder: a missing one is created after asking, else the old one stays.
     const auto restoreFolder = [&] {
-        messages.ShowMessage(KFolderUnchanged);
+        messages.ShowMessage(TTextCatalog::Text(TTextId::FolderUnchanged));
         form.BuckupDirEdit->setText(Shown(settings.SaveFileDir));
     };
     if (!TDirectoryOps::DirectoryExists(TextOf(form.BuckupDirEdit->text(), settings.SaveFileDir))) {
-        if (host.WarningQuestion().AskYesNo(KAskCreateFolder)) {
+        if (host.WarningQuestion().AskYesNo(TTextCatalog::Text(TTextId::AskCreateFolder))) {
             if (!TDirectoryOps::CreateDir(
                     TextOf(form.BuckupDirEdit->text(), settings.SaveFileDir))) {
-                messages.ShowMessage(KCannotCreateFolder);
+                messages.ShowMessage(TTextCatalog::Text(TTextId::CannotCreateFolder));
                 restoreFolder();
             }
         } else {
@@ -203,7 +199,7 @@ void TKaptorConfigSequence::TakeBackWavFile(TKaptorConfigForm& form, IKaptorConf
     if (IsWaveFileName(wavFile))
         settings.WavFile = wavFile;
     else
-        host.PlainMessages().ShowMessage(KNotWaveFile);
+        host.PlainMessages().ShowMessage(TTextCatalog::Text(TTextId::NotWaveFile));
 }
 
 QString TKaptorConfigSequence::Shown(const std::string& stored)

@@ -1,14 +1,19 @@
 #include "TQtWarningQuestion.h"
 
+#include "TTextCatalog.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
 std::unique_ptr<QMessageBox> TQtWarningQuestion::Create(const QString& text)
 {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("警告"), text,
-                                             QMessageBox::NoButton);
-    QPushButton* yes = box->addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
-    QPushButton* no = box->addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+    auto box = std::make_unique<QMessageBox>(
+        QMessageBox::Warning, QString::fromUtf8(TTextCatalog::Text(TTextId::WarningCaption)), text,
+        QMessageBox::NoButton);
+    QPushButton* yes = box->addButton(QString::fromUtf8(TTextCatalog::Text(TTextId::ButtonYes)),
+                                      QMessageBox::YesRole);
+    QPushButton* no = box->addButton(QString::fromUtf8(TTextCatalog::Text(TTextId::ButtonNo)),
+                                     QMessageBox::NoRole);
     // The text is shown as it stands, never as markup.
     box->setTextFormat(Qt::PlainText);
     box->setDefaultButton(yes);

@@ -2,6 +2,7 @@
 
 #include "TDialogFont.h"
 #include "TScreenCentre.h"
+#include "TTextCatalog.h"
 #include "TURLLabel.h"
 
 #include <QFontMetrics>
@@ -104,7 +105,7 @@ TVersionDlg::TVersionDlg(QWidget* parent)
 {
     InitDialogResources();
     setObjectName(QStringLiteral("VersionDlg"));
-    setWindowTitle(QStringLiteral("Kaptorのバージョン情報"));
+    setWindowTitle(QString::fromUtf8(TTextCatalog::Text(TTextId::VersionCaption)));
     setFont(TDialogFont::Make(12));
     MakeBlack(this);
     setFixedSize(298, 226);
@@ -113,7 +114,7 @@ TVersionDlg::TVersionDlg(QWidget* parent)
 
     Label3 =
         MakeText(this, "Label3", 32, 15, 235, 13,
-                 QStringLiteral("キャプチャーした画像を自動保存するツール"), 13, TGrow::Around);
+                 QString::fromUtf8(TTextCatalog::Text(TTextId::Description)), 13, TGrow::Around);
     Image1 = MakePicture(this, "Image1", 32, 40, QStringLiteral(":/kaptor/kaptor32.png"));
     Label1 = MakeText(this, "Label1", 89, 40, 119, 13, QStringLiteral("Kaptor for Windows"), 13,
                       TGrow::Around);
@@ -127,10 +128,11 @@ TVersionDlg::TVersionDlg(QWidget* parent)
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setLineWidth(1);
 
-    Label5 =
-        MakeText(this, "Label5", 20, 132, 65, 12, QStringLiteral("ホームページ"), 12, TGrow::Right);
+    Label5 = MakeText(this, "Label5", 20, 132, 65, 12,
+                      QString::fromUtf8(TTextCatalog::Text(TTextId::HomePage)), 12, TGrow::Right);
     URLLabel1 = MakeLink(this, "URLLabel1", 96, 132, 179, HomePageAddress());
-    Label6 = MakeText(this, "Label6", 20, 156, 49, 12, QStringLiteral("メール"), 12, TGrow::Right);
+    Label6 = MakeText(this, "Label6", 20, 156, 49, 12,
+                      QString::fromUtf8(TTextCatalog::Text(TTextId::Mail)), 12, TGrow::Right);
     URLLabel2 = MakeLink(this, "URLLabel2", 96, 156, 167, MailAddress());
 
     OKBtn = Place(new QPushButton(QStringLiteral("OK"), this), "OKBtn", 112, 186, 74, 24);

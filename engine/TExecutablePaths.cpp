@@ -1,5 +1,6 @@
 #include "TExecutablePaths.h"
 
+#include "TTextCatalog.h"
 #include "TUserDirs.h"
 
 #include <cstddef>
@@ -54,13 +55,18 @@ TStorageRule::TPlaces TExecutablePaths::Places()
     });
 }
 
+std::string TExecutablePaths::HelpFileName(TLanguage language)
+{
+    return language == TLanguage::Japanese ? "Kaptor.hlp" : "Kaptor.en.hlp";
+}
+
 std::string TExecutablePaths::HelpFile()
 {
     const std::string executable = FExecutable.ExecutablePath();
     // The executable's folder with its separator, whatever the folder rule does at the root.
-    const std::string beside = executable.substr(0, executable.rfind('/') + 1) + "Kaptor.hlp";
-    const std::string installed =
-        Joined(InstalledFolder(executable, KAPTOR_DATA_FROM_BIN), "Kaptor.hlp");
+    const std::string name = HelpFileName(TTextCatalog::Language());
+    const std::string beside = executable.substr(0, executable.rfind('/') + 1) + name;
+    const std::string installed = Joined(InstalledFolder(executable, KAPTOR_DATA_FROM_BIN), name);
     if (FEnvironment.IsFile(beside))
         return beside;
     if (FEnvironment.IsFile(installed))

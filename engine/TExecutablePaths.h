@@ -3,6 +3,7 @@
 #include "IEnvironment.h"
 #include "IExecutable.h"
 #include "TStorageRule.h"
+#include "TLanguage.h"
 
 #include <string>
 #include <string_view>
@@ -25,10 +26,12 @@ public:
     TStorageRule::TPlaces Places();
     std::string DefaultSaveFolder() { return Places().DefaultSaveFolder; }
     std::string SettingsFile() { return Places().SettingsFile; }
-    // Kaptor.hlp beside the executable when it is there, else in the installed data folder
-    // when it is there; when neither is, in the installed data folder for an installed program,
-    // else beside it.
+    // The help file in the language of the process (HelpFileName) beside the executable when
+    // it is there, else in the installed data folder when it is there; when neither is, in the
+    // installed data folder for an installed program, else beside it.
     std::string HelpFile();
+    // Kaptor.hlp in Japanese, Kaptor.en.hlp in English.
+    static std::string HelpFileName(TLanguage language);
     // The tool's GUI module, kaptor-gui.so: beside the executable when it is there (a build
     // folder, a portable copy), else in the installed module folder (<prefix>/lib/kaptor).
     std::string GuiModule();

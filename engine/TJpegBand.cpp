@@ -1,6 +1,7 @@
 #include "TJpegBand.h"
 
 #include "TKaptorError.h"
+#include "TTextCatalog.h"
 
 #include <bit>
 #include <string>
@@ -21,7 +22,7 @@ TJpegBand TJpegBand::Compress(const TPicture& picture, int quality, std::int32_t
     band.FTap = std::make_unique<TJpegCompression::TTap>();
     if (const auto failure = TJpegCompression::Compress(picture, quality, firstRow, rows,
                                                         band.FStream, band.FTap.get()))
-        throw TKaptorError("JPEG エラー #" + std::to_string(*failure));
+        throw TKaptorError(TTextCatalog::Format(TTextId::JpegError, {std::to_string(*failure)}));
     band.FBytes = TJpegScanBytes(band.FStream);
     band.FUsable = band.Locate();
     return band;

@@ -4,6 +4,7 @@
 #include "TJpegCompression.h"
 #include "TJpegSplicer.h"
 #include "TKaptorError.h"
+#include "TTextCatalog.h"
 #include "TWorkerPool.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ TJpegStream Whole(const TPicture& picture, int quality)
         return stream;
     if (const auto failure =
             TJpegCompression::Compress(picture, quality, 0, picture.Height(), stream, nullptr))
-        throw TKaptorError("JPEG エラー #" + std::to_string(*failure));
+        throw TKaptorError(TTextCatalog::Format(TTextId::JpegError, {std::to_string(*failure)}));
     return stream;
 }
 

@@ -2,6 +2,7 @@
 
 #include "TJpegScanWriter.h"
 #include "TKaptorError.h"
+#include "TTextCatalog.h"
 
 #include <algorithm>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared before it
@@ -35,7 +36,8 @@ struct TPiece
 
 [[noreturn]] void OutOfMemory()
 {
-    throw TKaptorError("JPEG エラー #" + std::to_string(JERR_OUT_OF_MEMORY));
+    throw TKaptorError(
+        TTextCatalog::Format(TTextId::JpegError, {std::to_string(JERR_OUT_OF_MEMORY)}));
 }
 
 std::unique_ptr<std::uint8_t[]> Allocate(std::size_t size)

@@ -14,6 +14,7 @@
 #include "TSaveNamePattern.h"
 #include "TSecretDigest.h"
 #include "TSettingsTable.h"
+#include "TTextCatalog.h"
 #include "TTextWriter.h"
 
 #include <cstdio>
@@ -23,10 +24,6 @@
 
 namespace {
 
-constexpr const char* KCannotOpen = "クリップボードを開くことができません";
-constexpr const char* KUnsupported = "未対応のクリップボード データです";
-constexpr const char* KTooLarge = "クリップボードのデータが大きすぎます";
-constexpr const char* KCannotReadSettings = " を読み込めません";
 constexpr std::int32_t KLastCount = std::numeric_limits<std::int32_t>::max();
 
 // An entry under the name would be overwritten by a save. Only a real folder is no file: the
@@ -74,7 +71,8 @@ void TKaptorEngine::LoadSettings()
     FSettings = TSettingsTable::Load(*file, defaultFolder);
     FSettingsReadProblem.clear();
     if (!file->ReadProblem().empty())
-        FSettingsReadProblem = file->Path() + KCannotReadSettings + "\n" + file->ReadProblem();
+        FSettingsReadProblem = TTextCatalog::Format(TTextId::CannotReadFile, {file->Path()}) +
+                               "\n" + file->ReadProblem();
 }
 
 void TKaptorEngine::EnsureSaveFolder()
@@ -176,7 +174,7 @@ void TKaptorEngine::NextSaveFileName(TSaveFileKind kind)
     // out is one below its own limit; past that the search stops instead of wrapping round.
     do {
         if (FSaveCount >= KLastCount)
-            throw TKaptorError("保存ファイル名を作成できません");
+            throw TKaptorError(TTextCatalog::Text(TTextId::CannotMakeSaveName));
         MakeSaveFileName(FSaveCount, kind);
         ++FSaveCount;
     } while (NameIsTaken(FSaveFileName));
@@ -286,17 +284,17 @@ std::shared_ptr<const TPicture> TKaptorEngine::ClipboardPicture() const
 {
     switch (FClipboard.PictureState) {
     case TClipboardReadState::CannotOpen:
-        throw TKaptorError(KCannotOpen);
+        throw TKaptorError(TTextCatalog::Text(TTextId::ClipboardCannotOpen));
     case TClipboardReadState::Unsupported:
-        throw TKaptorError(KUnsupported);
+        throw TKaptorError(TTextCatalog::Text(TTextId::ClipboardUnsupported));
     case TClipboardReadState::TooLarge:
-        throw TKaptorError(KTooLarge);
+        throw TKaptorError(TTextCatalog::Text(TTextId::ClipboardTooLarge));
     case TClipboardReadState::Ok:
         break;
     }
     // A picture announced without any data is one the tool cannot use.
     if (!FClipboard.Picture)
-        throw TKaptorError(KUnsupported);
+        throw TKaptorError(TTextCatalog::Text(TTextId::ClipboardUnsupported));
     return FClipboard.Picture;
 }
 
@@ -304,10 +302,10 @@ const std::string& TKaptorEngine::ClipboardText() const
 {
     switch (FClipboard.TextState) {
     case TClipboardReadState::CannotOpen:
-        throw TKaptorError(KCannotOpen);
+        throw TKaptorError(TTextCatalog::Text(TTextId::ClipboardCannotOpen));
     case TClipboardReadState::TooLarge:
         // Never a part of it: a cut-off text saved as if whole would be a silent loss.
-        throw TKaptorError(KTooLarge);
+        throw TKaptorError(TTextCatalog::Text(TTextId::ClipboardTooLarge));
     case TClipboardReadState::Unsupported:
     case TClipboardReadState::Ok:
         break;

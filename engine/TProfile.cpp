@@ -1,5 +1,7 @@
 #include "TProfile.h"
 
+#include "TTextCatalog.h"
+
 namespace {
 
 int HexDigit(char c)
@@ -84,5 +86,5 @@ std::string_view TProfile::StoredValue(std::string_view value)
 
 std::string TProfile::CannotWrite(const std::string& path)
 {
-    return path + " に書き込めません";
+    return TTextCatalog::Format(TTextId::CannotWriteFile, {path});
 }

@@ -3,6 +3,7 @@
 #include "TKaptorError.h"
 #include "TProfileStorage.h"
 #include "TUtf16Text.h"
+#include "TTextCatalog.h"
 
 #include <utility>
 

@@ -3,6 +3,7 @@
 #include "TDiskFlusher.h"
 #include "TFileSystem.h"
 #include "TKaptorError.h"
+#include "TTextCatalog.h"
 
 TSaveFile::TSaveFile(std::string path, mode_t mode) : FPath(std::move(path))
 {
@@ -49,12 +50,12 @@ void TSaveFile::Commit()
 
 std::string TSaveFile::CreateMessage(const std::string& path)
 {
-    return "ファイル " + path + " を作成できません";
+    return TTextCatalog::Format(TTextId::CannotCreateFile, {path});
 }
 
 std::string TSaveFile::WriteMessage()
 {
-    return "ストリームへの書き込みエラー";
+    return TTextCatalog::Text(TTextId::StreamWriteError);
 }
 
 void TSaveFile::Fail(const TAtomicFileError& error) const

@@ -1,15 +1,14 @@
 #include "TSystemError.h"
 
 #include "TProcess.h"
+#include "TTextCatalog.h"
 
 namespace {
 
-const char* const KNoCodeMessage = "X11 API 呼び出しに失敗しました";
-const char* const KNoWin32CodeMessage = "Win32 API 呼び出しに失敗しました";
-
 std::string WithCode(const char* platform, int code, const std::string& text)
 {
-    return std::string(platform) + " Error.  Code: " + std::to_string(code) + ".\n" + text;
+    return TTextCatalog::Format(TTextId::SystemErrorWithCode,
+                                {platform, std::to_string(code), text});
 }
 
 } // namespace
@@ -29,7 +28,7 @@ TSystemError TSystemError::FromX11(int code, const std::string& text)
 TSystemError TSystemError::FromWin32(unsigned long code, const std::string& text)
 {
     if (code == 0)
-        return TSystemError(KNoWin32CodeMessage, 0);
+        return TSystemError(TTextCatalog::Text(TTextId::Win32CallFailed), 0);
     return TSystemError(WithCode("Win32", static_cast<int>(code), text), static_cast<int>(code));
 }
 
@@ -42,5 +41,5 @@ TSystemError TSystemError::FromErrno(int error)
 
 TSystemError TSystemError::WithoutCode()
 {
-    return TSystemError(KNoCodeMessage, 0);
+    return TSystemError(TTextCatalog::Text(TTextId::SystemCallFailed), 0);
 }

@@ -1,6 +1,7 @@
 #include "TCommandLine.h"
 
 #include "TCaptureRequest.h"
+#include "TTextCatalog.h"
 
 #ifndef KAPTOR_VERSION
 #error "KAPTOR_VERSION must be defined by the build"
@@ -74,11 +75,15 @@ std::string TCommandLine::HelpText(TExecutablePaths& paths)
     return UsageLine() +
            "\n"
            "\n"
-           "Kaptor - キャプチャーした画像を自動保存するツール\n"
+           "Kaptor - " +
+           TTextCatalog::Text(TTextId::Description) +
+           "\n"
            "\n"
            "Kaptor stays in the system tray of an X11 or Wayland desktop and saves,\n"
            "without asking, every picture or text copied to the clipboard (while\n"
-           "\"ClipBoard連携\" is on) and every Print Screen capture as a numbered file\n"
+           "\"" +
+           TTextCatalog::Text(TTextId::MenuClipBoard) +
+           "\" is on) and every Print Screen capture as a numbered file\n"
            "(yyyymmdd.nnn.Jpg, .Bmp, .Png, .txt) in its save folder. Everything else is\n"
            "done from the tray icon's menu.\n"
            "Only one Kaptor runs at a time; a second start ends at once.\n"

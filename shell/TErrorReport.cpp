@@ -1,5 +1,7 @@
 #include "TErrorReport.h"
 
+#include "TTextCatalog.h"
+
 #include <QMessageBox>
 #include <cstdio>
 
@@ -46,9 +48,8 @@ QString TErrorReport::ReportText(const std::string& message, std::uint64_t unsho
 {
     QString text = MessageText(message);
     if (unshown > 0) {
-        text +=
-            QLatin1Char('\n') + MessageText("前のエラーの表示中に、ほかに " +
-                                            std::to_string(unshown) + " 件のエラーが発生しました");
+        text += QLatin1Char('\n') + MessageText(TTextCatalog::Format(TTextId::UnshownErrors,
+                                                                     {std::to_string(unshown)}));
     }
     return text;
 }

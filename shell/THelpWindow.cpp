@@ -1,6 +1,7 @@
 #include "THelpWindow.h"
 
 #include "TKaptorError.h"
+#include "TTextCatalog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +12,7 @@
 THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent), FBrowser(new QTextBrowser(this))
 {
     setObjectName(QStringLiteral("HelpWindow"));
-    setWindowTitle(QStringLiteral("Kaptor ヘルプ"));
+    setWindowTitle(QString::fromUtf8(TTextCatalog::Text(TTextId::HelpCaption)));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(false);
     auto* layout = new QVBoxLayout(this);
@@ -27,7 +28,7 @@ void THelpWindow::ShowContents(const QString& path)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        throw TKaptorError("ヘルプファイル " + path.toStdString() + " を開けません");
+        throw TKaptorError(TTextCatalog::Format(TTextId::CannotOpenHelp, {path.toStdString()}));
     }
     file.close();
     const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());

@@ -1,6 +1,7 @@
 #include "TKaptorApplication.h"
 
 #include "IErrorReport.h"
+#include "TTextCatalog.h"
 
 #include <exception>
 #include <string>
@@ -18,7 +19,7 @@ bool TKaptorApplication::notify(QObject* receiver, QEvent* event)
     } catch (const std::exception& error) {
         message = error.what();
     } catch (...) {
-        message = "不明なエラーが発生しました";
+        message = TTextCatalog::Text(TTextId::UnknownError);
     }
     // Shown outside the handler: the report runs a modal loop of its own, and the failed
     // event is over by then.

@@ -9,6 +9,7 @@
 #include "TImageList.h"
 #include "TKaptorConfigSequence.h"
 #include "TKaptorVersionSequence.h"
+#include "TTextCatalog.h"
 #include "TTrayIcon.h"
 
 #include <QApplication>
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr const char* KUnknownError = "不明なエラーが発生しました";
 // The opener (xdg-open) is missing, or no program on the desktop opens folders.
 constexpr const char* KCannotOpenFolderHead = "保存先フォルダ ";
 constexpr const char* KCannotOpenFolderTail = " を開けません";
@@ -40,7 +40,7 @@ template <class THandler> void TKaptorMainForm::Guard(THandler&& handler, bool t
     } catch (const std::exception& error) {
         message = error.what();
     } catch (...) {
-        message = KUnknownError;
+        message = TTextCatalog::Text(TTextId::UnknownError);
     }
     if (toStderr)
         std::fprintf(stderr, "kaptor: %s\n", message.c_str());
@@ -62,12 +62,13 @@ TKaptorMainForm::TKaptorMainForm(TEnginePorts ports, IHotKey& hotKey, IErrorRepo
     IconList->Add(QPixmap(QStringLiteral(":/kaptor/tray-direct16.png")));
     IconList->Add(QPixmap(QStringLiteral(":/kaptor/tray-linked16.png")));
     CreateMenu();
+    TTrayIcon::SetRegisterFailureText(TTextCatalog::Text(TTextId::CannotRegisterIcon));
     TrayIcon = new TTrayIcon(this, std::move(trayHost));
     TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
     TrayIcon->Icon().SetPixmap(QPixmap(QStringLiteral(":/kaptor/kaptor32.png")));
     TrayIcon->SetLBPopupMenu(LBPopupMenu);
     TrayIcon->SetRBPopupMenu(LBPopupMenu);
-    TrayIcon->SetTipHelp("Kaptor");
+    TrayIcon->SetTipHelp(TTextCatalog::Text(TTextId::TrayTip));
     TrayIcon->SetVisible(true);
     TrayIcon->Loaded();
 
@@ -78,7 +79,7 @@ TKaptorMainForm::TKaptorMainForm(TEnginePorts ports, IHotKey& hotKey, IErrorRepo
     } catch (const std::exception& error) {
         ReportLater(error.what());
     } catch (...) {
-        ReportLater(KUnknownError);
+        ReportLater(TTextCatalog::Text(TTextId::UnknownError));
     }
 }
 
@@ -89,13 +90,6 @@ TKaptorMainForm::~TKaptorMainForm()
     }
 }
 
-namespace {
-
-// The third format's item, after the two the tool always had.
-constexpr char KMenuItemPngCaption[] = "Pngで保存";
-
-} // namespace
-
 void TKaptorMainForm::CreateMenu()
 {
     LBPopupMenu = new QMenu(this);
@@ -105,7 +99,7 @@ void TKaptorMainForm::CreateMenu()
     {
         QAction* TKaptorMainForm::*Field;
         const char* Name;
-        const char* Caption; // nullptr: a separator
+        std::optional<TTextId> Caption; // none: a separator
         bool Checkable;
         bool Checked;
         void (TKaptorMainForm::*Handler)();
@@ -113,47 +107,48 @@ void TKaptorMainForm::CreateMenu()
     // The items top to bottom, with the marks as the form stores them; the create handler then
     // sets the marks from the settings.
     const TItem items[] = {
-        {&TKaptorMainForm::MenuItemClipBoard, "MenuItemClipBoard", "ClipBoard連携", true, false,
-         &TKaptorMainForm::MenuItemClipBoardClick},
-        {&TKaptorMainForm::N5, "N5", nullptr, false, false, nullptr},
-        {&TKaptorMainForm::MenuItemPicSave, "MenuItemPicSave", "画像を保存する", true, true,
+        {&TKaptorMainForm::MenuItemClipBoard, "MenuItemClipBoard", TTextId::MenuClipBoard, true,
+         false, &TKaptorMainForm::MenuItemClipBoardClick},
+        {&TKaptorMainForm::N5, "N5", std::nullopt, false, false, nullptr},
+        {&TKaptorMainForm::MenuItemPicSave, "MenuItemPicSave", TTextId::PictureSave, true, true,
          &TKaptorMainForm::MenuItemPicSaveClick},
-        {&TKaptorMainForm::MenuItemTextSave, "MenuItemTextSave", "テキストを保存する", true, true,
+        {&TKaptorMainForm::MenuItemTextSave, "MenuItemTextSave", TTextId::TextSave, true, true,
          &TKaptorMainForm::MenuItemTextSaveClick},
-        {&TKaptorMainForm::N4, "N4", nullptr, false, false, nullptr},
-        {&TKaptorMainForm::MenuItemFS, "MenuItemFS", "フルスクリーン", true, true,
+        {&TKaptorMainForm::N4, "N4", std::nullopt, false, false, nullptr},
+        {&TKaptorMainForm::MenuItemFS, "MenuItemFS", TTextId::FullScreen, true, true,
          &TKaptorMainForm::MenuItemFSClick},
-        {&TKaptorMainForm::MenuItemAW, "MenuItemAW", "アクティブウィンドウ", true, false,
+        {&TKaptorMainForm::MenuItemAW, "MenuItemAW", TTextId::ActiveWindow, true, false,
          &TKaptorMainForm::MenuItemAWClick},
-        {&TKaptorMainForm::MenuItemCA, "MenuItemCA", "クライアント領域", true, false,
+        {&TKaptorMainForm::MenuItemCA, "MenuItemCA", TTextId::ClientArea, true, false,
          &TKaptorMainForm::MenuItemCAClick},
-        {&TKaptorMainForm::N3, "N3", nullptr, false, false, nullptr},
-        {&TKaptorMainForm::MenuItemJpeg, "MenuItemJpeg", "Jpegで保存", true, true,
+        {&TKaptorMainForm::N3, "N3", std::nullopt, false, false, nullptr},
+        {&TKaptorMainForm::MenuItemJpeg, "MenuItemJpeg", TTextId::MenuJpeg, true, true,
          &TKaptorMainForm::MenuItemJpegClick},
-        {&TKaptorMainForm::MenuItemBmp, "MenuItemBmp", "Bmpで保存", true, false,
+        {&TKaptorMainForm::MenuItemBmp, "MenuItemBmp", TTextId::MenuBmp, true, false,
          &TKaptorMainForm::MenuItemBmpClick},
-        {&TKaptorMainForm::MenuItemPng, "MenuItemPng", KMenuItemPngCaption, true, false,
+        {&TKaptorMainForm::MenuItemPng, "MenuItemPng", TTextId::MenuPng, true, false,
          &TKaptorMainForm::MenuItemPngClick},
-        {&TKaptorMainForm::N2, "N2", nullptr, false, false, nullptr},
-        {&TKaptorMainForm::MenuItemCursor, "MenuItemCursor", "カーソルを含める", true, false,
+        {&TKaptorMainForm::N2, "N2", std::nullopt, false, false, nullptr},
+        {&TKaptorMainForm::MenuItemCursor, "MenuItemCursor", TTextId::IncludeCursor, true, false,
          &TKaptorMainForm::MenuItemCursorClick},
-        {&TKaptorMainForm::N6, "N6", nullptr, false, false, nullptr},
-        {&TKaptorMainForm::MenuItemOpenFolder, "MenuItemOpenFolder", "保存先フォルダを開く", false,
+        {&TKaptorMainForm::N6, "N6", std::nullopt, false, false, nullptr},
+        {&TKaptorMainForm::MenuItemOpenFolder, "MenuItemOpenFolder", TTextId::MenuOpenFolder, false,
          false, &TKaptorMainForm::MenuItemOpenFolderClick},
-        {&TKaptorMainForm::MenuItemConfig, "MenuItemConfig", "設定(&C)", false, false,
+        {&TKaptorMainForm::MenuItemConfig, "MenuItemConfig", TTextId::MenuConfig, false, false,
          &TKaptorMainForm::MenuItemConfigClick},
-        {&TKaptorMainForm::MenuItemHelp, "MenuItemHelp", "ヘルプの表示(&H)", false, false,
+        {&TKaptorMainForm::MenuItemHelp, "MenuItemHelp", TTextId::MenuHelp, false, false,
          &TKaptorMainForm::MenuItemHelpClick},
-        {&TKaptorMainForm::MenuItemVersion, "MenuItemVersion", "バージョン情報(&A)", false, false,
+        {&TKaptorMainForm::MenuItemVersion, "MenuItemVersion", TTextId::MenuVersion, false, false,
          &TKaptorMainForm::MenuItemVersionClick},
-        {&TKaptorMainForm::N1, "N1", nullptr, false, false, nullptr},
-        {&TKaptorMainForm::MenuItemExit, "MenuItemExit", "終了(&X)", false, false,
+        {&TKaptorMainForm::N1, "N1", std::nullopt, false, false, nullptr},
+        {&TKaptorMainForm::MenuItemExit, "MenuItemExit", TTextId::MenuExit, false, false,
          &TKaptorMainForm::MenuItemExitClick},
     };
     for (const TItem& item : items) {
-        QAction* action = item.Caption != nullptr
-                              ? LBPopupMenu->addAction(QString::fromUtf8(item.Caption))
-                              : LBPopupMenu->addSeparator();
+        QAction* action =
+            item.Caption
+                ? LBPopupMenu->addAction(QString::fromUtf8(TTextCatalog::Text(*item.Caption)))
+                : LBPopupMenu->addSeparator();
         action->setObjectName(QString::fromLatin1(item.Name));
         action->setCheckable(item.Checkable);
         action->setChecked(item.Checked);
@@ -265,7 +260,7 @@ void TKaptorMainForm::FormDestroyWithoutDisplay() noexcept
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kaptor: %s\n", error.what());
     } catch (...) {
-        std::fprintf(stderr, "kaptor: %s\n", KUnknownError);
+        std::fprintf(stderr, "kaptor: %s\n", TTextCatalog::Text(TTextId::UnknownError));
     }
     // The saves on their way to the disk are waited for too: the end skips the exit handlers.
     TDiskFlusher::Shared().Drain();

@@ -6,9 +6,11 @@
 #include "TCommandLine.h"
 #include "TExecutablePaths.h"
 #include "TGuiModule.h"
+#include "TLanguageChoice.h"
 #include "TLinuxEnvironment.h"
 #include "TLinuxExecutable.h"
 #include "TRuntimePath.h"
+#include "TTextCatalog.h"
 
 #include <chrono>
 #include <cstdio>
@@ -51,6 +53,8 @@ int main(int argc, char** argv)
     try {
         TLinuxExecutable executable;
         TLinuxEnvironment environment;
+        TTextCatalog::SetLanguage(TLanguageChoice::FromLocale(
+            [&environment](const std::string& name) { return environment.Variable(name); }));
         TExecutablePaths paths(executable, environment);
         switch (commandLine.Action()) {
         case TCommandLine::TAction::Help:

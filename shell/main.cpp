@@ -7,6 +7,8 @@
 #include "TErrorReport.h"
 #include "TKaptorApplication.h"
 #include "TKaptorMainForm.h"
+#include "TLanguageChoice.h"
+#include "TLinuxEnvironment.h"
 #include "TLostDisplayExit.h"
 #include "TPlatformChooser.h"
 #include "TQtNotifyIconHost.h"
@@ -14,10 +16,13 @@
 #include "TRuntimePath.h"
 #include "TSignalWatcher.h"
 #include "TSingleInstance.h"
+#include "TTextCatalog.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QSessionManager>
+#include <QTranslator>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -43,7 +48,7 @@ void PrintError(const std::string& text)
 int StartUpFailed(const std::string& message)
 {
     PrintError(message);
-    TErrorReport::CreateBox(QStringLiteral("アプリケーション エラー"),
+    TErrorReport::CreateBox(QString::fromUtf8(TTextCatalog::Text(TTextId::ApplicationError)),
                             QString::fromStdString(message))
         ->exec();
     return 1;
@@ -57,6 +62,14 @@ extern "C" __attribute__((visibility("default"))) int KaptorGuiMain(int argc, ch
     // our clipboard that goes away must not end the tool either.
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
+
+    // The module has the engine's catalog of its own, so the language is chosen here too,
+    // before any text is made.
+    {
+        TLinuxEnvironment environment;
+        TTextCatalog::SetLanguage(TLanguageChoice::FromLocale(
+            [&environment](const std::string& name) { return environment.Variable(name); }));
+    }
 
     // The lock and the command socket lie in the runtime folder, which in /tmp has to be
     // made first; one that another user holds is used for neither.
@@ -90,6 +103,14 @@ extern "C" __attribute__((visibility("default"))) int KaptorGuiMain(int argc, ch
     QApplication::setApplicationVersion(QStringLiteral(KAPTOR_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("kaptor"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kaptor/kaptor32.png")));
+    // Qt's own texts (the file dialog, the message boxes' buttons, the context menus) in the
+    // language of ours; without the translations installed they stay English.
+    QTranslator qtTexts;
+    if (TTextCatalog::Language() == TLanguage::Japanese &&
+        qtTexts.load(QStringLiteral("qtbase_ja"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&qtTexts);
+    }
     // No window of the tool ends it by closing: only the exit command, a signal or the end of
     // the session do.
     QApplication::setQuitOnLastWindowClosed(false);

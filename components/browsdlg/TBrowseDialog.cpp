@@ -13,7 +13,12 @@ TBrowseDialog::TBrowseDialog(QObject* owner)
 
 bool TBrowseDialog::Execute()
 {
-    const TFolderPickerSetup setup{FCaption, FRoot, FOptions, qobject_cast<QWidget*>(parent())};
+    const TFolderPickerSetup setup{.Caption = FCaption,
+                                   .Root = FRoot,
+                                   .Options = FOptions,
+                                   .Parent = qobject_cast<QWidget*>(parent()),
+                                   .DefaultTitle = FPickerTitle,
+                                   .CancelText = FPickerCancelText};
     const std::unique_ptr<IFolderPicker> picker = FPickerFactory(setup);
     IFolderPicker& shown = *picker;
     const bool confirmed = shown.Run([this, &shown](TBrowseNotification code, const QString& path) {

@@ -55,6 +55,13 @@ public:
         FOnSelectionChanged = std::move(handler);
     }
 
+    // The picker's title when there is no caption, and its cancel button, in the owner's words.
+    void SetPickerTexts(const QString& title, const QString& cancel)
+    {
+        FPickerTitle = title;
+        FPickerCancelText = cancel;
+    }
+
     // Where the picker window comes from; TFolderPickerDialog unless replaced.
     void SetPickerFactory(TFolderPickerFactory factory) { FPickerFactory = std::move(factory); }
 
@@ -78,4 +85,6 @@ private:
     TBrowseDialogEvent FOnInitialized;
     TBrowseDialogEvent FOnSelectionChanged;
     TFolderPickerFactory FPickerFactory;
+    QString FPickerTitle = TFolderPickerSetup().DefaultTitle;
+    QString FPickerCancelText = TFolderPickerSetup().CancelText;
 };

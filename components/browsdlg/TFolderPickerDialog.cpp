@@ -37,7 +37,7 @@ TFolderPickerDialog::TFolderPickerDialog(const TFolderPickerSetup& setup)
       FCaptionLine(new QLabel(setup.Caption, this)), FStatusLine(new QLabel(this))
 {
     setObjectName(QStringLiteral("FolderPicker"));
-    setWindowTitle(setup.Caption.isEmpty() ? QStringLiteral("フォルダの参照") : setup.Caption);
+    setWindowTitle(setup.Caption.isEmpty() ? setup.DefaultTitle : setup.Caption);
     setWindowModality(Qt::ApplicationModal);
     resize(360, 420);
 
@@ -75,7 +75,7 @@ TFolderPickerDialog::TFolderPickerDialog(const TFolderPickerSetup& setup)
 
     auto* buttons = new QDialogButtonBox(this);
     FOKButton = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    FCancelButton = buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
+    FCancelButton = buttons->addButton(FSetup.CancelText, QDialogButtonBox::RejectRole);
     FOKButton->setDefault(true);
     FOKButton->setEnabled(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &TFolderPickerDialog::accept);

@@ -18,6 +18,8 @@ namespace {
 // The one callback window of the process. A QPointer, so that an owner destroyed before the
 // last instance leaves an empty reference rather than a dangling one.
 QPointer<TCallbackWindow> GCallbackWindow;
+// The one message of TTrayIconError, in the owning program's words.
+std::string GRegisterFailureText = "Cannot put the icon into the system tray.";
 
 constexpr std::size_t KTipLimit = 62;
 constexpr std::int32_t KMinAnimateRate = 100;
@@ -72,7 +74,7 @@ TTrayIcon::TTrayIcon(QObject* owner, std::shared_ptr<INotifyIconHost> host)
         // reused while it lives.
         const int last = std::stoi(list.LastKey());
         if (list.Count() >= KMaxInstances || last == std::numeric_limits<std::int32_t>::max()) {
-            throw TTrayIconError(KCannotRegisterIcon);
+            throw TTrayIconError(GRegisterFailureText);
         }
         FIconID = last + 1;
     }
@@ -100,6 +102,11 @@ TTrayIcon::~TTrayIcon()
     }
     TrayIconList().Remove(std::to_string(FIconID));
     FIcon.OnChange = nullptr;
+}
+
+void TTrayIcon::SetRegisterFailureText(const std::string& text)
+{
+    GRegisterFailureText = text;
 }
 
 TCallbackWindow* TTrayIcon::CallbackWindow()
@@ -259,13 +266,13 @@ void TTrayIcon::UpdateTray(TTrayAction action)
         }
         FIconData.hWnd = EnsureCallbackWindow(parent());
         if (!FHost->Add(FIconData)) {
-            throw TTrayIconError(KCannotRegisterIcon);
+            throw TTrayIconError(GRegisterFailureText);
         }
         FInTray = true;
         break;
     case taModify:
         if (!FHost->Modify(FIconData)) {
-            throw TTrayIconError(KCannotRegisterIcon);
+            throw TTrayIconError(GRegisterFailureText);
         }
         break;
     case taDelete:

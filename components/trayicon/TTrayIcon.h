@@ -94,6 +94,9 @@ public:
     bool ClickPending() const { return FClickPending; }
     const TNotifyIconData& IconData() const { return FIconData; }
 
+    // The message of every TTrayIconError, set by the program before its first instance (the
+    // text is the program's, in its language).
+    static void SetRegisterFailureText(const std::string& text);
     // The shared callback window, or nullptr before the first instance.
     static TCallbackWindow* CallbackWindow();
 

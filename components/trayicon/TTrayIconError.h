@@ -10,6 +10,3 @@ class TTrayIconError : public std::runtime_error
 public:
     explicit TTrayIconError(const std::string& message) : std::runtime_error(message) {}
 };
-
-// The one message of this error: "the icon cannot be registered in the task tray".
-inline constexpr const char* KCannotRegisterIcon = "タスクトレイにアイコンを登録できません。";

@@ -4,12 +4,11 @@
 #include "TKaptorError.h"
 #include "TPictureEncodings.h"
 #include "TPictureServer.h"
+#include "TTextCatalog.h"
 
 #include <QTimer>
 
 namespace {
-
-const char* const KCannotOpen = "クリップボードを開くことができません";
 
 } // namespace
 
@@ -50,7 +49,7 @@ void TDataControlClipboard::OnSeen(std::uint64_t serial, std::optional<std::uint
 void TDataControlClipboard::WritePicture(std::shared_ptr<const TPicture> picture)
 {
     if (!FWorker->Running())
-        throw TKaptorError(KCannotOpen);
+        throw TKaptorError(TTextCatalog::Text(TTextId::ClipboardCannotOpen));
     auto encodings = std::make_shared<const TPictureEncodings>(picture);
     FWorker->Offer(encodings);
     // The PNG is made once the capture is over and the event loop runs again: made during it,

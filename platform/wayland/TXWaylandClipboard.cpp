@@ -3,14 +3,13 @@
 #include "TClipboardWorker.h"
 #include "TKaptorError.h"
 #include "TPictureEncodings.h"
+#include "TTextCatalog.h"
 #include "TXcbSelectionOwner.h"
 #include "TXcbSelectionWatcher.h"
 
 #include <QTimer>
 
 namespace {
-
-const char* const KCannotOpen = "クリップボードを開くことができません";
 
 } // namespace
 
@@ -62,7 +61,7 @@ void TXWaylandClipboard::WritePicture(std::shared_ptr<const TPicture> picture)
 {
     auto encodings = std::make_shared<const TPictureEncodings>(picture);
     if (!FOwner->Own(encodings))
-        throw TKaptorError(KCannotOpen);
+        throw TKaptorError(TTextCatalog::Text(TTextId::ClipboardCannotOpen));
     // The PNG is made once the capture is over and the event loop runs again.
     QTimer::singleShot(0, this, [this, encodings] { FOwner->Prepare(encodings); });
     FReporter.Ours({.HasPicture = true, .Picture = std::move(picture)});

@@ -4,6 +4,7 @@
 #include "TClipboardWorker.h"
 #include "TKaptorError.h"
 #include "TPictureMimeData.h"
+#include "TTextCatalog.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -11,8 +12,6 @@
 #include <cstdio>
 
 namespace {
-
-const char* const KCannotOpen = "クリップボードを開くことができません";
 
 } // namespace
 
@@ -84,7 +83,7 @@ void TX11Clipboard::WritePicture(std::shared_ptr<const TPicture> picture)
     // On X11 Qt knows whether the server made us the owner; other platforms (offscreen)
     // never say they own anything.
     if (WatchesChanges() && !clipboard->ownsClipboard())
-        throw TKaptorError(KCannotOpen);
+        throw TKaptorError(TTextCatalog::Text(TTextId::ClipboardCannotOpen));
     // Every read still under way is of content we have just replaced: our change need not
     // wait behind it, be it an endless transfer.
     Supersede();

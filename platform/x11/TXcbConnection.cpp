@@ -1,5 +1,7 @@
 #include "TXcbConnection.h"
 
+#include "TTextCatalog.h"
+
 #include <array>
 #include <cstdlib>
 #include <xcb/shm.h>
@@ -39,8 +41,9 @@ TXcbConnection::TXcbConnection(const std::string& displayName) : FDisplayName(di
         xcb_disconnect(FConnection);
         FConnection = nullptr;
         const char* shown = displayName.empty() ? std::getenv("DISPLAY") : displayName.c_str();
-        throw TKaptorError(std::string("X11 ディスプレイ ") + (shown ? shown : "(DISPLAY 未設定)") +
-                           " に接続できません");
+        throw TKaptorError(
+            TTextCatalog::Format(TTextId::CannotConnectDisplay,
+                                 {shown ? shown : TTextCatalog::Text(TTextId::DisplayNotSet)}));
     }
     // Ask for both extensions before looking at the setup, so their queries travel together.
     xcb_prefetch_extension_data(FConnection, &xcb_shm_id);
@@ -53,7 +56,7 @@ TXcbConnection::TXcbConnection(const std::string& displayName) : FDisplayName(di
     if (screens.rem == 0) {
         xcb_disconnect(FConnection);
         FConnection = nullptr;
-        throw TKaptorError("X11 ディスプレイに画面がありません");
+        throw TKaptorError(TTextCatalog::Text(TTextId::DisplayHasNoScreen));
     }
     const xcb_screen_t& screen = *screens.data;
     FRoot = screen.root;
@@ -207,5 +210,5 @@ std::string TXcbConnection::ErrorText(int code)
 {
     if (code > 0 && code < static_cast<int>(KCoreErrors.size()))
         return KCoreErrors[static_cast<std::size_t>(code)];
-    return "X の拡張機能のエラー (extension error " + std::to_string(code) + ")";
+    return TTextCatalog::Format(TTextId::ExtensionError, {std::to_string(code)});
 }

@@ -1,5 +1,7 @@
 #include "TXcbHotKey.h"
 
+#include "TTextCatalog.h"
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -13,7 +15,6 @@ constexpr std::uint32_t KKeysymNumLock = 0xff7f;
 constexpr std::uint32_t KKeysymScrollLock = 0xff14;
 
 constexpr std::uint8_t KBadAccess = 10;
-const char* const KHeldByOther = "別のプログラムが Print Screen キーを使用しています";
 
 struct TKeySymbolsFree
 {
@@ -24,7 +25,7 @@ using TKeySymbols = std::unique_ptr<xcb_key_symbols_t, TKeySymbolsFree>;
 TSystemError GrabError(const xcb_generic_error_t& error)
 {
     if (error.error_code == KBadAccess)
-        return TSystemError::FromX11(KBadAccess, KHeldByOther);
+        return TSystemError::FromX11(KBadAccess, TTextCatalog::Text(TTextId::PrintKeyHeld));
     return TXcbConnection::Error(error);
 }
 
@@ -96,7 +97,7 @@ void TXcbHotKey::Register()
         return;
     FKeys = KeycodesOf(KKeysymPrint);
     if (FKeys.empty())
-        throw TKaptorError("キーボードに Print Screen キーがありません");
+        throw TKaptorError(TTextCatalog::Text(TTextId::NoPrintKey));
     const std::vector<std::uint16_t> combinations = LockCombinations();
     struct TRequest
     {

@@ -1,6 +1,7 @@
 #include "TXcbScreen.h"
 
 #include "TParallelCopy.h"
+#include "TTextCatalog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,7 +44,7 @@ TXcbScreen::TXcbScreen(TXcbConnection& connection, bool useShm)
     const std::optional<xcb_visualtype_t>& visual = connection.RootVisualType();
     const std::string depthText = std::to_string(depth);
     if (!pixmap || !visual) {
-        FUnsupported = "画面の色深度 " + depthText + " ビットの形式が分かりません";
+        FUnsupported = TTextCatalog::Format(TTextId::UnknownScreenDepth, {depthText});
         return;
     }
     FServerBitsPerPixel = pixmap->bits_per_pixel;
@@ -66,9 +67,8 @@ TXcbScreen::TXcbScreen(TXcbConnection& connection, bool useShm)
     } else if (paletted && depth == 8 && pixmap->bits_per_pixel == 8) {
         FFormat = TDisplayFormat{TPixelFormat::Indexed, 8, QueryPalette()};
     } else {
-        FUnsupported = "画面の色深度 " + depthText + " ビット (" +
-                       std::to_string(pixmap->bits_per_pixel) +
-                       " ビット/ピクセル) には対応していません";
+        FUnsupported = TTextCatalog::Format(TTextId::UnsupportedScreenDepth,
+                                            {depthText, std::to_string(pixmap->bits_per_pixel)});
     }
 }
 

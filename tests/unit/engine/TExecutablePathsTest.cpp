@@ -5,6 +5,7 @@
 #include "TEngineFixture.h"
 #include "TFakeEnvironment.h"
 #include "TFakeExecutable.h"
+#include "TTextCatalog.h"
 #include "TUserDirs.h"
 
 #include <optional>
@@ -272,6 +273,24 @@ TEST(TExecutablePathsTest, HelpFileAndGuiModuleAreBesideTheProgramElseWhereTheyA
             EXPECT_TRUE(module.ends_with("/kaptor/kaptor-gui.so")) << module;
         }
     }
+}
+
+TEST(TExecutablePathsTest, HelpFileIsTheOneInTheLanguageOfTheProcess)
+{
+    TFakeExecutable executable;
+    executable.FPath = "/src/build/kaptor";
+    TFakeEnvironment environment;
+    environment.FWritable = true;
+    environment.FFiles["/src/build/Kaptor.hlp"] = "";
+    environment.FFiles["/usr/share/kaptor/Kaptor.en.hlp"] = "";
+    TExecutablePaths paths(executable, environment);
+    TTextCatalog::SetLanguage(TLanguage::English);
+    const std::string english = paths.HelpFile();
+    TTextCatalog::SetLanguage(TLanguage::Japanese);
+    // Beside the program only the Japanese one is there: the English one where the layout
+    // would have it, never the other language's file.
+    EXPECT_EQ(english, "/src/build/Kaptor.en.hlp");
+    EXPECT_EQ(paths.HelpFile(), "/src/build/Kaptor.hlp");
 }
 
 TEST(TExecutablePathsTest, InstalledFoldersTakeTheWayNameByName)

@@ -1,3 +1,5 @@
+#include "TTextCatalog.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -7,6 +9,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // The dialogs' texts are checked in Japanese unless a test chooses English itself.
+    TTextCatalog::SetLanguage(TLanguage::Japanese);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -2,6 +2,7 @@
 
 #include "TKaptorApplication.h"
 #include "TRecordingErrorReport.h"
+#include "TTextCatalog.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // The shell's texts are checked in Japanese unless a test chooses English itself.
+    TTextCatalog::SetLanguage(TLanguage::Japanese);
     TRecordingErrorReport report;
     Report = &report;
     TKaptorApplication app(argc, argv, report);

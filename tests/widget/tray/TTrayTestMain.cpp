@@ -1,3 +1,5 @@
+#include "TTrayIcon.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -10,5 +12,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    // The component's error text is its owner's; these tests give it the tool's Japanese one.
+    TTrayIcon::SetRegisterFailureText("タスクトレイにアイコンを登録できません。");
     return RUN_ALL_TESTS();
 }

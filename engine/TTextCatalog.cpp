@@ -1,0 +1,209 @@
+#include "TTextCatalog.h"
+
+#include <array>
+#include <atomic>
+
+namespace {
+
+using TRow = TTextCatalog::TRow;
+using enum TTextId;
+
+// The Japanese texts are the tool's own, byte for byte; the English ones are written for a
+// reader of English, not word for word.
+constexpr std::array KRows{
+    TRow{TrayTip, "Kaptor", "Kaptor"},
+    TRow{MenuClipBoard, "ClipBoard連携", "Save clipboard copies"},
+    TRow{PictureSave, "画像を保存する", "Save pictures"},
+    TRow{TextSave, "テキストを保存する", "Save text"},
+    TRow{FullScreen, "フルスクリーン", "Full screen"},
+    TRow{ActiveWindow, "アクティブウィンドウ", "Active window"},
+    TRow{ClientArea, "クライアント領域", "Client area"},
+    TRow{MenuJpeg, "Jpegで保存", "Save as JPEG"},
+    TRow{MenuBmp, "Bmpで保存", "Save as BMP"},
+    TRow{MenuPng, "Pngで保存", "Save as PNG"},
+    TRow{IncludeCursor, "カーソルを含める", "Include the cursor"},
+    TRow{MenuOpenFolder, "保存先フォルダを開く", "Open the save folder"},
+    TRow{MenuConfig, "設定(&C)", "&Settings..."},
+    TRow{MenuHelp, "ヘルプの表示(&H)", "&Help"},
+    TRow{MenuVersion, "バージョン情報(&A)", "&About Kaptor"},
+    TRow{MenuExit, "終了(&X)", "E&xit"},
+
+    TRow{ConfigCaption, "Kaptorの設定", "Kaptor Settings"},
+    TRow{TabSave, "保存", "Save"},
+    TRow{TabCapture, "ｷｬﾌﾟﾁｬ", "Capture"},
+    TRow{HintBrowseFolder, "ディレクトリの選択ダイアログボックスを表示します。",
+         "Opens a dialog box to choose from."},
+    TRow{LabelSaveFolder, "キャプチャData保存ディレクトリ", "Folder for saved captures"},
+    TRow{HintSaveFolder, "保存先ディレクトリを指定してください。",
+         "Enter the folder that the files are saved in."},
+    TRow{ButtonBrowse, "参照", "Browse"},
+    TRow{LabelJpegQuality, "Jpeg画質", "JPEG quality"},
+    TRow{HintJpegQuality, "Jpegの画質です。", "The quality of JPEG files."},
+    TRow{LabelQualityNote, "※数値が大きいほど画質がよい", "Higher is better quality"},
+    TRow{HintFileType, "ファイル形式を選択してください。", "Choose the file format."},
+    TRow{GroupFileType, "ファイル形式", "File format"},
+    TRow{ItemJpeg, "Jpeg形式", "JPEG"},
+    TRow{ItemBmp, "Bmp形式", "BMP"},
+    TRow{ItemPng, "Png形式", "PNG"},
+    TRow{CheckColorMode, "強制的に24bitBMPにする", "Always 24-bit BMP"},
+    TRow{HintColorMode, "Bmpファイルを24bitモードにします。",
+         "Writes BMP files with 24 bits per pixel."},
+    TRow{HintFileNameType, "保存ファイル名の形式を選択してください。",
+         "Choose how the saved files are named."},
+    TRow{GroupFileName, "保存ファイル名", "File names"},
+    TRow{HintPrefix, "保存ファイルの接頭辞を入力してください。",
+         "Enter the text that starts every file name."},
+    TRow{CheckLinked, "クリップボードと連携する", "Save clipboard copies"},
+    TRow{HintLinked, "クリップボードと連携するかしないかを選択してください。",
+         "Choose whether what is copied to the clipboard is saved."},
+    TRow{HintCaptureArea, "クリップボードと連携しないときのキャプチャ範囲を設定してください。",
+         "Choose what Print Screen captures."},
+    TRow{GroupCaptureArea, "キャプチャー範囲の設定", "Capture area"},
+    TRow{ItemActiveWindowOnly, "アクティブウィンドウだけ", "Active window only"},
+    TRow{ItemClientArea, "アクティブウィンドウのクライアント領域",
+         "Client area of the active window"},
+    TRow{CheckTextSave, "テキストファイルを保存する", "Save text files"},
+    TRow{HintTextSave, "クリップボードと連携時に、テキストを保存します。",
+         "Saves text copied to the clipboard."},
+    TRow{HintPictureSave, "クリップボードと連携時に、画像を保存します。",
+         "Saves pictures copied to the clipboard."},
+    TRow{CheckSound, "キャプチャ時に音を鳴らす", "Sound on capture"},
+    TRow{HintOK, "設定を保存してダイアログボックスを閉じます。",
+         "Saves the settings and closes the dialog box."},
+    TRow{ButtonCancel, "キャンセル", "Cancel"},
+    TRow{HintCancel, "設定を保存せずにダイアログボックスを閉じます。",
+         "Closes the dialog box without saving the settings."},
+    TRow{ButtonHelp, "ヘルプ(&H)", "&Help"},
+    TRow{AskCreateFolder, "ディレクトリが存在しません。新しく作成しますか?",
+         "The folder does not exist. Do you want to create it?"},
+    TRow{CannotCreateFolder, "ディレクトリを作成できません", "Cannot create the folder"},
+    TRow{FolderUnchanged, "保存ディレクトリは変更されませんでした",
+         "The save folder was not changed"},
+    TRow{NotWaveFile, "音を鳴らすファイルがWave形式ではありません",
+         "The sound file is not a WAV file"},
+    TRow{WarningCaption, "警告", "Warning"},
+    TRow{ButtonYes, "はい(&Y)", "&Yes"},
+    TRow{ButtonNo, "いいえ(&N)", "&No"},
+    TRow{FolderPickerCaption, "フォルダの参照", "Browse for Folder"},
+
+    TRow{VersionCaption, "Kaptorのバージョン情報", "About Kaptor"},
+    TRow{Description, "キャプチャーした画像を自動保存するツール",
+         "Keeps every capture, automatically"},
+    TRow{HomePage, "ホームページ", "Home page"},
+    TRow{Mail, "メール", "Mail"},
+
+    TRow{CannotRegisterIcon, "タスクトレイにアイコンを登録できません。",
+         "Cannot put the icon into the system tray."},
+    TRow{JpegError, "JPEG エラー #%1", "JPEG error #%1"},
+    TRow{CannotMakeSaveName, "保存ファイル名を作成できません",
+         "Cannot make a name for the next saved file"},
+    TRow{ClipboardCannotOpen, "クリップボードを開くことができません", "Cannot open the clipboard"},
+    TRow{ClipboardUnsupported, "未対応のクリップボード データです",
+         "The clipboard holds data of a kind that cannot be saved"},
+    TRow{ClipboardTooLarge, "クリップボードのデータが大きすぎます",
+         "The data on the clipboard is too large"},
+    TRow{CannotWriteFile, "%1 に書き込めません", "Cannot write to %1"},
+    TRow{CannotReadFile, "%1 を読み込めません", "Cannot read %1"},
+    // Why the settings file's lines could not be had, besides the system's own errors.
+    TRow{NotARegularFile, "通常のファイルではありません", "It is not a regular file"},
+    TRow{SettingsFileTooLarge, "ファイルが大きすぎます (上限 1 MiB)",
+         "The file is too large (at most 1 MiB)"},
+    TRow{CannotCreateFile, "ファイル %1 を作成できません", "Cannot create the file %1"},
+    TRow{StreamWriteError, "ストリームへの書き込みエラー", "Error while writing the file"},
+    TRow{SystemErrorWithCode, "%1 Error.  Code: %2.\n%3", "%1 Error.  Code: %2.\n%3"},
+    TRow{SystemCallFailed, "X11 API 呼び出しに失敗しました", "An X11 API call failed"},
+    TRow{Win32CallFailed, "Win32 API 呼び出しに失敗しました", "A Win32 API call failed"},
+    TRow{CannotConnectDisplay, "X11 ディスプレイ %1 に接続できません",
+         "Cannot connect to the X11 display %1"},
+    TRow{DisplayNotSet, "(DISPLAY 未設定)", "(DISPLAY is not set)"},
+    TRow{DisplayHasNoScreen, "X11 ディスプレイに画面がありません", "The X11 display has no screen"},
+    TRow{ExtensionError, "X の拡張機能のエラー (extension error %1)",
+         "Error in an X extension (extension error %1)"},
+    TRow{PrintKeyHeld, "別のプログラムが Print Screen キーを使用しています",
+         "Another program is using the Print Screen key"},
+    TRow{NoPrintKey, "キーボードに Print Screen キーがありません",
+         "The keyboard has no Print Screen key"},
+    TRow{UnknownScreenDepth, "画面の色深度 %1 ビットの形式が分かりません",
+         "The screen's colour depth of %1 bits is in an unknown format"},
+    TRow{UnsupportedScreenDepth, "画面の色深度 %1 ビット (%2 ビット/ピクセル) には対応していません",
+         "A screen colour depth of %1 bits (%2 bits per pixel) is not supported"},
+    TRow{UnknownError, "不明なエラーが発生しました", "An unknown error occurred"},
+    TRow{UnshownErrors, "前のエラーの表示中に、ほかに %1 件のエラーが発生しました",
+         "%1 more error(s) occurred while the previous one was shown"},
+    TRow{ApplicationError, "アプリケーション エラー", "Application Error"},
+    TRow{HelpCaption, "Kaptor ヘルプ", "Kaptor Help"},
+    TRow{CannotOpenHelp, "ヘルプファイル %1 を開けません", "Cannot open the help file %1"},
+};
+static_assert(KRows.size() == static_cast<std::size_t>(TTextId::Count), "every text has one row");
+
+constexpr bool InOrder()
+{
+    for (std::size_t index = 0; index < KRows.size(); ++index) {
+        if (static_cast<std::size_t>(KRows[index].Id) != index)
+            return false;
+    }
+    return true;
+}
+static_assert(InOrder(), "the rows are in the order of TTextId");
+
+// Set once at start, before the other threads; read from any thread.
+std::atomic<TLanguage> GLanguage{TLanguage::English};
+
+} // namespace
+
+void TTextCatalog::SetLanguage(TLanguage language)
+{
+    GLanguage.store(language, std::memory_order_relaxed);
+}
+
+TLanguage TTextCatalog::Language()
+{
+    return GLanguage.load(std::memory_order_relaxed);
+}
+
+const char* TTextCatalog::Text(TTextId id)
+{
+    return Text(id, Language());
+}
+
+const char* TTextCatalog::Text(TTextId id, TLanguage language)
+{
+    const TRow& row = KRows.at(static_cast<std::size_t>(id));
+    return language == TLanguage::Japanese ? row.Japanese : row.English;
+}
+
+std::string TTextCatalog::Format(TTextId id, std::initializer_list<std::string_view> arguments)
+{
+    return Format(Text(id), arguments);
+}
+
+std::string TTextCatalog::Format(std::string_view pattern,
+                                 std::initializer_list<std::string_view> arguments)
+{
+    std::string text;
+    text.reserve(pattern.size());
+    for (std::size_t at = 0; at < pattern.size(); ++at) {
+        const char c = pattern[at];
+        if (c != '%' || at + 1 == pattern.size()) {
+            text += c;
+            continue;
+        }
+        const char next = pattern[at + 1];
+        if (next == '%') {
+            text += '%';
+            ++at;
+        } else if (next >= '1' && next <= '9' &&
+                   static_cast<std::size_t>(next - '1') < arguments.size()) {
+            text += *(arguments.begin() + (next - '1'));
+            ++at;
+        } else {
+            text += c; // a mark without its argument stays as it is
+        }
+    }
+    return text;
+}
+
+std::span<const TTextCatalog::TRow> TTextCatalog::Rows()
+{
+    return KRows;
+}

@@ -1,0 +1,275 @@
+// The catalog of the texts the user sees, and the choice of their language.
+#include "TLanguageChoice.h"
+#include "TTextCatalog.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace {
+
+using enum TTextId;
+
+// Whether the text holds a character of the Japanese scripts (kana, kanji, full-width and
+// half-width forms, CJK punctuation): all of them are three bytes in UTF-8 from E3 to EF.
+bool HasJapanese(const std::string& text)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0xE3 && byte <= 0xEF)
+            return true;
+    }
+    return false;
+}
+
+std::string Marks(const std::string& text)
+{
+    std::string marks;
+    for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+        if (text[at] == '%' && text[at + 1] >= '1' && text[at + 1] <= '9')
+            marks += text[at + 1];
+    }
+    return marks;
+}
+
+// Every Japanese text the tool shows, as the tool has always shown it.
+TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
+{
+    const std::map<TTextId, std::string> japanese = {
+        {TrayTip, "Kaptor"},
+        {MenuClipBoard, "ClipBoard連携"},
+        {PictureSave, "画像を保存する"},
+        {TextSave, "テキストを保存する"},
+        {FullScreen, "フルスクリーン"},
+        {ActiveWindow, "アクティブウィンドウ"},
+        {ClientArea, "クライアント領域"},
+        {MenuJpeg, "Jpegで保存"},
+        {MenuBmp, "Bmpで保存"},
+        {MenuPng, "Pngで保存"},
+        {IncludeCursor, "カーソルを含める"},
+        {MenuOpenFolder, "保存先フォルダを開く"},
+        {MenuConfig, "設定(&C)"},
+        {MenuHelp, "ヘルプの表示(&H)"},
+        {MenuVersion, "バージョン情報(&A)"},
+        {MenuExit, "終了(&X)"},
+        {ConfigCaption, "Kaptorの設定"},
+        {TabSave, "保存"},
+        {TabCapture, "ｷｬﾌﾟﾁｬ"},
+        {HintBrowseFolder, "ディレクトリの選択ダイアログボックスを表示します。"},
+        {LabelSaveFolder, "キャプチャData保存ディレクトリ"},
+        {HintSaveFolder, "保存先ディレクトリを指定してください。"},
+        {ButtonBrowse, "参照"},
+        {LabelJpegQuality, "Jpeg画質"},
+        {HintJpegQuality, "Jpegの画質です。"},
+        {LabelQualityNote, "※数値が大きいほど画質がよい"},
+        {HintFileType, "ファイル形式を選択してください。"},
+        {GroupFileType, "ファイル形式"},
+        {ItemJpeg, "Jpeg形式"},
+        {ItemBmp, "Bmp形式"},
+        {ItemPng, "Png形式"},
+        {CheckColorMode, "強制的に24bitBMPにする"},
+        {HintColorMode, "Bmpファイルを24bitモードにします。"},
+        {HintFileNameType, "保存ファイル名の形式を選択してください。"},
+        {GroupFileName, "保存ファイル名"},
+        {HintPrefix, "保存ファイルの接頭辞を入力してください。"},
+        {CheckLinked, "クリップボードと連携する"},
+        {HintLinked, "クリップボードと連携するかしないかを選択してください。"},
+        {HintCaptureArea, "クリップボードと連携しないときのキャプチャ範囲を設定してください。"},
+        {GroupCaptureArea, "キャプチャー範囲の設定"},
+        {ItemActiveWindowOnly, "アクティブウィンドウだけ"},
+        {ItemClientArea, "アクティブウィンドウのクライアント領域"},
+        {CheckTextSave, "テキストファイルを保存する"},
+        {HintTextSave, "クリップボードと連携時に、テキストを保存します。"},
+        {HintPictureSave, "クリップボードと連携時に、画像を保存します。"},
+        {CheckSound, "キャプチャ時に音を鳴らす"},
+        {HintOK, "設定を保存してダイアログボックスを閉じます。"},
+        {ButtonCancel, "キャンセル"},
+        {HintCancel, "設定を保存せずにダイアログボックスを閉じます。"},
+        {ButtonHelp, "ヘルプ(&H)"},
+        {AskCreateFolder, "ディレクトリが存在しません。新しく作成しますか?"},
+        {CannotCreateFolder, "ディレクトリを作成できません"},
+        {FolderUnchanged, "保存ディレクトリは変更されませんでした"},
+        {NotWaveFile, "音を鳴らすファイルがWave形式ではありません"},
+        {WarningCaption, "警告"},
+        {ButtonYes, "はい(&Y)"},
+        {ButtonNo, "いいえ(&N)"},
+        {FolderPickerCaption, "フォルダの参照"},
+        {VersionCaption, "Kaptorのバージョン情報"},
+        {Description, "キャプチャーした画像を自動保存するツール"},
+        {HomePage, "ホームページ"},
+        {Mail, "メール"},
+        {CannotRegisterIcon, "タスクトレイにアイコンを登録できません。"},
+        {JpegError, "JPEG エラー #%1"},
+        {CannotMakeSaveName, "保存ファイル名を作成できません"},
+        {ClipboardCannotOpen, "クリップボードを開くことができません"},
+        {ClipboardUnsupported, "未対応のクリップボード データです"},
+        {ClipboardTooLarge, "クリップボードのデータが大きすぎます"},
+        {CannotWriteFile, "%1 に書き込めません"},
+        {CannotReadFile, "%1 を読み込めません"},
+        {NotARegularFile, "通常のファイルではありません"},
+        {SettingsFileTooLarge, "ファイルが大きすぎます (上限 1 MiB)"},
+        {CannotCreateFile, "ファイル %1 を作成できません"},
+        {StreamWriteError, "ストリームへの書き込みエラー"},
+        {SystemErrorWithCode, "%1 Error.  Code: %2.\n%3"},
+        {SystemCallFailed, "X11 API 呼び出しに失敗しました"},
+        {Win32CallFailed, "Win32 API 呼び出しに失敗しました"},
+        {CannotConnectDisplay, "X11 ディスプレイ %1 に接続できません"},
+        {DisplayNotSet, "(DISPLAY 未設定)"},
+        {DisplayHasNoScreen, "X11 ディスプレイに画面がありません"},
+        {ExtensionError, "X の拡張機能のエラー (extension error %1)"},
+        {PrintKeyHeld, "別のプログラムが Print Screen キーを使用しています"},
+        {NoPrintKey, "キーボードに Print Screen キーがありません"},
+        {UnknownScreenDepth, "画面の色深度 %1 ビットの形式が分かりません"},
+        {UnsupportedScreenDepth, "画面の色深度 %1 ビット (%2 ビット/ピクセル) には対応していません"},
+        {UnknownError, "不明なエラーが発生しました"},
+        {UnshownErrors, "前のエラーの表示中に、ほかに %1 件のエラーが発生しました"},
+        {ApplicationError, "アプリケーション エラー"},
+        {HelpCaption, "Kaptor ヘルプ"},
+        {CannotOpenHelp, "ヘルプファイル %1 を開けません"},
+    };
+    ASSERT_EQ(japanese.size(), TTextCatalog::Rows().size()) << "a text without its row here";
+    for (const auto& [id, text] : japanese) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(TTextCatalog::Text(id, TLanguage::Japanese), text);
+    }
+}
+
+TEST(TTextCatalogTest, EveryTextHasBothLanguagesWithTheSameMarks)
+{
+    std::size_t index = 0;
+    for (const TTextCatalog::TRow& row : TTextCatalog::Rows()) {
+        const std::string japanese = row.Japanese;
+        const std::string english = row.English;
+        SCOPED_TRACE(japanese);
+        EXPECT_EQ(static_cast<std::size_t>(row.Id), index++);
+        EXPECT_FALSE(japanese.empty());
+        EXPECT_FALSE(english.empty());
+        EXPECT_FALSE(HasJapanese(english)) << english;
+        EXPECT_EQ(Marks(japanese), Marks(english));
+        // An accelerator in one language has one in the other.
+        EXPECT_EQ(japanese.find('&') != std::string::npos, english.find('&') != std::string::npos);
+    }
+}
+
+TEST(TTextCatalogTest, TextFollowsTheLanguageOfTheProcess)
+{
+    TTextCatalog::SetLanguage(TLanguage::English);
+    EXPECT_STREQ(TTextCatalog::Text(TabCapture), "Capture");
+    EXPECT_EQ(TTextCatalog::Format(CannotWriteFile, {"/x/kaptor.ini"}),
+              "Cannot write to /x/kaptor.ini");
+    TTextCatalog::SetLanguage(TLanguage::Japanese);
+    EXPECT_STREQ(TTextCatalog::Text(TabCapture), "ｷｬﾌﾟﾁｬ");
+    EXPECT_EQ(TTextCatalog::Format(CannotWriteFile, {"/x/kaptor.ini"}),
+              "/x/kaptor.ini に書き込めません");
+}
+
+TEST(TTextCatalogTest, FormatPutsTheArgumentsInAsTheyStand)
+{
+    struct TCase
+    {
+        const char* Pattern;
+        std::initializer_list<std::string_view> Arguments;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {"ファイル %1 を作成できません", {"/tmp/a.Jpg"}, "ファイル /tmp/a.Jpg を作成できません"},
+        {"%1 Error.  Code: %2.\n%3", {"OS", "2", "No such file"}, "OS Error.  Code: 2.\nNo such file"},
+        {"%2 before %1", {"a", "b"}, "b before a"},
+        // Marks in the arguments are text: a path with %1 or %s is never read as a pattern.
+        {"Cannot write to %1", {"/home/%1%s%n/%%"}, "Cannot write to /home/%1%s%n/%%"},
+        {"%1%1", {"x%1"}, "x%1x%1"},
+        {"100%% done", {}, "100% done"},
+        // A mark without its argument, a lone % and one at the end stay as they are.
+        {"%1 and %2", {"one"}, "one and %2"},
+        {"50% off %", {}, "50% off %"},
+        {"%0 %a", {"x"}, "%0 %a"},
+        {"", {"x"}, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Pattern);
+        EXPECT_EQ(TTextCatalog::Format(c.Pattern, c.Arguments), c.Text);
+    }
+}
+
+TEST(TLanguageChoiceTest, TheLocaleOfMessagesChoosesAndKaptorLangOverrides)
+{
+    struct TCase
+    {
+        std::map<std::string, std::string> Variables;
+        TLanguage Language;
+    };
+    using enum TLanguage;
+    const TCase cases[] = {
+        {{}, English},
+        {{{"LANG", "ja_JP.UTF-8"}}, Japanese},
+        {{{"LANG", "ja"}}, Japanese},
+        {{{"LANG", "ja_JP.eucJP"}}, Japanese},
+        {{{"LANG", "en_US.UTF-8"}}, English},
+        {{{"LANG", "C"}}, English},
+        {{{"LANG", "POSIX"}}, English},
+        {{{"LANG", "C.UTF-8"}}, English},
+        {{{"LANG", "de_DE.UTF-8"}}, English},
+        {{{"LANG", "jam"}}, Japanese}, // only the start of the value counts
+        {{{"LANG", "JA_JP"}}, English},
+        // LC_ALL before LC_MESSAGES before LANG; an empty one counts as unset.
+        {{{"LC_ALL", "en_GB.UTF-8"}, {"LC_MESSAGES", "ja_JP"}, {"LANG", "ja_JP"}}, English},
+        {{{"LC_ALL", "ja_JP.UTF-8"}, {"LANG", "C"}}, Japanese},
+        {{{"LC_MESSAGES", "ja_JP.UTF-8"}, {"LANG", "en_US"}}, Japanese},
+        {{{"LC_MESSAGES", "C"}, {"LANG", "ja_JP.UTF-8"}}, English},
+        {{{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "ja_JP.UTF-8"}}, Japanese},
+        // Other categories say nothing about messages.
+        {{{"LC_CTYPE", "ja_JP.UTF-8"}, {"LANG", "C"}}, English},
+        // KAPTOR_LANG overrides; a value other than ja and en is not heard.
+        {{{"KAPTOR_LANG", "en"}, {"LC_ALL", "ja_JP.UTF-8"}}, English},
+        {{{"KAPTOR_LANG", "ja"}, {"LANG", "C"}}, Japanese},
+        {{{"KAPTOR_LANG", "ja"}}, Japanese},
+        {{{"KAPTOR_LANG", "fr"}, {"LANG", "ja_JP.UTF-8"}}, Japanese},
+        {{{"KAPTOR_LANG", "JA"}}, English},
+        {{{"KAPTOR_LANG", ""}, {"LANG", "ja_JP.UTF-8"}}, Japanese},
+    };
+    for (const TCase& c : cases) {
+        std::string trace;
+        for (const auto& [name, value] : c.Variables)
+            trace += name + "=" + value + " ";
+        SCOPED_TRACE(trace);
+        const auto variable = [&c](const std::string& name) -> std::optional<std::string> {
+            const auto found = c.Variables.find(name);
+            if (found == c.Variables.end())
+                return std::nullopt;
+            return found->second;
+        };
+        EXPECT_EQ(TLanguageChoice::FromLocale(variable), c.Language);
+    }
+}
+
+TEST(TLanguageChoiceTest, TheUiLanguageOfWindowsChoosesAndKaptorLangOverrides)
+{
+    struct TCase
+    {
+        unsigned short LanguageId;
+        std::optional<std::string> Override;
+        TLanguage Language;
+    };
+    using enum TLanguage;
+    const TCase cases[] = {
+        {0x0411, std::nullopt, Japanese}, // ja-JP
+        {0x0011, std::nullopt, Japanese}, // Japanese, no sublanguage
+        {0x0409, std::nullopt, English},  // en-US
+        {0x0809, std::nullopt, English},  // en-GB
+        {0x0407, std::nullopt, English},  // de-DE
+        {0x0412, std::nullopt, English},  // ko-KR
+        {0x0804, std::nullopt, English},  // zh-CN
+        {0x0000, std::nullopt, English},
+        {0x0411, "en", English},
+        {0x0409, "ja", Japanese},
+        {0x0409, "", English},
+        {0x0411, "xx", Japanese},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.LanguageId);
+        EXPECT_EQ(TLanguageChoice::FromUiLanguage(c.LanguageId, c.Override), c.Language);
+    }
+}
+
+} // namespace
