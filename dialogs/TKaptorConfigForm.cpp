@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <vector>
 
@@ -42,6 +43,27 @@ TControl* Place(TControl* control, const char* name, int left, int top, int widt
 QString Text(TTextId id)
 {
     return QString::fromUtf8(TTextCatalog::Text(id));
+}
+
+// The form's sizes are made for its Japanese texts. In another language a button or check box
+// whose text would be cut off widens to the right until it shows the whole text; nothing
+// else moves, and the Japanese layout stays exactly as it is.
+void WidenToText(QWidget& form)
+{
+    if (TTextCatalog::Language() == TLanguage::Japanese)
+        return;
+    for (QPushButton* button : form.findChildren<QPushButton*>()) {
+        const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        const QString shown = QString(button->text()).remove(QLatin1Char('&'));
+        const int needed = button->fontMetrics().horizontalAdvance(shown) + 2 * margin;
+        if (needed > button->width())
+            button->resize(needed, button->height());
+    }
+    for (QCheckBox* box : form.findChildren<QCheckBox*>()) {
+        const int needed = box->sizeHint().width();
+        if (needed > box->width())
+            box->resize(needed, box->height());
+    }
 }
 
 } // namespace
@@ -155,6 +177,7 @@ TKaptorConfigForm::TKaptorConfigForm(IOpenFileDialog& openFileDialog,
     BuckupDirDlg->SetPickerTexts(Text(TTextId::FolderPickerCaption), Text(TTextId::ButtonCancel));
 
     SetTabOrder();
+    WidenToText(*this);
     PageControl1->setCurrentWidget(TabSheet2);
 
     connect(CaptureCheck1, &QCheckBox::toggled, this, [this] { CaptureCheck1Click(); });

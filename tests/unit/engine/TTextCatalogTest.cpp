@@ -1,6 +1,7 @@
 // The catalog of the texts the user sees, and the choice of their language.
-#include "TLanguageChoice.h"
 #include "TTextCatalog.h"
+
+#include "TLanguageChoice.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -121,7 +122,8 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
         {PrintKeyHeld, "別のプログラムが Print Screen キーを使用しています"},
         {NoPrintKey, "キーボードに Print Screen キーがありません"},
         {UnknownScreenDepth, "画面の色深度 %1 ビットの形式が分かりません"},
-        {UnsupportedScreenDepth, "画面の色深度 %1 ビット (%2 ビット/ピクセル) には対応していません"},
+        {UnsupportedScreenDepth,
+         "画面の色深度 %1 ビット (%2 ビット/ピクセル) には対応していません"},
         {UnknownError, "不明なエラーが発生しました"},
         {UnshownErrors, "前のエラーの表示中に、ほかに %1 件のエラーが発生しました"},
         {ApplicationError, "アプリケーション エラー"},
@@ -174,7 +176,9 @@ TEST(TTextCatalogTest, FormatPutsTheArgumentsInAsTheyStand)
     };
     const TCase cases[] = {
         {"ファイル %1 を作成できません", {"/tmp/a.Jpg"}, "ファイル /tmp/a.Jpg を作成できません"},
-        {"%1 Error.  Code: %2.\n%3", {"OS", "2", "No such file"}, "OS Error.  Code: 2.\nNo such file"},
+        {"%1 Error.  Code: %2.\n%3",
+         {"OS", "2", "No such file"},
+         "OS Error.  Code: 2.\nNo such file"},
         {"%2 before %1", {"a", "b"}, "b before a"},
         // Marks in the arguments are text: a path with %1 or %s is never read as a pattern.
         {"Cannot write to %1", {"/home/%1%s%n/%%"}, "Cannot write to /home/%1%s%n/%%"},
@@ -260,10 +264,8 @@ TEST(TLanguageChoiceTest, TheUiLanguageOfWindowsChoosesAndKaptorLangOverrides)
         {0x0407, std::nullopt, English},  // de-DE
         {0x0412, std::nullopt, English},  // ko-KR
         {0x0804, std::nullopt, English},  // zh-CN
-        {0x0000, std::nullopt, English},
-        {0x0411, "en", English},
-        {0x0409, "ja", Japanese},
-        {0x0409, "", English},
+        {0x0000, std::nullopt, English},  {0x0411, "en", English},
+        {0x0409, "ja", Japanese},         {0x0409, "", English},
         {0x0411, "xx", Japanese},
     };
     for (const TCase& c : cases) {

@@ -96,8 +96,11 @@ TEST_F(BrowseDialog, OpensThePickerWithItsPropertiesOverItsOwnerWindow)
     owned.SetCaption(QStringLiteral("保存先"));
     owned.SetRoot(QStringLiteral("/srv"));
     owned.SetOptions({TBrowseOption::biStatusText});
+    owned.SetPickerTexts(QStringLiteral("フォルダの参照"), QStringLiteral("キャンセル"));
     EXPECT_FALSE(owned.Execute());
     EXPECT_EQ(seen.Caption, QStringLiteral("保存先"));
+    EXPECT_EQ(seen.DefaultTitle, QStringLiteral("フォルダの参照"));
+    EXPECT_EQ(seen.CancelText, QStringLiteral("キャンセル"));
     EXPECT_EQ(seen.Root, QStringLiteral("/srv"));
     EXPECT_EQ(seen.Options, TBrowseOptions{TBrowseOption::biStatusText});
     EXPECT_EQ(seen.Parent, &owner);

@@ -106,8 +106,16 @@ TEST_F(FolderPicker, KeepsTheTreeUnderItsRoot)
 
 TEST_F(FolderPicker, ShowsCaptionAndStatusLineAsItsSetupSays)
 {
-    TFolderPickerDialog plain({});
+    // Without a caption the title is the owner's word for the picker, as is the cancel button.
+    TFolderPickerSetup owners;
+    owners.DefaultTitle = QStringLiteral("フォルダの参照");
+    owners.CancelText = QStringLiteral("キャンセル");
+    TFolderPickerDialog plain(owners);
     EXPECT_EQ(plain.windowTitle(), QStringLiteral("フォルダの参照"));
+    const auto buttons = plain.findChildren<QPushButton*>();
+    EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [](const QPushButton* button) {
+        return button->text() == QStringLiteral("キャンセル");
+    }));
     EXPECT_FALSE(plain.StatusLine()->isVisibleTo(&plain));
     EXPECT_TRUE(plain.windowModality() == Qt::ApplicationModal);
 
