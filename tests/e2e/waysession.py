@@ -75,12 +75,15 @@ class WaySession(processes.Session):
     BAR_ID = "kaptor-bar"
 
     def __init__(self, outputs=None, bindings=None, xwayland=False, bar=True,
-                 extra_config="", keep_dir=False):
+                 extra_config="", keep_dir=False, lang="ja"):
         """outputs: [(width, height, x, y), ...] for the headless outputs, laid out in the
         compositor at (x, y); bindings: {key: sway command} for bindsym lines ("{dir}" in a
         command stands for the session's folder); xwayland: start XWayland (its DISPLAY is in
         env); bar: swaybar as the tray host, True to start it with the session, "later" for
-        start_bar() to start it when the test says."""
+        start_bar() to start it when the test says; lang: the tool's language (KAPTOR_LANG),
+        the tests check the Japanese texts unless they ask for "en", None leaves it to the
+        locale."""
+        self.lang = lang
         self.outputs = outputs or [(1024, 768, 0, 0)]
         self.bindings = bindings or {}
         self.xwayland = xwayland
@@ -127,6 +130,8 @@ class WaySession(processes.Session):
             "XDG_SESSION_TYPE": "wayland",
             "NO_AT_BRIDGE": "1",
         })
+        if self.lang:
+            env["KAPTOR_LANG"] = self.lang
         self.env = env
         self._start_bus()
         self._start_sway()
@@ -466,7 +471,7 @@ def main():
     if "/" in command[0]:
         command[0] = os.path.abspath(command[0])
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-    with WaySession(outputs=parse_outputs(args.outputs), xwayland=args.xwayland,
+    with WaySession(outputs=parse_outputs(args.outputs), xwayland=args.xwayland, lang=None,
                     bar=not args.no_bar, extra_config="\n".join(args.config),
                     keep_dir=bool(os.environ.get("KAPTOR_KEEP_SESSION"))) as session:
         if os.sep in command[0]:

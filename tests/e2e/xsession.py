@@ -33,7 +33,11 @@ def _wait_for(predicate, timeout, what):
 
 
 class XSession(Session):
-    def __init__(self, wm=True, tray=False, depth=24, size="1280x800", keep_dir=False):
+    def __init__(self, wm=True, tray=False, depth=24, size="1280x800", keep_dir=False,
+                 lang="ja"):
+        """lang: the tool's language (KAPTOR_LANG); the tests check the Japanese texts unless
+        they ask for "en"; None leaves it to the locale."""
+        self.lang = lang
         self.wm = wm
         self.tray = tray
         self.depth = depth
@@ -69,6 +73,8 @@ class XSession(Session):
             "NO_AT_BRIDGE": "1",
             "LANG": env.get("LANG") or "C.UTF-8",
         })
+        if self.lang:
+            env["KAPTOR_LANG"] = self.lang
         self.env = env
         if self.wm:
             self.start_wm()
@@ -209,10 +215,13 @@ def main():
     parser.add_argument("--depth", type=int, default=24)
     parser.add_argument("--size", default="1280x800")
     parser.add_argument("--serve", action="store_true")
+    parser.add_argument("--lang", choices=("ja", "en"),
+                        help="the tool's language (KAPTOR_LANG); without it the locale decides")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
-    session = XSession(wm=not args.no_wm, tray=args.tray, depth=args.depth, size=args.size)
+    session = XSession(wm=not args.no_wm, tray=args.tray, depth=args.depth, size=args.size,
+                       lang=args.lang)
     stop = {"now": False}
 
     def on_signal(signum, frame):

@@ -125,7 +125,7 @@ def program_path(name):
 class KaptorApp:
     def __init__(self, session, settings=None, settings_text=None, name="kaptor",
                  help_file=True, exe=None, runner=(), env=None):
-        """Copies the program (as <name>) and, unless help_file is False, Kaptor.hlp into a new
+        """Copies the program (as <name>) and, unless help_file is False, its help files into a new
         folder inside the session's folder (removed with the session). settings: a dict
         {section: {key: value}} written as the settings file; settings_text: the file's exact
         text instead.
@@ -142,7 +142,8 @@ class KaptorApp:
             # The program loads its GUI module from beside itself.
             shutil.copy2(program_path("kaptor-gui.so"), self.dir)
             if help_file:
-                shutil.copy2(os.path.join(BUILD_DIR, "Kaptor.hlp"), self.dir)
+                for help_name in ("Kaptor.hlp", "Kaptor.en.hlp"):
+                    shutil.copy2(os.path.join(BUILD_DIR, help_name), self.dir)
         else:
             self.exe = exe
         self.ini = os.path.join(self.dir, name + ".ini")

@@ -165,6 +165,7 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(len(module), 1, files)
         self.assertRegex(module[0], r"^lib/([^/]+/)?kaptor/kaptor-gui\.so$")
         expected = {"bin/kaptor", module[0], "share/kaptor/Kaptor.hlp",
+                    "share/kaptor/Kaptor.en.hlp",
                     "share/kaptor/kaptor-autostart.desktop", "share/applications/kaptor.desktop",
                     "share/icons/hicolor/scalable/apps/kaptor.svg", METAINFO,
                     "share/man/man1/kaptor.1.gz", "share/man/ja/man1/kaptor.1.gz",
@@ -362,6 +363,7 @@ class InstallTest(unittest.TestCase):
                  if line.startswith("-")}
         self.assertIn("/usr/bin/kaptor", files)
         self.assertIn("/usr/share/kaptor/Kaptor.hlp", files)
+        self.assertIn("/usr/share/kaptor/Kaptor.en.hlp", files)
         self.assertIn("/usr/share/applications/kaptor.desktop", files)
         for path in ("/usr/share/doc/kaptor/copyright", "/usr/share/doc/kaptor/changelog.Debian.gz",
                      "/usr/share/man/man1/kaptor.1.gz", "/usr/share/man/ja/man1/kaptor.1.gz",
