@@ -3,14 +3,14 @@
 //
 //     kaptor-render-captions FOLDER < captions
 //
-// Each input line is "PIXELSIZE<TAB>UNDERLINE(0|1)<TAB>TEXT"; line n becomes FOLDER/n-k.png
+// Each input line is "PIXELSIZE<TAB>UNDERLINE(0|1)<TAB>TEXT" (PIXELSIZE 0: the application's
+// default font, not the dialogs'); line n becomes FOLDER/n-k.png
 // for k = 0..3, black text on white, cut to the text's ink, drawn k quarters of a pixel to the
 // right: centred text starts between pixels, and Qt places glyphs to the quarter pixel. Runs
 // in the test's X session, so that the fonts are rasterised with the same settings as in the
 // program.
 #include "TDialogFont.h"
 
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -57,7 +57,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bad line %d\n", number);
             return 2;
         }
-        QFont font = TDialogFont::Make(fields.at(0).toInt());
+        // Pixel size 0: the application's own font, which the menus and message boxes use.
+        const int pixelSize = fields.at(0).toInt();
+        QFont font = pixelSize == 0 ? QGuiApplication::font() : TDialogFont::Make(pixelSize);
         font.setUnderline(fields.at(1) == QStringLiteral("1"));
         for (int quarter = 0; quarter < 4; ++quarter) {
             QImage image(800, 60, QImage::Format_RGB32);
@@ -66,7 +68,9 @@ int main(int argc, char** argv)
                 QPainter painter(&image);
                 painter.setFont(font);
                 painter.setPen(Qt::black);
-                painter.drawText(QPointF(10 + quarter / 4.0, 10 + QFontMetricsF(font).ascent()),
+                // A menu's or button's accelerator is drawn underlined, as Qt shows it.
+                const QRectF place(10 + quarter / 4.0, 10, 780, 40);
+                painter.drawText(place, Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic,
                                  fields.at(2));
             }
             const QString name = QStringLiteral("/%1-%2.png").arg(number).arg(quarter);

@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """End to end: the settings dialog and the about dialog of the real kaptor program, opened from
-its tray menu in a private X session (Xvfb, openbox, trayer).
+its tray menu in a private X session (Xvfb, openbox, trayer), in Japanese (DialogsTest) and in
+English (EnglishTest, which also looks at the tray menu, an error report and the help).
 
     dialogs_e2e.py [unittest names...]      e.g. dialogs_e2e.py DialogsTest.test_about_dialog
 
 Screenshots of both pages of the settings dialog and of the about dialog are kept as test
 artefacts in <build>/tests/e2e/dialogs/artefacts/ and checked against the form data: the size
-of each window and every caption rendered in the dialogs' Japanese font at its place
-(caption_check explains how).
+of each window and every caption rendered in the dialogs' font at its place (caption_check
+explains how).
 """
 import os
+import re
 import subprocess
 import sys
 import time
@@ -128,7 +130,9 @@ def captions(table, origin=(0, 0)):
     return [(text, size, text in LINKS, moved(places, origin)) for text, size, places in table]
 
 
-class DialogsTest(KaptorTestCase):
+class DialogShotsCase(KaptorTestCase):
+    """Screenshots of the program's windows, checked for their captions."""
+
     def setUp(self):
         super().setUp()
         self.family, self.font_file = caption_check.dialog_font_file()
@@ -183,7 +187,8 @@ class DialogsTest(KaptorTestCase):
             time.sleep(0.05)
         return window in app.windows(visible=True)
 
-    # -- tests -------------------------------------------------------------------------------
+
+class DialogsTest(DialogShotsCase):
     def test_settings_dialog_moves_the_save_folder(self):
         """From the tray menu: both pages as the form data says; a new save folder typed,
         OK, Yes to creating it; the next clipboard copy lands there and the settings file
@@ -254,6 +259,146 @@ class DialogsTest(KaptorTestCase):
         wait_until(lambda: dialog not in app.windows(visible=True), 10, "the dialog to close")
         self.assertTrue(app.running())
         self.assertEqual(app.exit_by_menu(), 0)
+
+    def test_qt_own_texts_are_japanese(self):
+        """Qt's own file dialog, opened by the sound file's browse button, speaks Japanese
+        with the rest of the tool."""
+        app = self.app(settings={"Capture": {"WavEnabled": "0"}})
+        app.start()
+        app.choose("MenuItemConfig")
+        dialog = app.wait_box("Kaptorの設定")
+        self.wait_rendered(dialog, "settings-capture-page-ja", captions(SETTINGS_FRAME))
+        self.click(app, dialog, PAGE[0] + 324 + 20, PAGE[1] + 180 + 12)
+        files = app.wait_box("開く")
+        app.close_box(files, key="Escape")
+        app.close_box(dialog, key="Escape")
+        self.assertEqual(app.exit_by_menu(), 0)
+
+
+# The English texts at the places of the form data. Where an English text is longer than its
+# control, the control is wider in English: the two browse buttons.
+BROWSE_WIDTH_EN = 53
+SETTINGS_FRAME_EN = [
+    ("Save", 12, area(5, 5, 60, 20)),
+    ("Capture", 12, area(30, 5, 100, 20)),
+    ("OK", 12, centred(187, 268, 75, 25)),
+    ("Cancel", 12, centred(267, 268, 75, 25)),
+    ("&Help", 12, centred(347, 268, 75, 25)),
+]
+CAPTURE_PAGE_EN = [
+    ("Save clipboard copies", 12, check(24, 16, 281, 17)),
+    ("Save pictures", 12, check(36, 40, 281, 17)),
+    ("Save text files", 12, check(36, 60, 281, 17)),
+    ("Capture area", 12, title(16, 85)),
+    ("Full screen", 12, item(16, 85, 89, 0, 3)),
+    ("Active window only", 12, item(16, 85, 89, 1, 3)),
+    ("Client area of the active window", 12, item(16, 85, 89, 2, 3)),
+    ("Sound on capture", 12, check(24, 184, 160, 17)),
+    ("Browse", 12, centred(324, 180, BROWSE_WIDTH_EN, 25)),
+    ("Include the cursor", 12, check(24, 204, 155, 17)),
+]
+SAVE_PAGE_EN = [
+    ("Save folder", 12, label(24, 16)),
+    ("Browse", 12, centred(344, 29, BROWSE_WIDTH_EN, 25)),
+    ("JPEG quality", 12, label(210, 76)),
+    ("Higher means better quality", 12, label(210, 100)),
+    ("File format", 12, title(16, 64)),
+    ("JPEG", 12, item(16, 64, 65, 0, 2)),
+    ("BMP", 12, item(16, 64, 65, 1, 2)),
+    ("Always 24-bit BMP", 12, check(210, 120, 172, 17)),
+    ("File names", 12, title(16, 147)),
+    ("Prefix + yyyymmdd.nnn.Ext", 12, item(16, 147, 65, 1, 2)),
+    ("Prefix", 12, label(210, 189)),
+]
+ABOUT_EN = [
+    ("Saves every capture automatically", 13, centred(32, 15, 235, 13)),
+    ("Kaptor for Windows", 13, centred(89, 40, 119, 13)),
+    ("Home page", 12, label(20, 132)),
+    ("https://kaptor.example/", 12, label(96, 132)),
+    ("Mail", 12, label(20, 156)),
+    ("OK", 12, centred(112, 186, 74, 24)),
+]
+# The tray menu, in the application's font (size 0): each item's text starts in one column,
+# somewhere down the menu.
+MENU_EN = [(text, 0, area(18, 0, 40, 400)) for text in (
+    "Save clipboard copies", "Save pictures", "Save text", "Full screen", "Active window",
+    "Client area", "Save as JPEG", "Save as BMP", "Include the cursor", "Open the save folder",
+    "&Settings...", "&Help", "&About Kaptor", "E&xit")]
+JAPANESE = re.compile("[\u3000-\u30ff\u4e00-\u9fff\uff00-\uffef]")
+
+
+class EnglishTest(DialogShotsCase):
+    """The tool under an English locale: every window, menu and message in English."""
+    SESSION_OPTIONS = {"tray": True, "lang": "en"}
+
+    def test_tray_menu_is_english(self):
+        app = self.app()
+        app.start()
+        menu = app.open_menu()
+        self.wait_rendered(menu, "menu-en", captions(MENU_EN))
+        app.key("Escape")
+        self.assertEqual(app.exit_by_menu(), 0)
+
+    def test_settings_dialog_is_english_and_fits_its_texts(self):
+        """Both pages in English, nothing cut off, the browse buttons wider; Qt's own file
+        dialog is English too."""
+        app = self.app(settings={"Capture": {"WavEnabled": "0"}})
+        app.start()
+        app.choose("MenuItemConfig")
+        dialog = app.wait_box("Kaptor Settings")
+        self.assert_window(app, dialog, (427, 300))
+        self.wait_rendered(dialog, "settings-capture-page-en",
+                           captions(SETTINGS_FRAME_EN) + captions(CAPTURE_PAGE_EN, PAGE))
+        self.click(app, dialog, PAGE[0] + 324 + 20, PAGE[1] + 180 + 12)
+        files = app.wait_box("Open")
+        app.close_box(files, key="Escape")
+        self.click(app, dialog, 25, 17)
+        self.wait_rendered(dialog, "settings-save-page-en", captions(SAVE_PAGE_EN, PAGE))
+        app.close_box(dialog, key="Escape")
+        self.assertEqual(app.exit_by_menu(), 0)
+
+    def test_about_dialog_is_english(self):
+        app = self.app()
+        app.start()
+        app.choose("MenuItemVersion")
+        dialog = app.wait_box("About Kaptor")
+        self.assert_window(app, dialog, (298, 226))
+        self.wait_rendered(dialog, "about-en", captions(ABOUT_EN))
+        app.close_box(dialog, key="Return")
+        self.assertEqual(app.exit_by_menu(), 0)
+
+    def test_error_report_and_help_are_english(self):
+        """A missing help file is reported in English, in the box and on stderr; with the
+        English help there, the help window opens it, and the Japanese one is not needed."""
+        bare = self.app(help_file=False)
+        bare.start()
+        bare.choose("MenuItemHelp")
+        box = bare.wait_box("Kaptor")
+        message = "Cannot open the help file %s." % os.path.join(bare.dir, "Kaptor.en.hlp")
+        wait_until(lambda: message in bare.stderr_text(), 10, "the report on stderr")
+        self.wait_rendered(box, "error-en", captions(
+            [("Cannot open the help file", 0, area(0, 0, 120, 80))]))
+        bare.close_box(box)
+        self.assertEqual(bare.exit_by_menu(), 0)
+        self.assertEqual(bare.stderr_text(), "kaptor: " + message + "\n")
+
+        app = self.app()
+        os.remove(os.path.join(app.dir, "Kaptor.hlp"))
+        app.start()
+        app.choose("MenuItemHelp")
+        window = app.wait_box("Kaptor Help")
+        app.close_box(window, key="Escape")
+        self.assertEqual(app.boxes("Kaptor"), [], app.stderr_text())
+        self.assertEqual(app.exit_by_menu(), 0)
+        self.assertEqual(app.stderr_text(), "")
+
+    def test_command_line_help_is_english(self):
+        app = self.app()
+        code, out, err = app.command("--help")
+        self.assertEqual((code, err), (0, ""))
+        self.assertIn("\nKaptor - Saves every capture automatically\n", out)
+        self.assertIn('(while "Save clipboard copies" is on)', out)
+        self.assertIsNone(JAPANESE.search(out), out)
 
 
 def caption_check_colours(path):
