@@ -400,6 +400,28 @@ class EnglishTest(DialogShotsCase):
         self.assertIn('(while "Save clipboard copies" is on)', out)
         self.assertIsNone(JAPANESE.search(out), out)
 
+    def test_the_locale_chooses_the_language(self):
+        """Without KAPTOR_LANG the first of LC_ALL, LC_MESSAGES and LANG that is set decides,
+        as the real program reads them."""
+        english = "\nKaptor - Saves every capture automatically\n"
+        japanese = "\nKaptor - キャプチャーした画像を自動保存するツール\n"
+        cases = [
+            ({"LANG": "ja_JP.UTF-8"}, japanese),
+            ({"LANG": "C"}, english),
+            ({"LANG": "en_US.UTF-8"}, english),
+            ({"LC_ALL": "C.UTF-8", "LANG": "ja_JP.UTF-8"}, english),
+            ({"LC_MESSAGES": "ja_JP.UTF-8", "LANG": "C"}, japanese),
+            ({"LANG": "ja_JP.UTF-8", "KAPTOR_LANG": "en"}, english),
+            ({"LANG": "C", "KAPTOR_LANG": "ja"}, japanese),
+        ]
+        for variables, description in cases:
+            with self.subTest(variables):
+                unset = {"KAPTOR_LANG": None, "LC_ALL": None, "LC_MESSAGES": None, "LANG": None}
+                app = self.app(env={**unset, **variables})
+                code, out, err = app.command("--help")
+                self.assertEqual((code, err), (0, ""))
+                self.assertIn(description, out)
+
 
 def caption_check_colours(path):
     """{(x, y): (r, g, b)} of a screenshot file."""
