@@ -40,10 +40,12 @@ TXcbConnection::TXcbConnection(const std::string& displayName) : FDisplayName(di
     if (xcb_connection_has_error(FConnection) != 0) {
         xcb_disconnect(FConnection);
         FConnection = nullptr;
+        // An empty DISPLAY names no display either.
         const char* shown = displayName.empty() ? std::getenv("DISPLAY") : displayName.c_str();
-        throw TKaptorError(
-            TTextCatalog::Format(TTextId::CannotConnectDisplay,
-                                 {shown ? shown : TTextCatalog::Text(TTextId::DisplayNotSet)}));
+        throw TKaptorError(TTextCatalog::Format(
+            TTextId::CannotConnectDisplay,
+            {shown != nullptr && *shown != '\0' ? shown
+                                                : TTextCatalog::Text(TTextId::DisplayNotSet)}));
     }
     // Ask for both extensions before looking at the setup, so their queries travel together.
     xcb_prefetch_extension_data(FConnection, &xcb_shm_id);

@@ -400,6 +400,21 @@ class EnglishTest(DialogShotsCase):
         self.assertIn('(while "Save clipboard copies" is on)', out)
         self.assertIsNone(JAPANESE.search(out), out)
 
+    def test_a_back_end_error_is_in_the_language(self):
+        """The X11 back end's error without a display, in each language; an empty DISPLAY is
+        said to be unset, as a missing one is."""
+        cases = [
+            ("en", {"DISPLAY": ""}, "kaptor: Cannot connect to the X11 display (DISPLAY is not set)"),
+            ("en", {"DISPLAY": ":9876"}, "kaptor: Cannot connect to the X11 display :9876"),
+            ("ja", {"DISPLAY": None}, "kaptor: X11 ディスプレイ (DISPLAY 未設定) に接続できません"),
+        ]
+        for lang, variables, line in cases:
+            with self.subTest(lang=lang, variables=variables):
+                app = self.app(env={"KAPTOR_LANG": lang, "KAPTOR_PLATFORM": "x11", **variables})
+                code, out, err = app.command()
+                self.assertEqual(code, 1, err)
+                self.assertIn(line + "\n", err)
+
     def test_the_locale_chooses_the_language(self):
         """Without KAPTOR_LANG the first of LC_ALL, LC_MESSAGES and LANG that is set decides,
         as the real program reads them."""
