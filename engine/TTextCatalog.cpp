@@ -133,6 +133,7 @@ constexpr std::array KRows{
     TRow{ApplicationError, "アプリケーション エラー", "Application Error"},
     TRow{HelpCaption, "Kaptor ヘルプ", "Kaptor Help"},
     TRow{CannotOpenHelp, "ヘルプファイル %1 を開けません", "Cannot open the help file %1"},
+    TRow{CannotOpenFolder, "保存先フォルダ %1 を開けません", "Cannot open the save folder %1"},
 };
 static_assert(KRows.size() == static_cast<std::size_t>(TTextId::Count), "every text has one row");
 

@@ -99,6 +99,7 @@ enum class TTextId
     ApplicationError,
     HelpCaption,
     CannotOpenHelp,
+    CannotOpenFolder,
     // One past the last: the number of texts.
     Count
 };

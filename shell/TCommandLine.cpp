@@ -20,6 +20,16 @@ bool IsOption(const std::string& argument)
            argument.starts_with(std::string(KCapture) + "=");
 }
 
+// A menu item as the help names it: in English without the accelerator's mark; the Japanese
+// names keep theirs, as the tool has always quoted them.
+std::string MenuName(TTextId id)
+{
+    std::string name = TTextCatalog::Text(id);
+    if (TTextCatalog::Language() != TLanguage::Japanese)
+        std::erase(name, '&');
+    return name;
+}
+
 } // namespace
 
 TCommandLine::TCommandLine(const std::vector<std::string>& arguments)
@@ -96,8 +106,12 @@ std::string TCommandLine::HelpText(TExecutablePaths& paths)
            "                  whole screen), window (the active window) or client (the\n"
            "                  active window's client area)\n"
            "  --settings      open the running Kaptor's settings dialog, as its menu's\n"
-           "                  \"設定(&C)\" does (for a desktop without a tray)\n"
-           "  --quit          end the running Kaptor as its menu's \"終了(&X)\" does,\n"
+           "                  \"" +
+           MenuName(TTextId::MenuConfig) +
+           "\" does (for a desktop without a tray)\n"
+           "  --quit          end the running Kaptor as its menu's \"" +
+           MenuName(TTextId::MenuExit) +
+           "\" does,\n"
            "                  its settings written\n"
            "  -h, --help      show this help and exit\n"
            "      --version   show the version and exit\n"

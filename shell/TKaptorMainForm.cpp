@@ -23,14 +23,6 @@
 #include <optional>
 #include <utility>
 
-namespace {
-
-// The opener (xdg-open) is missing, or no program on the desktop opens folders.
-constexpr const char* KCannotOpenFolderHead = "保存先フォルダ ";
-constexpr const char* KCannotOpenFolderTail = " を開けません";
-
-} // namespace
-
 template <class THandler> void TKaptorMainForm::Guard(THandler&& handler, bool toStderr)
 {
     std::string message;
@@ -465,7 +457,7 @@ void TKaptorMainForm::MenuItemOpenFolderClick()
     // no shell ever sees it. Without a file manager the user would see nothing at all.
     const std::string folder = FSettings.SaveFileDir;
     FFolderOpener->Open(QString::fromStdString(folder), [this, folder] {
-        FErrors.Report(KCannotOpenFolderHead + folder + KCannotOpenFolderTail);
+        FErrors.Report(TTextCatalog::Format(TTextId::CannotOpenFolder, {folder}));
     });
 }
 

@@ -397,7 +397,9 @@ class EnglishTest(DialogShotsCase):
         code, out, err = app.command("--help")
         self.assertEqual((code, err), (0, ""))
         self.assertIn("\nKaptor - Saves every capture automatically\n", out)
-        self.assertIn('(while "Save clipboard copies" is on)', out)
+        self.assertIn('"Save clipboard copies" is on)', out)
+        self.assertIn('as its menu\'s\n                  "Settings..." does', out)
+        self.assertIn('as its menu\'s "Exit" does', out)
         self.assertIsNone(JAPANESE.search(out), out)
 
     def test_a_back_end_error_is_in_the_language(self):

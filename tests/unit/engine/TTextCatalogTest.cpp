@@ -129,6 +129,7 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
         {ApplicationError, "アプリケーション エラー"},
         {HelpCaption, "Kaptor ヘルプ"},
         {CannotOpenHelp, "ヘルプファイル %1 を開けません"},
+        {CannotOpenFolder, "保存先フォルダ %1 を開けません"},
     };
     ASSERT_EQ(japanese.size(), TTextCatalog::Rows().size()) << "a text without its row here";
     for (const auto& [id, text] : japanese) {
