@@ -134,6 +134,16 @@ constexpr std::array KRows{
     TRow{HelpCaption, "Kaptor ヘルプ", "Kaptor Help"},
     TRow{CannotOpenHelp, "ヘルプファイル %1 を開けません", "Cannot open the help file %1"},
     TRow{CannotOpenFolder, "保存先フォルダ %1 を開けません", "Cannot open the save folder %1"},
+    TRow{PrintHeldAdvice,
+         "デスクトップ(またはほかのプログラム)が Print Screen キーを使っています。"
+         "デスクトップのキーボード設定でキーの割り当てを外して Kaptor を起動し直すか、"
+         "Print Screen キー(またはほかのキー)をコマンド \"kaptor --capture\" に割り当ててください。"
+         "GNOME、KDE Plasma、Xfce とそのほかのウィンドウマネージャーでの手順は "
+         "\"kaptor --help\" が表示します。",
+         "The desktop (or another program) holds Print Screen. Release it in the desktop's "
+         "keyboard settings and start Kaptor again, or bind Print (or any key) to the command "
+         "\"kaptor --capture\"; \"kaptor --help\" gives the steps for GNOME, KDE Plasma, Xfce "
+         "and other window managers."},
 };
 static_assert(KRows.size() == static_cast<std::size_t>(TTextId::Count), "every text has one row");
 

@@ -100,6 +100,8 @@ enum class TTextId
     HelpCaption,
     CannotOpenHelp,
     CannotOpenFolder,
+    // Where the desktop holds Print Screen, the user can still have the key, and the capture.
+    PrintHeldAdvice,
     // One past the last: the number of texts.
     Count
 };

@@ -1,21 +1,11 @@
 #include "TPrintScreenKey.h"
 
+#include "TTextCatalog.h"
 #include "TXcbConnection.h"
 #include "TXcbEventPump.h"
 #include "TXcbHotKey.h"
 
 #include <utility>
-
-namespace {
-
-// Where the desktop holds Print Screen, the user can still have the key, and Kaptor's capture.
-constexpr const char* KPrintHeldAdvice =
-    "The desktop (or another program) holds Print Screen. Release it in the desktop's keyboard "
-    "settings and start Kaptor again, or bind Print (or any key) to the command "
-    "\"kaptor --capture\"; \"kaptor --help\" gives the steps for GNOME, KDE Plasma, Xfce and "
-    "other window managers.";
-
-} // namespace
 
 TPrintScreenKey::TPrintScreenKey(TXcbConnection& connection)
     : FHotKey(std::make_unique<TXcbHotKey>(connection,
@@ -45,5 +35,5 @@ void TPrintScreenKey::Unregister()
 
 std::string TPrintScreenKey::Advice() const
 {
-    return KPrintHeldAdvice;
+    return TTextCatalog::Text(TTextId::PrintHeldAdvice);
 }

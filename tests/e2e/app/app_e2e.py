@@ -393,8 +393,8 @@ class AppTest(KaptorTestCase):
             report = [i for i, line in enumerate(lines) if "X11 Error.  Code: 10." in line]
             self.assertEqual(len(report), 1, lines)
             advice = lines[report[0] + 2]
-            self.assertRegex(advice, r"^kaptor: The desktop \(or another program\) holds Print "
-                                     r"Screen\. .*\"kaptor --capture\"")
+            self.assertRegex(advice, r"^kaptor: デスクトップ\(またはほかのプログラム\)が Print "
+                                     r"Screen キーを使っています。.*\"kaptor --capture\"")
             self.assertNotIn("Error", advice)
             app.close_box(box)
             self.assertEqual(app.command("--capture")[0], 0)

@@ -21,7 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "app"))
 sys.path.insert(0, HERE)
-from kaptor_app import BUILD_DIR, KaptorTestCase, wait_until  # noqa: E402
+from kaptor_app import BUILD_DIR, KaptorTestCase, end_process, wait_until  # noqa: E402
 import caption_check  # noqa: E402
 
 HERE_IN_BUILD = os.path.join(BUILD_DIR, "tests", "e2e", "dialogs")
@@ -391,6 +391,20 @@ class EnglishTest(DialogShotsCase):
         self.assertEqual(app.boxes("Kaptor"), [], app.stderr_text())
         self.assertEqual(app.exit_by_menu(), 0)
         self.assertEqual(app.stderr_text(), "")
+
+    def test_the_advice_for_a_held_print_key_is_english(self):
+        app = self.app(settings={"Capture": {"WavEnabled": "0"}})
+        holder = app.hold_print_key()
+        try:
+            app.start()
+            box = app.wait_box("Kaptor")
+            wait_until(lambda: "kaptor --capture" in app.stderr_text(), 10, "the advice")
+            self.assertIn("\nkaptor: The desktop (or another program) holds Print Screen. Release "
+                          "it in the desktop's keyboard settings", app.stderr_text())
+            app.close_box(box)
+            self.assertEqual(app.exit_by_menu(), 0)
+        finally:
+            end_process(holder)
 
     def test_command_line_help_is_english(self):
         app = self.app()

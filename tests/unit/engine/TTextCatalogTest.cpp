@@ -130,6 +130,11 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
         {HelpCaption, "Kaptor ヘルプ"},
         {CannotOpenHelp, "ヘルプファイル %1 を開けません"},
         {CannotOpenFolder, "保存先フォルダ %1 を開けません"},
+        {PrintHeldAdvice, "デスクトップ(またはほかのプログラム)が Print Screen キーを使っています。"
+                          "デスクトップのキーボード設定でキーの割り当てを外して Kaptor を起動し直す"
+                          "か、Print Screen キー(またはほかのキー)をコマンド \"kaptor --capture\" "
+                          "に割り当ててください。GNOME、KDE Plasma、Xfce とそのほかのウィンドウマ"
+                          "ネージャーでの手順は \"kaptor --help\" が表示します。"},
     };
     ASSERT_EQ(japanese.size(), TTextCatalog::Rows().size()) << "a text without its row here";
     for (const auto& [id, text] : japanese) {
