@@ -144,6 +144,14 @@ constexpr std::array KRows{
          "keyboard settings and start Kaptor again, or bind Print (or any key) to the command "
          "\"kaptor --capture\"; \"kaptor --help\" gives the steps for GNOME, KDE Plasma, Xfce "
          "and other window managers."},
+    TRow{WaylandBindingHint,
+         "Wayland では Print Screen キーはデスクトップが割り当てます。デスクトップのキーボード"
+         "ショートカットで、キーをコマンド \"%1\" に割り当ててください (sway: bindsym Print exec "
+         "%1、Hyprland: bind = , Print, exec, %1、GNOME と KDE Plasma: キーボード設定のカスタム"
+         "ショートカット)",
+         "On Wayland the Print Screen key is the desktop's to give: bind it to the command \"%1\" "
+         "in the desktop's keyboard shortcuts (sway: bindsym Print exec %1; Hyprland: bind = , "
+         "Print, exec, %1; GNOME and KDE Plasma: a custom shortcut in the keyboard settings)"},
 };
 static_assert(KRows.size() == static_cast<std::size_t>(TTextId::Count), "every text has one row");
 

@@ -102,6 +102,8 @@ enum class TTextId
     CannotOpenFolder,
     // Where the desktop holds Print Screen, the user can still have the key, and the capture.
     PrintHeldAdvice,
+    // On Wayland: how to bind Print Screen to the capture command (%1).
+    WaylandBindingHint,
     // One past the last: the number of texts.
     Count
 };

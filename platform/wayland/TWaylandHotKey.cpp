@@ -4,6 +4,7 @@
 #include "TCompositorIpc.h"
 #include "TGlobalShortcutsPortal.h"
 #include "TKaptorError.h"
+#include "TTextCatalog.h"
 
 #include <QDBusConnection>
 #include <algorithm>
@@ -88,11 +89,7 @@ TWaylandHotKey::~TWaylandHotKey() = default;
 
 std::string TWaylandHotKey::BindingHint(const std::string& executable)
 {
-    const std::string command = executable + " --capture";
-    return "On Wayland the Print Screen key is the desktop's to give: bind it to the command \"" +
-           command + "\" in the desktop's keyboard shortcuts (sway: bindsym Print exec " + command +
-           "; Hyprland: bind = , Print, exec, " + command +
-           "; GNOME and KDE Plasma: a custom shortcut in the keyboard settings)";
+    return TTextCatalog::Format(TTextId::WaylandBindingHint, {executable + " --capture"});
 }
 
 void TWaylandHotKey::Register(std::function<void()> onPress)

@@ -135,6 +135,12 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
                           "か、Print Screen キー(またはほかのキー)をコマンド \"kaptor --capture\" "
                           "に割り当ててください。GNOME、KDE Plasma、Xfce とそのほかのウィンドウマ"
                           "ネージャーでの手順は \"kaptor --help\" が表示します。"},
+        {WaylandBindingHint,
+         "Wayland では Print Screen "
+         "キーはデスクトップが割り当てます。デスクトップのキーボードショー"
+         "トカットで、キーをコマンド \"%1\" に割り当ててください (sway: bindsym Print exec %1、"
+         "Hyprland: bind = , Print, exec, %1、GNOME と KDE Plasma: キーボード設定のカスタムショー"
+         "トカット)"},
     };
     ASSERT_EQ(japanese.size(), TTextCatalog::Rows().size()) << "a text without its row here";
     for (const auto& [id, text] : japanese) {
