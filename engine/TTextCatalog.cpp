@@ -152,6 +152,13 @@ constexpr std::array KRows{
          "On Wayland the Print Screen key is the desktop's to give: bind it to the command \"%1\" "
          "in the desktop's keyboard shortcuts (sway: bindsym Print exec %1; Hyprland: bind = , "
          "Print, exec, %1; GNOME and KDE Plasma: a custom shortcut in the keyboard settings)"},
+    TRow{WaylandNoBinding,
+         "%1 はコマンド \"%2\" にキーを割り当てていません。Wayland では、その割り当てがあるとき"
+         "だけ Print Screen キーが Kaptor に届きます。%1 の設定に次の行を加えて設定を読み直して"
+         "ください (%4):  %3  Kaptor を起動し直す必要はありません",
+         "%1 binds no key to the command \"%2\", and on Wayland only such a binding brings Print "
+         "Screen to Kaptor. Add the line  %3  to %1's configuration and reload it (%4); Kaptor "
+         "need not be started again"},
 };
 static_assert(KRows.size() == static_cast<std::size_t>(TTextId::Count), "every text has one row");
 

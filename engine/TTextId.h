@@ -104,6 +104,9 @@ enum class TTextId
     PrintHeldAdvice,
     // On Wayland: how to bind Print Screen to the capture command (%1).
     WaylandBindingHint,
+    // On sway or Hyprland, whose bindings were read: none runs the capture command. %1 the
+    // compositor, %2 the command, %3 the line to add, %4 the command that reloads.
+    WaylandNoBinding,
     // One past the last: the number of texts.
     Count
 };

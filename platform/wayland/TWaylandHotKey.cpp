@@ -18,23 +18,11 @@
 namespace {
 
 // What is true where the compositor's bindings were read and none runs the command: nothing
-// holds the key, it is just not bound; a reload of the configuration is enough. The words:
-// the compositor, the command, the line to add, the compositor again, the reload command.
-constexpr const char* KNoBinding =
-    "%s binds no key to the command \"%s\", and on Wayland only such a binding brings Print "
-    "Screen to Kaptor. Add the line  %s  to %s's configuration and reload it (%s); Kaptor need "
-    "not be started again";
-
+// holds the key, it is just not bound; a reload of the configuration is enough.
 std::string NoBindingText(const std::string& compositor, const std::string& command,
                           const std::string& line, const std::string& reload)
 {
-    const auto format = [&](char* out, std::size_t size) {
-        return std::snprintf(out, size, KNoBinding, compositor.c_str(), command.c_str(),
-                             line.c_str(), compositor.c_str(), reload.c_str());
-    };
-    std::string text(static_cast<std::size_t>(std::max(format(nullptr, 0), 0)), '\0');
-    format(text.data(), text.size() + 1);
-    return text;
+    return TTextCatalog::Format(TTextId::WaylandNoBinding, {compositor, command, line, reload});
 }
 
 // Bounds on what one include line of sway's configuration makes us read.

@@ -209,16 +209,28 @@ class ShortcutPortalTest(WaylandTest):
         self.assertTrue(app.running())
 
     def test_without_portal_or_binding_the_error_report_says_once_how_to_bind(self):
-        app = self.app(settings=DIRECT_BMP)
-        app.start()
-        wait_until(lambda: "bindsym Print exec" in app.stderr_text(), 20, "the hint on stderr")
-        self.assertEqual(app.stderr_text().count("bindsym Print exec"), 1)
-        self.assertIn("sway binds no key to the command \"%s --capture\"" % app.exe,
-                      app.stderr_text())
-        # Nothing holds the key here: it is only not bound.
-        self.assertNotIn("holds Print Screen", app.stderr_text())
-        wait_until(lambda: any(v.get("name") == "Kaptor" for v in self.session.views()), 20,
-                   "the error report's box")
+        # In each language; nothing holds the key here, it is only not bound.
+        cases = [
+            ("ja", "sway はコマンド \"%s --capture\" にキーを割り当てていません",
+             "Print Screen キーを使っています"),
+            ("en", "sway binds no key to the command \"%s --capture\"", "holds Print Screen"),
+        ]
+        for lang, report, held in cases:
+            with self.subTest(lang=lang):
+                app = self.app(settings=DIRECT_BMP)
+                app.start(env={"KAPTOR_LANG": lang})
+                wait_until(lambda: "bindsym Print exec" in app.stderr_text(), 20,
+                           "the hint on stderr")
+                self.assertEqual(app.stderr_text().count("bindsym Print exec"), 1)
+                self.assertIn(report % app.exe, app.stderr_text())
+                self.assertNotIn(held, app.stderr_text())
+                wait_until(lambda: any(v.get("name") == "Kaptor"
+                                       for v in self.session.views()), 20,
+                           "the error report's box")
+                app.stop()
+                wait_until(lambda: not any(v.get("name") == "Kaptor"
+                                           for v in self.session.views()), 20,
+                           "the box to go with the tool")
 
 
 class CaptureCommandTest(WaylandTest):

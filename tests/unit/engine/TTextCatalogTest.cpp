@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace {
@@ -24,12 +25,13 @@ bool HasJapanese(const std::string& text)
     return false;
 }
 
-std::string Marks(const std::string& text)
+// The numbered marks a text uses; a language may put them in another order.
+std::set<char> Marks(const std::string& text)
 {
-    std::string marks;
+    std::set<char> marks;
     for (std::size_t at = 0; at + 1 < text.size(); ++at) {
         if (text[at] == '%' && text[at + 1] >= '1' && text[at + 1] <= '9')
-            marks += text[at + 1];
+            marks.insert(text[at + 1]);
     }
     return marks;
 }
@@ -141,6 +143,10 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
          "トカットで、キーをコマンド \"%1\" に割り当ててください (sway: bindsym Print exec %1、"
          "Hyprland: bind = , Print, exec, %1、GNOME と KDE Plasma: キーボード設定のカスタムショー"
          "トカット)"},
+        {WaylandNoBinding,
+         "%1 はコマンド \"%2\" にキーを割り当てていません。Wayland では、その割り当てがあるときだ"
+         "け Print Screen キーが Kaptor に届きます。%1 の設定に次の行を加えて設定を読み直してくだ"
+         "さい (%4):  %3  Kaptor を起動し直す必要はありません"},
     };
     ASSERT_EQ(japanese.size(), TTextCatalog::Rows().size()) << "a text without its row here";
     for (const auto& [id, text] : japanese) {
