@@ -91,14 +91,12 @@ TKaptorConfigForm::TKaptorConfigForm(IOpenFileDialog& openFileDialog,
     PageControl1->addTab(TabSheet2, Text(TTextId::TabCapture));
     Panel2 = Place(new QWidget(this), "Panel2", 0, 300 - 34, 427, 34);
 
-    const QString browseHint = Text(TTextId::HintBrowseFolder);
-
     // Page "保存".
     Label1 = MakeLabel(TabSheet1, "Label1", 24, 16, Text(TTextId::LabelSaveFolder));
     BuckupDirEdit = Place(new QLineEdit(QStringLiteral("/"), TabSheet1), "BuckupDirEdit", 24, 32,
                           305, 20, Text(TTextId::HintSaveFolder));
     BuckupDirButton = Place(new QPushButton(Text(TTextId::ButtonBrowse), TabSheet1),
-                            "BuckupDirButton", 344, 29, 41, 25, browseHint);
+                            "BuckupDirButton", 344, 29, 41, 25, Text(TTextId::HintBrowseFolder));
     LabelJpegQ = MakeLabel(TabSheet1, "LabelJpegQ", 210, 76, Text(TTextId::LabelJpegQuality));
     {
         // Black while enabled; disabled, the style's grey shows that it does not apply.
@@ -160,7 +158,7 @@ TKaptorConfigForm::TKaptorConfigForm(IOpenFileDialog& openFileDialog,
                             24, 184, 160, 17);
     WavFileEdit = Place(new QLineEdit(TabSheet2), "WavFileEdit", 190, 182, 121, 20);
     WavFileButton = Place(new QPushButton(Text(TTextId::ButtonBrowse), TabSheet2), "WavFileButton",
-                          324, 180, 41, 25, browseHint);
+                          324, 180, 41, 25, Text(TTextId::HintBrowseSound));
     IncludeCursorCheck = Place(new QCheckBox(Text(TTextId::IncludeCursor), TabSheet2),
                                "IncludeCursorCheck", 24, 204, 155, 17);
 

@@ -27,6 +27,8 @@ enum class TTextId
     TabSave,
     TabCapture,
     HintBrowseFolder,
+    // The same Japanese hint on the sound file's browse button, which opens a file dialog.
+    HintBrowseSound,
     LabelSaveFolder,
     HintSaveFolder,
     ButtonBrowse,

@@ -305,7 +305,7 @@ SAVE_PAGE_EN = [
     ("File format", 12, title(16, 64)),
     ("JPEG", 12, item(16, 64, 65, 0, 2)),
     ("BMP", 12, item(16, 64, 65, 1, 2)),
-    ("Always 24-bit BMP", 12, check(210, 120, 172, 17)),
+    ("Force 24-bit BMP", 12, check(210, 120, 172, 17)),
     ("File names", 12, title(16, 147)),
     ("Prefix + yyyymmdd.nnn.Ext", 12, item(16, 147, 65, 1, 2)),
     ("Prefix", 12, label(210, 189)),

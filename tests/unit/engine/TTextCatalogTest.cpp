@@ -60,6 +60,7 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
         {TabSave, "保存"},
         {TabCapture, "ｷｬﾌﾟﾁｬ"},
         {HintBrowseFolder, "ディレクトリの選択ダイアログボックスを表示します。"},
+        {HintBrowseSound, "ディレクトリの選択ダイアログボックスを表示します。"},
         {LabelSaveFolder, "キャプチャData保存ディレクトリ"},
         {HintSaveFolder, "保存先ディレクトリを指定してください。"},
         {ButtonBrowse, "参照"},

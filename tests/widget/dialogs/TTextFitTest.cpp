@@ -17,8 +17,10 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -131,6 +133,46 @@ TEST_P(TextFit, EveryTextOfTheAboutDialogFitsItsControl)
     dialog.ensurePolished();
     for (const TMisfit& misfit : Misfits(dialog))
         ADD_FAILURE() << misfit;
+}
+
+// The English form is the Japanese one but for the controls whose English text needs more
+// room: those keep their place and grow to the right.
+TEST(TextFitLayout, EnglishOnlyWidensTheBrowseButtons)
+{
+    const auto places = [](TLanguage language) {
+        TTextCatalog::SetLanguage(language);
+        TRecordingConfigHost host;
+        TKaptorConfigForm form(host, [] {});
+        // The labels of this form size themselves to their text in either language.
+        std::map<QString, std::pair<QRect, bool>> found;
+        for (const QWidget* control : form.findChildren<QWidget*>()) {
+            if (!control->objectName().isEmpty())
+                found[control->objectName()] = {control->geometry(),
+                                                qobject_cast<const QLabel*>(control) != nullptr};
+        }
+        return found;
+    };
+    const auto japanese = places(TLanguage::Japanese);
+    const auto english = places(TLanguage::English);
+    TTextCatalog::SetLanguage(TLanguage::Japanese);
+    ASSERT_EQ(japanese.size(), english.size());
+    std::vector<std::string> widened;
+    for (const auto& [name, entry] : japanese) {
+        SCOPED_TRACE(name.toStdString());
+        const auto& [place, label] = entry;
+        const QRect other = english.at(name).first;
+        EXPECT_EQ(other.topLeft(), place.topLeft());
+        EXPECT_EQ(other.height(), place.height());
+        if (label)
+            continue;
+        EXPECT_GE(other.width(), place.width());
+        if (other.width() != place.width())
+            widened.push_back(name.toStdString());
+    }
+    EXPECT_EQ(widened, (std::vector<std::string>{"BuckupDirButton", "WavFileButton"}));
+    // Grown to the right, they stay inside their page.
+    for (const char* name : {"BuckupDirButton", "WavFileButton"})
+        EXPECT_LE(english.at(QString::fromLatin1(name)).first.right(), 410) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextFit,
