@@ -109,6 +109,25 @@ enum class TTextId
     // On sway or Hyprland, whose bindings were read: none runs the capture command. %1 the
     // compositor, %2 the command, %3 the line to add, %4 the command that reloads.
     WaylandNoBinding,
+    // The Wayland back end's errors.
+    WaylandNoScreencopy,
+    WaylandNoAnswer,
+    WaylandNoAnswerInTime,
+    WaylandNoOutput,
+    WaylandUnknownFormat,
+    WaylandUnreadableRows,
+    WaylandAreaTooLarge,
+    WaylandUnmadeBuffer,
+    WaylandNoMoreRequests,
+    WaylandProtocolError,
+    WaylandProtocolErrorNoObject,
+    WaylandConnectionBroke,
+    WaylandNoSeat,
+    WaylandNoDataControl,
+    WaylandClipboardEnded,
+    PortalNoAnswer,
+    PortalNoLocalFile,
+    PortalNoPicture,
     // One past the last: the number of texts.
     Count
 };

@@ -4,6 +4,7 @@
 #include "TKaptorError.h"
 #include "TPictureDecoder.h"
 #include "TPictureServer.h"
+#include "TTextCatalog.h"
 #include "TWaylandConnection.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
@@ -51,8 +52,8 @@ public:
         FManager = static_cast<zwlr_data_control_manager_v1*>(
             FConnection.Bind(&zwlr_data_control_manager_v1_interface, 2));
         if (!FSeat || !FManager)
-            throw TKaptorError(!FSeat ? "the Wayland compositor has no seat"
-                                      : "the Wayland compositor offers no wlr-data-control");
+            throw TKaptorError(!FSeat ? TTextCatalog::Text(TTextId::WaylandNoSeat)
+                                      : TTextCatalog::Text(TTextId::WaylandNoDataControl));
         static const zwlr_data_control_device_v1_listener listener{
             .data_offer = &TSession::OnDataOffer,
             .selection = &TSession::OnSelection,
@@ -63,7 +64,7 @@ public:
         // What the clipboard holds when the tool starts was copied before: no change.
         FStarting = true;
         if (!FConnection.Roundtrip(milliseconds{5000}))
-            throw TKaptorError("the Wayland compositor does not answer");
+            throw TKaptorError(TTextCatalog::Text(TTextId::WaylandNoAnswer));
         FStarting = false;
     }
 
@@ -423,7 +424,7 @@ void TDataControlWorker::Run()
                 }
             }
             if (session->Finished())
-                throw TKaptorError("the compositor ended the clipboard device");
+                throw TKaptorError(TTextCatalog::Text(TTextId::WaylandClipboardEnded));
             session->Connection().Wait(milliseconds{1000}, FCommandWake.Get());
         }
     } catch (const TKaptorError& error) {

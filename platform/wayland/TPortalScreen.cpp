@@ -4,6 +4,7 @@
 #include "TKaptorError.h"
 #include "TPortalFilePolicy.h"
 #include "TPortalScreenshot.h"
+#include "TTextCatalog.h"
 #include "TWaylandOutputs.h"
 
 #include <QFile>
@@ -62,7 +63,7 @@ TRect TPortalScreen::DesktopRect()
     FOutputs.Update();
     const std::optional<TRect> desktop = FOutputs.Desktop();
     if (!desktop)
-        throw TKaptorError("the Wayland compositor shows no output to capture");
+        throw TKaptorError(TTextCatalog::Text(TTextId::WaylandNoOutput));
     return *desktop;
 }
 
@@ -86,15 +87,15 @@ std::optional<TPicture> TPortalScreen::Grab(const TRect& rect, bool withCursor)
         },
         Qt::QueuedConnection);
     if (answered.wait_for(KBound) != std::future_status::ready)
-        throw TKaptorError("the desktop's screenshot portal did not answer within 20 seconds");
+        throw TKaptorError(TTextCatalog::Text(TTextId::PortalNoAnswer));
     const TPortalScreenshot::TAnswer result = answered.get();
     if (!result.Problem.isEmpty())
         throw TKaptorError(result.Problem.toStdString());
 
     const QUrl url(result.Uri);
     if (!url.isLocalFile())
-        throw TKaptorError("the desktop's screenshot portal named no local file: " +
-                           result.Uri.toStdString());
+        throw TKaptorError(
+            TTextCatalog::Format(TTextId::PortalNoLocalFile, {result.Uri.toStdString()}));
     const QString path = url.toLocalFile();
     QImageReader reader(path);
     // A picture no screen has, or one that is not a picture at all, is not decoded.
@@ -102,8 +103,7 @@ std::optional<TPicture> TPortalScreen::Grab(const TRect& rect, bool withCursor)
     const QImage image = reader.read();
     RemoveIfTemporary(path.toStdString());
     if (image.isNull())
-        throw TKaptorError("the desktop's screenshot portal gave a file that is no picture: " +
-                           path.toStdString());
+        throw TKaptorError(TTextCatalog::Format(TTextId::PortalNoPicture, {path.toStdString()}));
 
     // The picture is the whole layout, in pixels of its own when the outputs are scaled.
     const double sx = static_cast<double>(image.width()) / desktop.Width();

@@ -2,6 +2,7 @@
 
 #include "TKaptorError.h"
 #include "TOutputGeometry.h"
+#include "TTextCatalog.h"
 #include "TWaylandConnection.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 
@@ -28,16 +29,9 @@ constexpr const char* KUnusableOutput =
     "kaptor: output %s is told as %d x %d pixels for %d x %d in the layout (turn %d), which "
     "cannot be captured; its part stays black\n";
 // Errors of a grab: a frame buffer whose rows cannot hold its pixels, a picture too large.
-constexpr const char* KUnreadableRows = "the compositor asked for a frame buffer of %d pixels in "
-                                        "rows of %d bytes, which cannot be read";
-constexpr const char* KTooLarge = "the screen area of %d x %d is too large to capture";
-
-std::string Formatted(const char* format, std::int32_t first, std::int32_t second)
+std::string Formatted(TTextId id, std::int32_t first, std::int32_t second)
 {
-    const int size = std::snprintf(nullptr, 0, format, first, second);
-    std::string text(static_cast<std::size_t>(std::max(size, 0)), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, first, second);
-    return text;
+    return TTextCatalog::Format(id, {std::to_string(first), std::to_string(second)});
 }
 
 // The shared-memory formats a frame can come in, best first, with the Qt image format that
@@ -184,7 +178,7 @@ TScreencopyScreen::TScreencopyScreen(TWaylandConnection& connection, TWaylandOut
     FManager = static_cast<zwlr_screencopy_manager_v1*>(
         FConnection.Bind(&zwlr_screencopy_manager_v1_interface, 3, &FManagerVersion));
     if (!FShm || !FManager)
-        throw TKaptorError("the Wayland compositor offers no wlr-screencopy to read the screen");
+        throw TKaptorError(TTextCatalog::Text(TTextId::WaylandNoScreencopy));
 }
 
 TScreencopyScreen::~TScreencopyScreen()
@@ -200,10 +194,10 @@ TRect TScreencopyScreen::DesktopRect()
 {
     // Outputs that came, went or moved since the last capture are told by now.
     if (!FOutputs.Update())
-        throw TKaptorError("the Wayland compositor does not answer");
+        throw TKaptorError(TTextCatalog::Text(TTextId::WaylandNoAnswer));
     const std::optional<TRect> desktop = FOutputs.Desktop();
     if (!desktop)
-        throw TKaptorError("the Wayland compositor shows no output to capture");
+        throw TKaptorError(TTextCatalog::Text(TTextId::WaylandNoOutput));
     return *desktop;
 }
 
@@ -293,12 +287,12 @@ std::optional<TPicture> TScreencopyScreen::Grab(const TRect& rect, bool withCurs
             }
         }
         if (!frame->Chosen)
-            throw TKaptorError("the Wayland compositor sends the screen in a pixel format that "
-                               "Kaptor cannot read");
+            throw TKaptorError(TTextCatalog::Text(TTextId::WaylandUnknownFormat));
         const TFrame::TOffer& offer = *frame->Chosen;
         // The rows are read as wide as the format makes them.
         if (offer.Width <= 0 || offer.Stride / BytesPerPixel(offer.Format) < offer.Width)
-            throw TKaptorError(Formatted(KUnreadableRows, offer.Width, offer.Stride));
+            throw TKaptorError(
+                Formatted(TTextId::WaylandUnreadableRows, offer.Width, offer.Stride));
         frame->Buffer = &BufferFor(offer.Width, offer.Height, offer.Stride, offer.Format, taken);
         zwlr_screencopy_frame_v1_copy(frame->Frame, frame->Buffer->Get());
     }
@@ -339,7 +333,7 @@ std::optional<TPicture> TScreencopyScreen::Grab(const TRect& rect, bool withCurs
     const double scale = TOutputGeometry::GrabScale(rect, shown);
     const std::optional<TOutputGeometry::TSize> size = TOutputGeometry::PictureSize(rect, scale);
     if (!size)
-        throw TKaptorError(Formatted(KTooLarge, rect.Width(), rect.Height()));
+        throw TKaptorError(Formatted(TTextId::WaylandAreaTooLarge, rect.Width(), rect.Height()));
 
     // One plain output, as the tool holds pictures: the frame's memory is the picture.
     if (frames.size() == 1) {

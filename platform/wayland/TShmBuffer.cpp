@@ -3,6 +3,7 @@
 #include "TFileDescriptor.h"
 #include "TKaptorError.h"
 #include "TSystemError.h"
+#include "TTextCatalog.h"
 
 #include <cerrno>
 #include <sys/mman.h>
@@ -16,9 +17,9 @@ TShmBuffer::TShmBuffer(wl_shm* shm, std::int32_t width, std::int32_t height, std
 {
     if (width <= 0 || height <= 0 || stride < width || FSize == 0 ||
         FSize > static_cast<std::size_t>(INT32_MAX))
-        throw TKaptorError("the compositor asked for a frame buffer of " + std::to_string(width) +
-                           " x " + std::to_string(height) + " pixels, " + std::to_string(stride) +
-                           " bytes a row, which cannot be made");
+        throw TKaptorError(TTextCatalog::Format(
+            TTextId::WaylandUnmadeBuffer,
+            {std::to_string(width), std::to_string(height), std::to_string(stride)}));
     TFileDescriptor fd(memfd_create("kaptor-frame", MFD_CLOEXEC | MFD_ALLOW_SEALING));
     if (!fd.IsOpen())
         throw TSystemError::FromErrno(errno);

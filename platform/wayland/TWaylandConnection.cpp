@@ -1,6 +1,7 @@
 #include "TWaylandConnection.h"
 
 #include "TKaptorError.h"
+#include "TTextCatalog.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,7 +40,7 @@ TWaylandConnection::TWaylandConnection(const std::string& displayName)
     if (!Roundtrip(std::chrono::milliseconds{5000})) {
         wl_registry_destroy(FRegistry);
         wl_display_disconnect(FDisplay);
-        throw TKaptorError("the Wayland compositor did not answer within 5 seconds");
+        throw TKaptorError(TTextCatalog::Text(TTextId::WaylandNoAnswerInTime));
     }
 }
 
@@ -112,11 +113,13 @@ std::string TWaylandConnection::BrokenMessage() const
     std::uint32_t id = 0;
     if (error == EPROTO) {
         const std::uint32_t code = wl_display_get_protocol_error(FDisplay, &interface, &id);
-        return "the Wayland compositor ended the connection (protocol error " +
-               std::to_string(code) + " on " + (interface ? interface->name : "an object") + ")";
+        return interface ? TTextCatalog::Format(TTextId::WaylandProtocolError,
+                                                {std::to_string(code), interface->name})
+                         : TTextCatalog::Format(TTextId::WaylandProtocolErrorNoObject,
+                                                {std::to_string(code)});
     }
-    return std::string("the connection to the Wayland compositor broke (") +
-           std::strerror(error ? error : EPIPE) + ")";
+    return TTextCatalog::Format(TTextId::WaylandConnectionBroke,
+                                {std::strerror(error ? error : EPIPE)});
 }
 
 void TWaylandConnection::ThrowIfBroken() const
@@ -133,7 +136,7 @@ void TWaylandConnection::Flush(std::chrono::milliseconds bound)
             throw TKaptorError(BrokenMessage());
         pollfd out{.fd = Fd(), .events = POLLOUT, .revents = 0};
         if (poll(&out, 1, MillisecondsLeft(deadline)) <= 0 && TClock::now() >= deadline)
-            throw TKaptorError("the Wayland compositor takes no more requests");
+            throw TKaptorError(TTextCatalog::Text(TTextId::WaylandNoMoreRequests));
     }
 }
 

@@ -148,6 +148,31 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
          "%1 はコマンド \"%2\" にキーを割り当てていません。Wayland では、その割り当てがあるときだ"
          "け Print Screen キーが Kaptor に届きます。%1 の設定に次の行を加えて設定を読み直してくだ"
          "さい (%4):  %3  Kaptor を起動し直す必要はありません"},
+        {WaylandNoScreencopy, "Wayland のコンポジターに画面を読み取る wlr-screencopy がありません"},
+        {WaylandNoAnswer, "Wayland のコンポジターが応答しません"},
+        {WaylandNoAnswerInTime, "Wayland のコンポジターが 5 秒以内に応答しませんでした"},
+        {WaylandNoOutput, "Wayland のコンポジターにキャプチャーできる出力がありません"},
+        {WaylandUnknownFormat, "Wayland のコンポジターが送る画面のピクセル形式を読み取れません"},
+        {WaylandAreaTooLarge, "画面の範囲 %1 x %2 は大きすぎてキャプチャーできません"},
+        {WaylandNoMoreRequests, "Wayland のコンポジターがこれ以上の要求を受け付けません"},
+        {WaylandProtocolError,
+         "Wayland のコンポジターが接続を切りました (%2 のプロトコル エラー %1)"},
+        {WaylandProtocolErrorNoObject,
+         "Wayland のコンポジターが接続を切りました (プロトコル エラー %1)"},
+        {WaylandConnectionBroke, "Wayland のコンポジターとの接続が切れました (%1)"},
+        {WaylandNoSeat, "Wayland のコンポジターにシートがありません"},
+        {WaylandNoDataControl, "Wayland のコンポジターに wlr-data-control がありません"},
+        {WaylandClipboardEnded, "コンポジターがクリップボードのデバイスを終わらせました"},
+        {PortalNoAnswer,
+         "デスクトップのスクリーンショット ポータルが 20 秒以内に応答しませんでした"},
+        {PortalNoLocalFile,
+         "デスクトップのスクリーンショット ポータルがローカルのファイルを示しませんでした: %1"},
+        {PortalNoPicture,
+         "デスクトップのスクリーンショット ポータルが渡したファイルは画像ではありません: %1"},
+        {WaylandUnreadableRows,
+         "コンポジターが求めたフレームバッファー (%1 ピクセル、1 行 %2 バイト) は読み取れません"},
+        {WaylandUnmadeBuffer,
+         "コンポジターが求めたフレームバッファー (%1 x %2 ピクセル、1 行 %3 バイト) は作れません"},
     };
     ASSERT_EQ(japanese.size(), TTextCatalog::Rows().size()) << "a text without its row here";
     for (const auto& [id, text] : japanese) {
