@@ -206,6 +206,25 @@ constexpr std::array KRows{
     TRow{PortalNoPicture,
          "デスクトップのスクリーンショット ポータルが渡したファイルは画像ではありません: %1",
          "the desktop's screenshot portal gave a file that is no picture: %1"},
+    TRow{CommandNoKaptor,
+         "このユーザーの Kaptor は動いていません (%1 で応答するものがありません)。先に Kaptor "
+         "を起動してください",
+         "no Kaptor is running for this user (nothing answers at %1); start Kaptor first"},
+    TRow{CommandNotSocket, "%1 はソケットではありません。何も送っていません",
+         "%1 is not a socket; nothing was sent"},
+    TRow{CommandSocketOfOther, "%1 はほかのユーザーのものです。何も送っていません",
+         "%1 belongs to another user; nothing was sent"},
+    TRow{CommandPeerOfOther,
+         "%1 で応答するプログラムはほかのユーザーとして動いています。何も送っていません",
+         "the program answering at %1 runs as another user; nothing was sent"},
+    TRow{CommandNoAnswer, "動いている Kaptor が時間内に応答しませんでした",
+         "the running Kaptor did not answer in time"},
+    TRow{CommandRefused, "動いている Kaptor が要求を断りました",
+         "the running Kaptor refused the request"},
+    TRow{CommandPathTooLong, "ソケットのパス %1 が長すぎます", "the socket path %1 is too long"},
+    TRow{CommandBusy,
+         "動いている Kaptor が時間内に要求を受け取りませんでした (%1 で待っている接続が多すぎます)",
+         "the running Kaptor did not take the request in time (too many connections wait at %1)"},
 };
 static_assert(KRows.size() == static_cast<std::size_t>(TTextId::Count), "every text has one row");
 

@@ -128,6 +128,15 @@ enum class TTextId
     PortalNoAnswer,
     PortalNoLocalFile,
     PortalNoPicture,
+    // kaptor --capture, --settings and --quit, in the terminal.
+    CommandNoKaptor,
+    CommandNotSocket,
+    CommandSocketOfOther,
+    CommandPeerOfOther,
+    CommandNoAnswer,
+    CommandRefused,
+    CommandPathTooLong,
+    CommandBusy,
     // One past the last: the number of texts.
     Count
 };

@@ -2,6 +2,7 @@
 
 #include "TCaptureRequest.h"
 #include "TRuntimePath.h"
+#include "TTextCatalog.h"
 #include "TUnixSocket.h"
 
 #include <algorithm>
@@ -51,8 +52,7 @@ bool WaitFor(int socket, short events, TClock::time_point deadline)
 
 std::string NoneRuns(const std::string& path)
 {
-    return "no Kaptor is running for this user (nothing answers at " + path +
-           "); start Kaptor first";
+    return TTextCatalog::Format(TTextId::CommandNoKaptor, {path});
 }
 
 // One try: its result, or Again when the tool was there but did not get to the request (its
@@ -76,9 +76,10 @@ TAttempt Attempt(const std::string& path, const sockaddr_un& address, const std:
         return {Fail(TOutcome::Failed, SystemText(path, errno))};
     }
     if (!S_ISSOCK(info.st_mode))
-        return {Fail(TOutcome::Unsafe, path + " is not a socket; nothing was sent")};
+        return {Fail(TOutcome::Unsafe, TTextCatalog::Format(TTextId::CommandNotSocket, {path}))};
     if (info.st_uid != ::geteuid())
-        return {Fail(TOutcome::Unsafe, path + " belongs to another user; nothing was sent")};
+        return {
+            Fail(TOutcome::Unsafe, TTextCatalog::Format(TTextId::CommandSocketOfOther, {path}))};
 
     TFileDescriptor socket = TUnixSocket::NewSocket();
     if (!socket.IsOpen())
@@ -100,8 +101,7 @@ TAttempt Attempt(const std::string& path, const sockaddr_un& address, const std:
     // counts, whatever was put at the path in between.
     const std::optional<uid_t> peer = TUnixSocket::PeerUser(socket.Get());
     if (!peer || *peer != ::geteuid())
-        return {Fail(TOutcome::Unsafe, "the program answering at " + path +
-                                           " runs as another user; nothing was sent")};
+        return {Fail(TOutcome::Unsafe, TTextCatalog::Format(TTextId::CommandPeerOfOther, {path}))};
 
     // The tool answers before it closes a connection whose request it took, so a connection
     // closed (or reset) without an answer never had its request taken: it is safe to try again.
@@ -111,7 +111,7 @@ TAttempt Attempt(const std::string& path, const sockaddr_un& address, const std:
     while (answer.size() < TCaptureRequest::KRefused.size() + 1 &&
            answer.find('\n') == std::string::npos) {
         if (!WaitFor(socket.Get(), POLLIN, deadline))
-            return {Fail(TOutcome::NoAnswer, "the running Kaptor did not answer in time")};
+            return {Fail(TOutcome::NoAnswer, TTextCatalog::Text(TTextId::CommandNoAnswer))};
         char buffer[8];
         const ssize_t got = ::recv(socket.Get(), buffer, sizeof buffer, 0);
         if (got < 0 && (errno == EINTR || errno == EAGAIN))
@@ -128,7 +128,7 @@ TAttempt Attempt(const std::string& path, const sockaddr_un& address, const std:
         return {.Again = true};
     if (answer == TCaptureRequest::KTaken)
         return {{.Outcome = TOutcome::Taken}};
-    return {Fail(TOutcome::Refused, "the running Kaptor refused the request")};
+    return {Fail(TOutcome::Refused, TTextCatalog::Text(TTextId::CommandRefused))};
 }
 
 } // namespace
@@ -151,7 +151,7 @@ TResult TCaptureCommandClient::Send(const std::string& path,
     const TClock::time_point deadline = TClock::now() + timeout;
     const std::optional<sockaddr_un> address = TUnixSocket::Address(path);
     if (!address)
-        return Fail(TOutcome::Failed, "the socket path " + path + " is too long");
+        return Fail(TOutcome::Failed, TTextCatalog::Format(TTextId::CommandPathTooLong, {path}));
     const std::string bytes = TCaptureRequest::Encode(request);
     int pause = 5;
     for (;;) {
@@ -159,9 +159,7 @@ TResult TCaptureCommandClient::Send(const std::string& path,
         if (!attempt.Again)
             return std::move(attempt.Result);
         if (Left(deadline) == 0)
-            return Fail(TOutcome::NoAnswer, "the running Kaptor did not take the request in time "
-                                            "(too many connections wait at " +
-                                                path + ")");
+            return Fail(TOutcome::NoAnswer, TTextCatalog::Format(TTextId::CommandBusy, {path}));
         ::poll(nullptr, 0, std::min(pause, Left(deadline)));
         pause = std::min(pause * 2, 100);
     }

@@ -371,8 +371,9 @@ class AppTest(KaptorTestCase):
                 code, out, err = app.command(*args)
                 self.assertEqual(code, 1)
                 self.assertEqual(out, "")
-                self.assertRegex(err, r"^kaptor: no Kaptor is running for this user \(nothing "
-                                      r"answers at .*/KaptorCapture\); start Kaptor first\n$")
+                self.assertRegex(err, r"^kaptor: このユーザーの Kaptor は動いていません \(.*/"
+                                      r"KaptorCapture で応答するものがありません\)。先に Kaptor を"
+                                      r"起動してください\n$")
         self.assertFalse(os.path.exists(app.backup), "a tool was started")
         self.assertFalse(os.path.exists(app.ini), "a tool was started")
         # An unknown area is a usage error, like any other argument.
@@ -440,7 +441,7 @@ class AppTest(KaptorTestCase):
             with self.subTest(args=args):
                 code, _, err = app.command(*args)
                 self.assertEqual(code, 1)
-                self.assertIn("no Kaptor is running for this user", err)
+                self.assertIn("このユーザーの Kaptor は動いていません", err)
         self.assertFalse(os.path.exists(app.ini), "a tool was started")
         app.start()
         self.assertEqual(app.command("--settings")[0], 0)
@@ -476,11 +477,12 @@ class AppTest(KaptorTestCase):
         app = self.app(env={"XDG_RUNTIME_DIR": runtime})
         code, _, err = app.command("--capture")
         self.assertEqual(code, 1)
-        self.assertIn("belongs to another user; nothing was sent", err)
+        self.assertIn("はほかのユーザーのものです。何も送っていません", err)
         os.lchown(path, 0, 0)
         code, _, err = app.command("--capture")
         self.assertEqual(code, 1)
-        self.assertIn("runs as another user; nothing was sent", err)
+        self.assertIn("で応答するプログラムはほかのユーザーとして動いています。何も送っていません",
+                      err)
         server.stdin.close()
         self.assertEqual(server.stdout.read().split(), ["connections=1", "bytes=0"])
 
@@ -498,7 +500,7 @@ class AppTest(KaptorTestCase):
         self.assertIn(app.socket_path() + " is not a socket of this user", app.stderr_text())
         code, _, err = app.command("--capture")
         self.assertEqual(code, 1)
-        self.assertIn(app.socket_path() + " is not a socket; nothing was sent", err)
+        self.assertIn(app.socket_path() + " はソケットではありません。何も送っていません", err)
         app.key("Print")
         self.assertEqual(self.wait_for_new_file(app, []), app.screen_size())
         self.assertEqual(app.exit_by_menu(), 0)

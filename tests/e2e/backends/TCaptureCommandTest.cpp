@@ -6,6 +6,7 @@
 #include "TEventWait.h"
 #include "TFileDescriptor.h"
 #include "TTempFolder.h"
+#include "TTextCatalog.h"
 #include "TUnixSocket.h"
 
 #include <atomic>
@@ -147,7 +148,7 @@ TEST_F(TCaptureCommandTest, WithoutARunningToolTheClientSaysSoAndAStaleSocketIsR
 {
     const TCaptureCommandClient::TResult none = Send(std::nullopt);
     EXPECT_EQ(none.Outcome, TOutcome::NoInstance);
-    EXPECT_NE(none.Message.find("no Kaptor is running"), std::string::npos) << none.Message;
+    EXPECT_NE(none.Message.find("Kaptor は動いていません"), std::string::npos) << none.Message;
 
     // A socket left behind by a tool that crashed: nobody listens at it.
     {
@@ -188,7 +189,8 @@ TEST_F(TCaptureCommandTest, ALinkOrAFileAtThePathIsNeitherFollowedNorRemoved)
             EXPECT_NE(server->Problem().find(Path()), std::string::npos) << server->Problem();
             const TCaptureCommandClient::TResult result = Send(std::nullopt);
             EXPECT_EQ(result.Outcome, TOutcome::Unsafe);
-            EXPECT_NE(result.Message.find("not a socket"), std::string::npos) << result.Message;
+            EXPECT_NE(result.Message.find("はソケットではありません"), std::string::npos)
+                << result.Message;
         }
         EXPECT_TRUE(std::filesystem::is_symlink(Path()));
         std::filesystem::remove(Path());
@@ -363,12 +365,14 @@ TEST_F(TCaptureCommandTest, AnotherUsersEndIsRefusedOnBothSides)
 
     const TCaptureCommandClient::TResult foreign = Send(std::nullopt);
     EXPECT_EQ(foreign.Outcome, TOutcome::Unsafe);
-    EXPECT_NE(foreign.Message.find("another user"), std::string::npos) << foreign.Message;
+    EXPECT_NE(foreign.Message.find("はほかのユーザーのものです"), std::string::npos)
+        << foreign.Message;
     // The file is ours now, the process behind it still is not.
     ASSERT_EQ(::lchown(Path().c_str(), 0, 0), 0);
     const TCaptureCommandClient::TResult behind = Send(std::nullopt);
     EXPECT_EQ(behind.Outcome, TOutcome::Unsafe);
-    EXPECT_NE(behind.Message.find("runs as another user"), std::string::npos) << behind.Message;
+    EXPECT_NE(behind.Message.find("ほかのユーザーとして動いています"), std::string::npos)
+        << behind.Message;
     // The fake server has had its one connection; end it with one that sends nothing.
     {
         const TFileDescriptor last = RawConnect(Path());

@@ -431,6 +431,15 @@ class EnglishTest(DialogShotsCase):
                 self.assertEqual(code, 1, err)
                 self.assertIn(line + "\n", err)
 
+    def test_the_capture_command_is_english(self):
+        app = self.app()
+        for args in (("--capture",), ("--quit",)):
+            with self.subTest(args=args):
+                code, out, err = app.command(*args)
+                self.assertEqual((code, out), (1, ""))
+                self.assertRegex(err, r"^kaptor: no Kaptor is running for this user \(nothing "
+                                      r"answers at .*/KaptorCapture\); start Kaptor first\n$")
+
     def test_the_locale_chooses_the_language(self):
         """Without KAPTOR_LANG the first of LC_ALL, LC_MESSAGES and LANG that is set decides,
         as the real program reads them."""

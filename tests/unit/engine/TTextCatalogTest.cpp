@@ -173,6 +173,17 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
          "コンポジターが求めたフレームバッファー (%1 ピクセル、1 行 %2 バイト) は読み取れません"},
         {WaylandUnmadeBuffer,
          "コンポジターが求めたフレームバッファー (%1 x %2 ピクセル、1 行 %3 バイト) は作れません"},
+        {CommandNoKaptor, "このユーザーの Kaptor は動いていません (%1 "
+                          "で応答するものがありません)。先に Kaptor を起動してください"},
+        {CommandNotSocket, "%1 はソケットではありません。何も送っていません"},
+        {CommandSocketOfOther, "%1 はほかのユーザーのものです。何も送っていません"},
+        {CommandPeerOfOther,
+         "%1 で応答するプログラムはほかのユーザーとして動いています。何も送っていません"},
+        {CommandNoAnswer, "動いている Kaptor が時間内に応答しませんでした"},
+        {CommandRefused, "動いている Kaptor が要求を断りました"},
+        {CommandPathTooLong, "ソケットのパス %1 が長すぎます"},
+        {CommandBusy, "動いている Kaptor が時間内に要求を受け取りませんでした (%1 "
+                      "で待っている接続が多すぎます)"},
     };
     ASSERT_EQ(japanese.size(), TTextCatalog::Rows().size()) << "a text without its row here";
     for (const auto& [id, text] : japanese) {
