@@ -2,8 +2,8 @@
 
 #include "IEnvironment.h"
 #include "IExecutable.h"
-#include "TStorageRule.h"
 #include "TLanguage.h"
+#include "TStorageRule.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,7 @@
 #include "TPngEncoder.h"
 
 #include "TKaptorError.h"
+#include "TTextCatalog.h"
 #include "TWorkerPool.h"
 
 #include <algorithm>
@@ -26,8 +27,6 @@ constexpr std::size_t KBatchBytes = 32 * 1024;
 // fast match finder, so the level changes between batches without a flush.
 constexpr int KScreenLevel = 3;
 constexpr int KOtherLevel = 1;
-
-const char KPngError[] = "PNG エラー #";
 
 struct TPiece
 {
@@ -269,7 +268,7 @@ void DeflateStrip(const TPicture& picture, TStrip& strip, bool first, bool last,
 
 std::string TPngEncoder::ErrorMessage(int zlibCode)
 {
-    return KPngError + std::to_string(zlibCode);
+    return TTextCatalog::Format(TTextId::PngError, {std::to_string(zlibCode)});
 }
 
 std::vector<std::uint8_t> TPngEncoder::Encode(const TPicture& picture)

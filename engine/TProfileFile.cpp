@@ -2,8 +2,8 @@
 
 #include "TKaptorError.h"
 #include "TProfileStorage.h"
-#include "TUtf16Text.h"
 #include "TTextCatalog.h"
+#include "TUtf16Text.h"
 
 #include <utility>
 

@@ -97,6 +97,7 @@ constexpr std::array KRows{
     TRow{CannotRegisterIcon, "タスクトレイにアイコンを登録できません。",
          "Cannot put the icon into the system tray."},
     TRow{JpegError, "JPEG エラー #%1", "JPEG error #%1"},
+    TRow{PngError, "PNG エラー #%1", "PNG error #%1"},
     TRow{CannotMakeSaveName, "保存ファイル名を作成できません",
          "Cannot make a name for the next saved file"},
     TRow{ClipboardCannotOpen, "クリップボードを開くことができません", "Cannot open the clipboard"},

@@ -75,6 +75,7 @@ enum class TTextId
     // Errors of the engine, the back ends and the shell.
     CannotRegisterIcon,
     JpegError,
+    PngError,
     CannotMakeSaveName,
     ClipboardCannotOpen,
     ClipboardUnsupported,

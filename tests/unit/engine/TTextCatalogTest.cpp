@@ -105,6 +105,7 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
         {Mail, "メール"},
         {CannotRegisterIcon, "タスクトレイにアイコンを登録できません。"},
         {JpegError, "JPEG エラー #%1"},
+        {PngError, "PNG エラー #%1"},
         {CannotMakeSaveName, "保存ファイル名を作成できません"},
         {ClipboardCannotOpen, "クリップボードを開くことができません"},
         {ClipboardUnsupported, "未対応のクリップボード データです"},
