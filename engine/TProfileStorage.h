@@ -14,13 +14,10 @@ public:
     // The settings file at path as this system reads and writes profiles: our own reader and
     // writer (TProfileFile) on POSIX, the system's profile functions on Windows.
     static std::unique_ptr<TProfile> Open(const std::string& path);
-    // Why a file's bytes could not be had, besides the system's own errors.
-    static constexpr const char* KNotARegularFile = "通常のファイルではありません";
-    static constexpr const char* KTooLarge = "ファイルが大きすぎます (上限 1 MiB)";
-
     // The file's whole bytes (at most TProfileFile::MaxFileBytes) into text; nothing when they
     // were read or there is no file (missing set, also when the folder above is missing), else
-    // what the user is told: the system's error, or one of the messages above.
+    // what the user is told: the system's error, or the catalog's NotARegularFile or
+    // SettingsFileTooLarge.
     static std::optional<std::string> Read(const std::string& path, std::string& text,
                                            bool& missing);
     // The file that a write to path lands in (on POSIX the end of its chain of symbolic links,

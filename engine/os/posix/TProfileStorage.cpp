@@ -4,6 +4,7 @@
 #include "TAtomicFileError.h"
 #include "TProfileFile.h"
 #include "TSystemError.h"
+#include "TTextCatalog.h"
 
 #include <array>
 #include <cerrno>
@@ -87,12 +88,12 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string& t
     if (fstat(fd, &status) != 0)
         return TSystemError::FromErrno(errno).what();
     if (!S_ISREG(status.st_mode))
-        return std::string(TProfileStorage::KNotARegularFile);
+        return std::string(TTextCatalog::Text(TTextId::NotARegularFile));
     // Checked before reading too, so that a huge file costs no time at all.
     if (status.st_size > static_cast<off_t>(TProfileFile::MaxFileBytes) ||
         !ReadAll(fd, text, TProfileFile::MaxFileBytes)) {
         if (errno == EFBIG || status.st_size > static_cast<off_t>(TProfileFile::MaxFileBytes))
-            return std::string(TProfileStorage::KTooLarge);
+            return std::string(TTextCatalog::Text(TTextId::SettingsFileTooLarge));
         return TSystemError::FromErrno(errno).what();
     }
     return std::nullopt;

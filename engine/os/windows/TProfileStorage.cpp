@@ -4,6 +4,7 @@
 #include "TAtomicFileError.h"
 #include "TProfileFile.h"
 #include "TSystemError.h"
+#include "TTextCatalog.h"
 #include "TWin32.h"
 #include "TWinProfile.h"
 
@@ -25,16 +26,16 @@ std::optional<std::string> TProfileStorage::Read(const std::string& path, std::s
         // A folder under the name opens only for its attributes: it is no file to read.
         const DWORD attributes = GetFileAttributesW(TWin32::Wide(path).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-            return std::string(KNotARegularFile);
+            return std::string(TTextCatalog::Text(TTextId::NotARegularFile));
         return std::string(TSystemError::FromErrno(TWin32::Errno(error)).what());
     }
     std::optional<std::string> problem;
     LARGE_INTEGER size = {};
     // Only a file on a disk: a pipe or a device in its place could hold the caller up.
     if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size))
-        problem = KNotARegularFile;
+        problem = TTextCatalog::Text(TTextId::NotARegularFile);
     else if (static_cast<unsigned long long>(size.QuadPart) > TProfileFile::MaxFileBytes)
-        problem = KTooLarge;
+        problem = TTextCatalog::Text(TTextId::SettingsFileTooLarge);
     std::array<char, 65536> buffer{};
     while (!problem) {
         DWORD count = 0;
@@ -45,7 +46,7 @@ std::optional<std::string> TProfileStorage::Read(const std::string& path, std::s
         if (count == 0)
             break;
         if (text.size() + count > TProfileFile::MaxFileBytes) {
-            problem = KTooLarge;
+            problem = TTextCatalog::Text(TTextId::SettingsFileTooLarge);
             break;
         }
         text.append(buffer.data(), count);
