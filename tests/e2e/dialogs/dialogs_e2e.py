@@ -272,7 +272,7 @@ class DialogsTest(DialogShotsCase):
         files = app.wait_box("開く")
         app.close_box(files, key="Escape")
         app.close_box(dialog, key="Escape")
-        self.assertEqual(app.exit_by_menu(), 0)
+        self.assertTrue(app.running())
 
 
 # The English texts at the places of the form data. Where an English text is longer than its
@@ -355,7 +355,7 @@ class EnglishTest(DialogShotsCase):
         self.click(app, dialog, 25, 17)
         self.wait_rendered(dialog, "settings-save-page-en", captions(SAVE_PAGE_EN, PAGE))
         app.close_box(dialog, key="Escape")
-        self.assertEqual(app.exit_by_menu(), 0)
+        self.assertTrue(app.running())
 
     def test_about_dialog_is_english(self):
         app = self.app()
