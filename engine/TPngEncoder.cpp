@@ -180,7 +180,12 @@ void DeflateStrip(const TPicture& picture, TStrip& strip, bool first, bool last,
     const std::size_t rowBytes =
         static_cast<std::size_t>(picture.Width()) * SamplesPerPixel(picture);
     const std::size_t filteredBytes = rowBytes + 1;
-    const std::size_t batchRows = std::max<std::size_t>(1, KBatchBytes / filteredBytes);
+    // The strip's rows in batches of even size: a last batch of a row or two would take a level
+    // of its own on too little evidence.
+    const auto stripRows = static_cast<std::size_t>(strip.EndRow - strip.FirstRow);
+    const std::size_t mostRows = std::max<std::size_t>(1, KBatchBytes / filteredBytes);
+    const std::size_t batches = (stripRows + mostRows - 1) / mostRows;
+    const std::size_t batchRows = (stripRows + batches - 1) / batches;
     std::vector<std::uint8_t> previous(rowBytes, 0);
     std::vector<std::uint8_t> row(rowBytes);
     std::vector<std::uint8_t> batch(batchRows * filteredBytes);
