@@ -10,6 +10,7 @@ window manager has moved it is Wine's business, so its place is not compared.)
 import os
 import subprocess
 import sys
+import time
 
 from xsession import XSession
 
@@ -26,12 +27,22 @@ def rect_of(line, what):
     return tuple(int(v) for v in fields[1:])
 
 
-def x_active_geometry(env):
-    out = subprocess.run(["xdotool", "getactivewindow", "getwindowgeometry", "--shell"],
-                         env=env, capture_output=True, text=True, check=True, timeout=30).stdout
-    values = dict(line.split("=", 1) for line in out.split())
-    left, top = int(values["X"]), int(values["Y"])
-    return (left, top, left + int(values["WIDTH"]), top + int(values["HEIGHT"]))
+def x_active_geometry(env, size):
+    """The X server's active window, once it is one of the given size: the window manager may
+    make a newly shown window active a little after Wine has told us its rectangles."""
+    deadline = time.monotonic() + 30
+    geometry = None
+    while time.monotonic() < deadline:
+        out = subprocess.run(["xdotool", "getactivewindow", "getwindowgeometry", "--shell"],
+                             env=env, capture_output=True, text=True, timeout=30)
+        if out.returncode == 0:
+            values = dict(line.split("=", 1) for line in out.stdout.split())
+            left, top = int(values["X"]), int(values["Y"])
+            geometry = (left, top, left + int(values["WIDTH"]), top + int(values["HEIGHT"]))
+            if (geometry[2] - geometry[0], geometry[3] - geometry[1]) == size:
+                return geometry
+        time.sleep(0.1)
+    return geometry or sys.exit("the X server named no active window within 30 s")
 
 
 def shown(env, kind):
@@ -42,7 +53,7 @@ def shown(env, kind):
     try:
         frame = rect_of(proc.stdout.readline().strip(), "frame")
         client = rect_of(proc.stdout.readline().strip(), "client")
-        return frame, client, x_active_geometry(env)
+        return frame, client, x_active_geometry(env, (client[2] - client[0], client[3] - client[1]))
     finally:
         proc.stdin.close()
         proc.wait(timeout=60)
