@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <utility>
 
 // A file that appears under its name only when it is complete. The bytes go to a hidden
 // temporary file in the same folder, which Commit() renames over the final name; a file that
@@ -49,6 +50,12 @@ public:
     // Commit(), then the flusher brings the file's data and its folder entry onto the disk in
     // the background: the file is in place at once, and safe from a power cut moments later.
     void Commit(TDiskFlusher& flusher);
+    // Commit(flusher) that never replaces a file: false, with the temporary file kept, when an
+    // entry already stands under the name (one made since the name was found free), so that
+    // the caller can Retarget and try again. The check and the move are one step of the system.
+    bool CommitNew(TDiskFlusher& flusher);
+    // Another final name in the same folder, for a file not yet committed.
+    void Retarget(std::string path) { FPath = std::move(path); }
 
     const std::string& Path() const { return FPath; }
     // The folder a path's file lies in: "." for a bare name, "/" for a file of the root.
@@ -77,4 +84,6 @@ private:
     std::string FPath;
     std::string FTempPath;
     int FFd = -1;
+    // The descriptor CommitNew keeps for the flusher while it looks for a free name.
+    int FFlushFd = -1;
 };

@@ -29,11 +29,6 @@ constexpr std::int32_t KLastCount = std::numeric_limits<std::int32_t>::max();
 // An entry under the name would be overwritten by a save. Only a real folder is no file: the
 // write to its name then fails with a clear message. Anything else, a dangling symbolic link or
 // a link to a folder included, counts as taken, since the save's rename would replace the link.
-bool NameIsTaken(const std::string& path)
-{
-    return TFileSystem::EntryOf(path) == TFileSystem::TEntry::Other;
-}
-
 // A save folder that Kaptor makes holds what was copied, passwords and private notes among it:
 // it is the user's alone.
 constexpr unsigned KSaveFolderMode = 0700;
@@ -180,6 +175,19 @@ void TKaptorEngine::NextSaveFileName(TSaveFileKind kind)
     } while (NameIsTaken(FSaveFileName));
 }
 
+bool TKaptorEngine::NameIsTaken(const std::string& path)
+{
+    return TFileSystem::EntryOf(path) == TFileSystem::TEntry::Other;
+}
+
+TSaveFile::TNextName TKaptorEngine::NextNames(TSaveFileKind kind)
+{
+    return [this, kind] {
+        NextSaveFileName(kind);
+        return FSaveFileName;
+    };
+}
+
 void TKaptorEngine::CountSavedFiles()
 {
     for (const std::string& name : TFileSystem::Names(WithSeparator(FSettings.SaveFileDir))) {
@@ -190,14 +198,16 @@ void TKaptorEngine::CountSavedFiles()
 
 // ---- Writers ----
 
-void TKaptorEngine::WritePictureFile(const TPicture& picture, const std::string& path)
+void TKaptorEngine::WritePictureFile(const TPicture& picture, const std::string& path,
+                                     const TSaveFile::TNextName& next)
 {
-    TPictureWriter::Write(picture, path, FSettings.PictureFileType(), FSettings.JpegQuality);
+    TPictureWriter::Write(picture, path, FSettings.PictureFileType(), FSettings.JpegQuality, next);
 }
 
-void TKaptorEngine::WriteTextFile(const std::string& text, const std::string& path)
+void TKaptorEngine::WriteTextFile(const std::string& text, const std::string& path,
+                                  const TSaveFile::TNextName& next)
 {
-    TTextWriter::Write(text, path);
+    TTextWriter::Write(text, path, next);
 }
 
 // ---- Clipboard watching and saving ----
@@ -327,12 +337,12 @@ void TKaptorEngine::SaveClipboard()
     if (FClipboard.HasPicture && FSettings.PictureSave) {
         const std::shared_ptr<const TPicture> picture = ClipboardPicture();
         NextSaveFileName(TSaveFileKind::Picture);
-        WritePictureFile(*picture, FSaveFileName);
+        WritePictureFile(*picture, FSaveFileName, NextNames(TSaveFileKind::Picture));
         FLastCopy = {.Saved = TContentHash::Of(*picture)};
     } else if (FClipboard.HasText && FSettings.TextFileSave) {
         const std::string& text = ClipboardText();
         NextSaveFileName(TSaveFileKind::Text);
-        WriteTextFile(text, FSaveFileName);
+        WriteTextFile(text, FSaveFileName, NextNames(TSaveFileKind::Text));
         FLastCopy = {.Saved = TContentHash::Of(text)};
     }
     PlayCaptureSound();
@@ -422,9 +432,10 @@ void TKaptorEngine::CaptureScreenOf(std::optional<TCaptureArea> area)
             // 24-bit copy, so only a BMP file pays for the copy.
             if (FSettings.ColorMode && picture->Format() != TPixelFormat::Bgr24 &&
                 FSettings.PictureFileType() == TPictureFileType::Bmp)
-                WritePictureFile(picture->To24Bit(), FSaveFileName);
+                WritePictureFile(picture->To24Bit(), FSaveFileName,
+                                 NextNames(TSaveFileKind::Picture));
             else
-                WritePictureFile(*picture, FSaveFileName);
+                WritePictureFile(*picture, FSaveFileName, NextNames(TSaveFileKind::Picture));
         }
     }
     PlayCaptureSound();

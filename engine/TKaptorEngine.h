@@ -8,6 +8,7 @@
 #include "TExecutablePaths.h"
 #include "TPicture.h"
 #include "TRect.h"
+#include "TSaveFile.h"
 #include "TSaveFileKind.h"
 
 #include <cstdint>
@@ -67,9 +68,12 @@ public:
     // Adds the number of entries of the save folder that have the save-name shape.
     void CountSavedFiles();
 
-    // Writers.
-    void WritePictureFile(const TPicture& picture, const std::string& path);
-    void WriteTextFile(const std::string& text, const std::string& path);
+    // Writers; given next, the file is a numbered one that moves on to a free name instead of
+    // replacing a file made under its name meanwhile (TSaveFile).
+    void WritePictureFile(const TPicture& picture, const std::string& path,
+                          const TSaveFile::TNextName& next = {});
+    void WriteTextFile(const std::string& text, const std::string& path,
+                       const TSaveFile::TNextName& next = {});
 
     // Clipboard watching and saving.
     // What the back end has to read of a clipboard change under the current settings: nothing
@@ -99,6 +103,12 @@ public:
     THandle NextViewer() const { return FNextViewer; }
 
 protected:
+    // An entry under the name that a save must not take (any but a folder, which the save
+    // refuses with its message).
+    virtual bool NameIsTaken(const std::string& path);
+    // The names a numbered save of the kind moves on to: NextSaveFileName's, one per call.
+    TSaveFile::TNextName NextNames(TSaveFileKind kind);
+
     TEnginePorts FPorts;
     THandle FNextViewer = 0;
     std::int32_t FSaveCount = 0;

@@ -8,22 +8,24 @@
 #include <vector>
 
 void TPictureWriter::Write(const TPicture& picture, const std::string& path,
-                           std::optional<TPictureFileType> type, std::int32_t jpegQuality)
+                           std::optional<TPictureFileType> type, std::int32_t jpegQuality,
+                           const TSaveFile::TNextName& next)
 {
     // No type is no failure: nothing is written.
     if (type == TPictureFileType::Jpeg)
-        WriteJpeg(picture, path, jpegQuality);
+        WriteJpeg(picture, path, jpegQuality, next);
     else if (type == TPictureFileType::Bmp)
-        WriteBmp(picture, path);
+        WriteBmp(picture, path, next);
     else if (type == TPictureFileType::Png)
-        WritePng(picture, path);
+        WritePng(picture, path, next);
 }
 
 namespace {
 
-void WriteStream(const TJpegStream& stream, const std::string& path)
+void WriteStream(const TJpegStream& stream, const std::string& path,
+                 const TSaveFile::TNextName& next = {})
 {
-    TSaveFile file(path);
+    TSaveFile file(path, 0666, next);
     const std::vector<iovec> buffers = stream.Buffers();
     file.Write(buffers.data(), static_cast<int>(buffers.size()));
     file.Commit();
@@ -33,9 +35,9 @@ void WriteStream(const TJpegStream& stream, const std::string& path)
 
 // The whole stream is encoded before the file is made, so an encoder failure leaves no file.
 void TPictureWriter::WriteJpeg(const TPicture& picture, const std::string& path,
-                               std::int32_t jpegQuality)
+                               std::int32_t jpegQuality, const TSaveFile::TNextName& next)
 {
-    WriteStream(TJpegEncoder::Encode(picture, jpegQuality), path);
+    WriteStream(TJpegEncoder::Encode(picture, jpegQuality), path, next);
 }
 
 void TPictureWriter::WriteJpeg(const TPicture& picture, const std::string& path,
@@ -44,26 +46,28 @@ void TPictureWriter::WriteJpeg(const TPicture& picture, const std::string& path,
     WriteStream(TJpegEncoder::Encode(picture, jpegQuality, banding), path);
 }
 
-void TPictureWriter::WriteBmp(const TPicture& picture, const std::string& path)
+void TPictureWriter::WriteBmp(const TPicture& picture, const std::string& path,
+                              const TSaveFile::TNextName& next)
 {
-    TSaveFile file(path);
+    TSaveFile file(path, 0666, next);
     if (!picture.IsEmpty())
         TBmpEncoder::Write(picture, file);
     file.Commit();
 }
 
 // Encoded whole before the file is made, like a JPEG file.
-void TPictureWriter::WritePng(const TPicture& picture, const std::string& path)
+void TPictureWriter::WritePng(const TPicture& picture, const std::string& path,
+                              const TSaveFile::TNextName& next)
 {
-    WritePng(picture, path, TPngEncoder::KSaveLevel, SIZE_MAX);
+    WritePng(picture, path, TPngEncoder::KSaveLevel, SIZE_MAX, next);
 }
 
 void TPictureWriter::WritePng(const TPicture& picture, const std::string& path, int level,
-                              std::size_t helpers)
+                              std::size_t helpers, const TSaveFile::TNextName& next)
 {
     const std::optional<std::vector<std::uint8_t>> png =
         TPngEncoder::Encode(picture, {.Level = level, .Helpers = helpers});
-    TSaveFile file(path);
+    TSaveFile file(path, 0666, next);
     if (!png->empty())
         file.Write(png->data(), png->size());
     file.Commit();

@@ -5,6 +5,14 @@
 #include "TKaptorError.h"
 #include "TTextCatalog.h"
 
+namespace {
+
+// Names a numbered commit tries after the first before it gives up: each taken one was made
+// in the moment between the search and the commit, so a few are already a crowded folder.
+constexpr int KMaxMoves = 1000;
+
+} // namespace
+
 TSaveFile::TSaveFile(std::string path, mode_t mode) : FPath(std::move(path))
 {
     // The rename at the end would put the file in place of a read-only one, which creating the
@@ -19,6 +27,12 @@ TSaveFile::TSaveFile(std::string path, mode_t mode) : FPath(std::move(path))
     } catch (const TAtomicFileError& error) {
         Fail(error);
     }
+}
+
+TSaveFile::TSaveFile(std::string path, mode_t mode, TNextName next)
+    : TSaveFile(std::move(path), mode)
+{
+    FNext = std::move(next);
 }
 
 void TSaveFile::Write(const void* data, std::size_t size)
@@ -42,7 +56,16 @@ void TSaveFile::Write(const iovec* buffers, int count)
 void TSaveFile::Commit()
 {
     try {
-        FFile->Commit(TDiskFlusher::Shared());
+        if (!FNext) {
+            FFile->Commit(TDiskFlusher::Shared());
+            return;
+        }
+        for (int moves = 0; !FFile->CommitNew(TDiskFlusher::Shared()); ++moves) {
+            if (moves == KMaxMoves)
+                throw TKaptorError(CreateMessage(FPath));
+            FPath = FNext();
+            FFile->Retarget(FPath);
+        }
     } catch (const TAtomicFileError& error) {
         Fail(error);
     }

@@ -77,10 +77,11 @@ std::string TTextWriter::ToCrLfLines(const std::string& text)
     return lines;
 }
 
-void TTextWriter::Write(const std::string& text, const std::string& path)
+void TTextWriter::Write(const std::string& text, const std::string& path,
+                        const TSaveFile::TNextName& next)
 {
     // What was copied may be a password or a private note: the file is the user's alone.
-    TSaveFile file(path, 0600);
+    TSaveFile file(path, 0600, next);
     TPieceWriter writer(file);
     ForEachPiece(text, [&writer](const char* data, std::size_t size) { writer.Add(data, size); });
     writer.Flush(nullptr, 0);

@@ -12,9 +12,11 @@
 #include <limits.h>
 #include <memory>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -71,6 +73,40 @@ void RemoveIfLeftOver(int folder, const char* name, pid_t owner)
     throw TAtomicFileError(kind, error, path + ": " + std::strerror(error));
 }
 
+// The system has no such call or the file system no such operation.
+bool Unsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
+}
+
+// Moves from to to unless an entry stands under to: 0, EEXIST for a taken name, else the error.
+// A rename that refuses to replace where the file system has one; else a hard link, which
+// refuses an existing name just as atomically, and the temporary name's removal.
+int MoveNoReplace(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    int error = errno;
+    // EPERM too: container filters that do not know the call refuse it so.
+    if (!Unsupported(error))
+        return error;
+    if (link(from.c_str(), to.c_str()) == 0) {
+        // Saved either way: a temporary name left over is a second name of the saved file,
+        // which the leftover cleaner removes.
+        (void)unlink(from.c_str());
+        return 0;
+    }
+    error = errno;
+    if (!Unsupported(error))
+        return error;
+    // A file system with neither (some network and FUSE ones): the check as close to the move
+    // as it can be, which is all such a file system allows.
+    struct stat entry = {};
+    if (lstat(to.c_str(), &entry) == 0)
+        return EEXIST;
+    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 } // namespace
 
 TAtomicFile::TAtomicFile(std::string path, mode_t mode) : FPath(std::move(path))
@@ -100,6 +136,10 @@ TAtomicFile::~TAtomicFile()
 
 void TAtomicFile::Discard() noexcept
 {
+    if (FFlushFd >= 0) {
+        close(FFlushFd);
+        FFlushFd = -1;
+    }
     if (FFd >= 0) {
         close(FFd);
         FFd = -1;
@@ -203,6 +243,34 @@ void TAtomicFile::Commit(TDiskFlusher& flusher)
     }
     if (kept >= 0)
         flusher.Flush(kept, FPath);
+}
+
+bool TAtomicFile::CommitNew(TDiskFlusher& flusher)
+{
+    if (FFd >= 0) {
+        // Kept for the flusher as in Commit(flusher), across the tries of further names.
+        FFlushFd = fcntl(FFd, F_DUPFD_CLOEXEC, 0);
+        const int closed = close(FFd);
+        FFd = -1;
+        if (closed != 0) {
+            const int error = errno;
+            Discard();
+            Fail(TAtomicFileError::TKind::Write, error, FPath);
+        }
+    }
+    if (FTempPath.empty())
+        Fail(TAtomicFileError::TKind::Write, EBADF, FPath);
+    const int error = MoveNoReplace(FTempPath, FPath);
+    if (error == EEXIST)
+        return false;
+    if (error != 0) {
+        Discard();
+        Fail(TAtomicFileError::TKind::Create, error, FPath);
+    }
+    FTempPath.clear();
+    if (FFlushFd >= 0)
+        flusher.Flush(std::exchange(FFlushFd, -1), FPath);
+    return true;
 }
 
 void TAtomicFile::RemoveLeftovers(const std::string& folder)

@@ -203,6 +203,24 @@ void TAtomicFile::CommitReplacing()
     Fail(TAtomicFileError::TKind::Create, error, FPath);
 }
 
+namespace {
+
+// Hands the flusher a handle of the file now in place: our own handle kept the file from being
+// renamed, so the flusher gets a new one, which may write (FlushFileBuffers asks for that).
+void FlushInBackground(TDiskFlusher& flusher, const std::string& path)
+{
+    const HANDLE file = CreateFileW(TWin32::Wide(path).c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    const int fd = DescriptorOf(file);
+    if (fd >= 0)
+        flusher.Flush(fd, path);
+}
+
+} // namespace
+
 void TAtomicFile::Commit(TDiskFlusher& flusher)
 {
     // Windows replaces no file that a handle holds open, and the flusher may still hold the
@@ -211,16 +229,33 @@ void TAtomicFile::Commit(TDiskFlusher& flusher)
     if (GetFileAttributesW(TWin32::Wide(FPath).c_str()) != INVALID_FILE_ATTRIBUTES)
         flusher.Drain();
     Commit();
-    // Our own handle kept the file from being renamed; the flusher gets one of the file in
-    // place, which may write (FlushFileBuffers asks for that).
-    const HANDLE file = CreateFileW(TWin32::Wide(FPath).c_str(), GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
-    const int fd = DescriptorOf(file);
-    if (fd >= 0)
-        flusher.Flush(fd, FPath);
+    FlushInBackground(flusher, FPath);
+}
+
+bool TAtomicFile::CommitNew(TDiskFlusher& flusher)
+{
+    if (FFd >= 0) {
+        const int closed = _close(FFd);
+        FFd = -1;
+        if (closed != 0) {
+            const int error = errno;
+            Discard();
+            Fail(TAtomicFileError::TKind::Write, error, FPath);
+        }
+    }
+    if (FTempPath.empty())
+        Fail(TAtomicFileError::TKind::Write, EBADF, FPath);
+    // Without MOVEFILE_REPLACE_EXISTING the move refuses a name that is taken.
+    if (!MoveFileExW(TWin32::Wide(FTempPath).c_str(), TWin32::Wide(FPath).c_str(), 0)) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)
+            return false;
+        Discard();
+        Fail(TAtomicFileError::TKind::Create, TWin32::Errno(code), FPath);
+    }
+    FTempPath.clear();
+    FlushInBackground(flusher, FPath);
+    return true;
 }
 
 void TAtomicFile::RemoveLeftovers(const std::string& folder)
