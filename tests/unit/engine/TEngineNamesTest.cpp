@@ -4,8 +4,11 @@
 #include "TSaveNamePattern.h"
 
 #include <climits>
+#include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -279,6 +282,106 @@ TEST_F(TEngineNamesTest, TheCounterSaturatesAndTheSearchStopsWhenNoNumberIsLeft)
     Touch("19990621.2147483646.Jpg");
     FEngine.SetSaveCount(KMax - 2);
     EXPECT_THROW(FEngine.NextSaveFileName(TSaveFileKind::Picture), TKaptorError);
+    EXPECT_EQ(FEngine.SaveCount(), KMax);
+}
+
+// A file made under the chosen name after the search found it free (another program, a second
+// copy of the tool on a shared folder) is never replaced: the save moves on to the next free
+// number, for every kind of numbered save.
+TEST_F(TEngineNamesTest, AFileMadeUnderTheNameBeforeTheCommitSurvivesAndTheSaveTakesTheNextNumber)
+{
+    enum class TSave
+    {
+        ClipboardPicture,
+        ClipboardText,
+        Capture
+    };
+    struct TCase
+    {
+        const char* Name;
+        TSave Save;
+        std::int32_t FileType;
+        const char* Extension;
+    };
+    const TCase cases[] = {
+        {"clipboard picture, JPEG", TSave::ClipboardPicture, 0, ".Jpg"},
+        {"clipboard picture, BMP", TSave::ClipboardPicture, 1, ".Bmp"},
+        {"clipboard picture, PNG", TSave::ClipboardPicture, 2, ".Png"},
+        {"clipboard text", TSave::ClipboardText, 0, ".txt"},
+        {"screen capture", TSave::Capture, 0, ".Jpg"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RemoveBackup();
+        std::filesystem::create_directory(Backup());
+        FEngine.SetSaveCount(0);
+        FEngine.Settings().SaveFileType = c.FileType;
+        FEngine.Settings().ClipbrdAssociated = c.Save != TSave::Capture;
+        FEngine.Settings().PictureSave = true;
+        FEngine.Settings().TextFileSave = true;
+        // The first two names found free are taken before the commit; 002 is left alone.
+        std::vector<std::string> planted;
+        FEngine.FAfterFreeName = [&](const std::string& path) {
+            if (planted.size() < 2) {
+                WriteFile(path, "another writer's " + std::to_string(planted.size()));
+                planted.push_back(path);
+            }
+        };
+
+        if (c.Save == TSave::Capture) {
+            FEngine.CaptureScreen();
+        } else {
+            TClipboardSnapshot snapshot;
+            if (c.Save == TSave::ClipboardPicture) {
+                snapshot.HasPicture = true;
+                snapshot.Picture = std::make_shared<const TPicture>(2, 2, TPixelFormat::Bgrx32);
+            } else {
+                snapshot.HasText = true;
+                snapshot.Text = "copied";
+            }
+            FEngine.ClipboardChanged(std::move(snapshot));
+        }
+        FEngine.FAfterFreeName = nullptr;
+
+        const std::string ext = c.Extension;
+        ASSERT_EQ(planted, (std::vector<std::string>{Backup() + "/19990621.000" + ext,
+                                                     Backup() + "/19990621.001" + ext}));
+        EXPECT_EQ(Entries(Backup()),
+                  (std::vector<std::string>{"19990621.000" + ext, "19990621.001" + ext,
+                                            "19990621.002" + ext}))
+            << "no temporary file left";
+        EXPECT_EQ(ReadFile(planted[0]), "another writer's 0");
+        EXPECT_EQ(ReadFile(planted[1]), "another writer's 1");
+        const std::string saved = ReadFile(Backup() + "/19990621.002" + ext);
+        if (c.Save == TSave::ClipboardText)
+            EXPECT_EQ(saved, "copied\r\n");
+        else
+            EXPECT_GT(saved.size(), 20u);
+        EXPECT_EQ(FEngine.SaveFileName(), Backup() + "/19990621.002" + ext);
+        EXPECT_EQ(FEngine.SaveCount(), 3);
+    }
+}
+
+// Names taken before the commit up to the last number: the save ends with the search's own
+// error, and leaves the other files and no temporary one.
+TEST_F(TEngineNamesTest, NamesTakenBeforeTheCommitUpToTheLastNumberEndTheSaveWithTheSearchError)
+{
+    FEngine.SetSaveCount(KMax - 2);
+    FEngine.Settings().ClipbrdAssociated = true;
+    FEngine.FAfterFreeName = [this](const std::string& path) { WriteFile(path, "theirs"); };
+    TClipboardSnapshot snapshot;
+    snapshot.HasText = true;
+    snapshot.Text = "mine";
+    try {
+        FEngine.ClipboardChanged(std::move(snapshot));
+        ADD_FAILURE() << "no error";
+    } catch (const TKaptorError& error) {
+        EXPECT_STREQ(error.what(), "保存ファイル名を作成できません");
+    }
+    FEngine.FAfterFreeName = nullptr;
+    EXPECT_EQ(Entries(Backup()),
+              (std::vector<std::string>{"19990621.2147483645.txt", "19990621.2147483646.txt"}));
+    EXPECT_EQ(ReadFile(Backup() + "/19990621.2147483646.txt"), "theirs");
     EXPECT_EQ(FEngine.SaveCount(), KMax);
 }
 

@@ -2,7 +2,10 @@
 
 #include "TAtomicFileError.h"
 #include "TChildWriter.h"
+#include "TDiskFlusher.h"
+#include "TKaptorError.h"
 #include "TPosixOnly.h"
+#include "TSaveFile.h"
 #include "TTempFolder.h"
 #include "TWriterFiles.h"
 #ifndef _WIN32
@@ -156,6 +159,79 @@ TEST(AtomicFile, FailuresSayWhetherTheFileCouldBeMade)
               }),
               TAtomicFileError::TKind::Create);
     EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"taken"});
+}
+
+// CommitNew refuses every entry under the name, keeps its temporary file for another try, and
+// commits it unchanged under the next name.
+TEST(AtomicFile, CommitNewNeverReplacesAndCanMoveOn)
+{
+    TTempFolder folder;
+    const std::string taken = folder / "taken.txt";
+    const std::string free = folder / "free.txt";
+    {
+        std::ofstream(taken, std::ios::binary) << "theirs";
+    }
+    ASSERT_TRUE(std::filesystem::create_directory(folder / "dir"));
+    {
+        TAtomicFile file(taken);
+        file.Write("mine", 4);
+        EXPECT_FALSE(file.CommitNew(TDiskFlusher::Shared()));
+        file.Retarget(folder / "dir");
+        EXPECT_FALSE(file.CommitNew(TDiskFlusher::Shared()));
+        EXPECT_EQ(Names(folder.Path()).size(), 3u) << "the temporary file is kept";
+        file.Retarget(free);
+        EXPECT_TRUE(file.CommitNew(TDiskFlusher::Shared()));
+    }
+    TDiskFlusher::Shared().Drain();
+    EXPECT_EQ(Text(taken), "theirs");
+    EXPECT_EQ(Text(free), "mine");
+    EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{"dir", "free.txt", "taken.txt"}));
+
+    // Given up after a refusal: nothing is left of it.
+    {
+        TAtomicFile file(taken);
+        file.Write("mine", 4);
+        EXPECT_FALSE(file.CommitNew(TDiskFlusher::Shared()));
+    }
+    EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{"dir", "free.txt", "taken.txt"}));
+}
+
+// A numbered save file moves on through the names it is given, and gives up with its creation
+// message when they never end in a free one instead of trying for ever.
+TEST(SaveFile, ANumberedFileMovesOnToAFreeNameAndGivesUpAfterABound)
+{
+    TTempFolder folder;
+    const std::string taken = folder / "a.txt";
+    {
+        std::ofstream(taken, std::ios::binary) << "theirs";
+    }
+    int asked = 0;
+    {
+        TSaveFile file(taken, 0666, [&] { return ++asked < 3 ? taken : folder / "b.txt"; });
+        file.Write("mine", 4);
+        file.Commit();
+        EXPECT_EQ(file.Path(), folder / "b.txt");
+    }
+    TDiskFlusher::Shared().Drain();
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(Text(taken), "theirs");
+    EXPECT_EQ(Text(folder / "b.txt"), "mine");
+
+    asked = 0;
+    try {
+        TSaveFile file(taken, 0666, [&] {
+            ++asked;
+            return taken;
+        });
+        file.Write("mine", 4);
+        file.Commit();
+        ADD_FAILURE() << "no error";
+    } catch (const TKaptorError& error) {
+        EXPECT_EQ(error.what(), TSaveFile::CreateMessage(taken));
+    }
+    EXPECT_EQ(asked, 1000);
+    EXPECT_EQ(Text(taken), "theirs");
+    EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{"a.txt", "b.txt"}));
 }
 
 #ifndef _WIN32
