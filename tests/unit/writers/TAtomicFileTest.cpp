@@ -3,6 +3,7 @@
 #include "TAtomicFileError.h"
 #include "TChildWriter.h"
 #include "TDiskFlusher.h"
+#include "TErrorInChild.h"
 #include "TKaptorError.h"
 #include "TPosixOnly.h"
 #include "TSaveFile.h"
@@ -15,6 +16,15 @@
 #include "TIoVec.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#ifdef __linux__
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#endif
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +34,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -233,6 +244,66 @@ TEST(SaveFile, ANumberedFileMovesOnToAFreeNameAndGivesUpAfterABound)
     EXPECT_EQ(Text(taken), "theirs");
     EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{"a.txt", "b.txt"}));
 }
+
+#ifdef __linux__
+// Makes the system calls of the list fail with their error numbers in this process from now on
+// (a seccomp filter), as an old kernel, a file system without the operation or a container's
+// filter would.
+bool RefuseCalls(const std::vector<std::pair<long, int>>& calls)
+{
+    std::vector<sock_filter> program = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    for (const auto& [call, error] : calls) {
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(call), 0, 1));
+        program.push_back(
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<__u32>(error) & 0xFFFF)));
+    }
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog filter = {static_cast<unsigned short>(program.size()), program.data()};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// Where the system or the file system has no refusing rename, a hard link refuses the taken
+// name instead, and where it has no links either, a check right before the rename does.
+TEST(SaveFile, ANumberedCommitRefusesATakenNameWhereTheSystemLacksTheRefusingRename)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::vector<std::pair<long, int>> Refused;
+    };
+    const TCase cases[] = {
+        {"rename flag unknown to the file system", {{SYS_renameat2, EINVAL}}},
+        {"no such call in the kernel", {{SYS_renameat2, ENOSYS}}},
+        {"call refused by a filter", {{SYS_renameat2, EPERM}}},
+        {"no links either", {{SYS_renameat2, EINVAL}, {SYS_link, EPERM}, {SYS_linkat, EPERM}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempFolder folder;
+        const std::string taken = folder / "a.txt";
+        {
+            std::ofstream(taken, std::ios::binary) << "theirs";
+        }
+        const std::string message =
+            TErrorInChild::Run([&] { return RefuseCalls(c.Refused); },
+                               [&] {
+                                   TSaveFile file(taken, 0666, [&] { return folder / "b.txt"; });
+                                   file.Write("mine", 4);
+                                   file.Commit();
+                               });
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(Text(taken), "theirs");
+        EXPECT_EQ(Text(folder / "b.txt"), "mine");
+        EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{"a.txt", "b.txt"}));
+    }
+}
+#endif
 
 #ifndef _WIN32
 TEST(AtomicFile, SetModeGivesExactlyThoseBits)
