@@ -226,6 +226,155 @@ constexpr std::array KRows{
     TRow{CommandBusy,
          "動いている Kaptor が時間内に要求を受け取りませんでした (%1 で待っている接続が多すぎます)",
          "the running Kaptor did not take the request in time (too many connections wait at %1)"},
+    TRow{CommandLineUsage,
+         "使い方: kaptor [--capture[=full|window|client] | --settings | --quit | --help |\n"
+         "               --version]",
+         "usage: kaptor [--capture[=full|window|client] | --settings | --quit | --help |\n"
+         "              --version]"},
+    TRow{CommandLineHelp,
+         "Kaptor - %1\n"
+         "\n"
+         "Kaptor は X11 または Wayland のデスクトップのシステムトレイに常駐して、\n"
+         "クリップボードにコピーされた画像やテキスト (\"%2\" がオンのとき) と\n"
+         "Print Screen キーでのキャプチャーを、確認なしに連番のファイル\n"
+         "(yyyymmdd.nnn.Jpg、.Bmp、.Png、.txt) として保存先フォルダに保存します。\n"
+         "そのほかの操作はすべてトレイアイコンのメニューから行います。\n"
+         "Kaptor は一度に一つしか動きません。二つ目を起動すると、すぐに終了します。\n"
+         "\n"
+         "  --capture       動いている Kaptor にキャプチャーを頼みます。Print Screen\n"
+         "                  キーを押したときと同じです (範囲、形式、音、連番も同じ)。\n"
+         "                  Kaptor がキャプチャーを終えると 0 で、Kaptor が動いていな\n"
+         "                  いときはメッセージを出して 1 で終了します (Kaptor を起動\n"
+         "                  することはありません)\n"
+         "  --capture=AREA  同じですが、範囲をこの一回だけ指定します。AREA は full\n"
+         "                  (画面全体)、window (アクティブウィンドウ)、client (アク\n"
+         "                  ティブウィンドウのクライアント領域) のどれかです\n"
+         "  --settings      動いている Kaptor の設定ダイアログを開きます。メニューの\n"
+         "                  \"%3\" と同じです (トレイのないデスクトップ向け)\n"
+         "  --quit          動いている Kaptor を、メニューの \"%4\" と同じように\n"
+         "                  設定を書き込んでから終了させます\n"
+         "  -h, --help      このヘルプを表示して終了します\n"
+         "      --version   バージョンを表示して終了します\n"
+         "\n"
+         "このコピーの設定と保存先 (%5):\n"
+         "  設定ファイル   %6\n"
+         "  保存先フォルダ %7 (既定値。設定ダイアログで変更できます)\n"
+         "書き込めるフォルダにあるコピーは、kaptor.ini と Backup をプログラムの横に\n"
+         "置きます。コピーの横に kaptor.ini があれば、フォルダが読み取り専用でも\n"
+         "それを使います。インストールされたプログラムは\n"
+         "$XDG_CONFIG_HOME/kaptor/kaptor.ini (~/.config/kaptor) と、ピクチャフォルダ\n"
+         "(XDG_PICTURES_DIR、なければ ~/Pictures) の中の Kaptor フォルダを使います。\n"
+         "\n",
+         "Kaptor - %1\n"
+         "\n"
+         "Kaptor stays in the system tray of an X11 or Wayland desktop and saves,\n"
+         "without asking, every picture or text copied to the clipboard (while\n"
+         "\"%2\" is on) and every Print Screen capture as a numbered file\n"
+         "(yyyymmdd.nnn.Jpg, .Bmp, .Png, .txt) in its save folder. Everything else is\n"
+         "done from the tray icon's menu.\n"
+         "Only one Kaptor runs at a time; a second start ends at once.\n"
+         "\n"
+         "  --capture       ask the running Kaptor for a capture, as a press of Print\n"
+         "                  Screen gives (its area, format, sound and numbering); ends\n"
+         "                  with 0 once Kaptor has taken it, with 1 and a message when\n"
+         "                  no Kaptor runs (it starts none)\n"
+         "  --capture=AREA  the same, with the area for this capture only: full (the\n"
+         "                  whole screen), window (the active window) or client (the\n"
+         "                  active window's client area)\n"
+         "  --settings      open the running Kaptor's settings dialog, as its menu's\n"
+         "                  \"%3\" does (for a desktop without a tray)\n"
+         "  --quit          end the running Kaptor as its menu's \"%4\" does,\n"
+         "                  its settings written\n"
+         "  -h, --help      show this help and exit\n"
+         "      --version   show the version and exit\n"
+         "\n"
+         "Where this copy keeps its things (%5):\n"
+         "  settings file  %6\n"
+         "  save folder    %7 (the default; the settings dialog changes it)\n"
+         "A copy in a folder you can write keeps kaptor.ini and Backup beside itself, and\n"
+         "a kaptor.ini beside a copy is used also where its folder is read-only. An\n"
+         "installed one uses $XDG_CONFIG_HOME/kaptor/kaptor.ini (~/.config/kaptor) and\n"
+         "the Kaptor folder in your pictures folder (XDG_PICTURES_DIR, else ~/Pictures).\n"
+         "\n"},
+    TRow{HelpLayoutInstalled,
+         "インストールされたプログラムです。\n"
+         "プログラムの横には書き込まず、ユーザーのフォルダを使います",
+         "an installed program: it never writes beside\n"
+         "itself, so your own folders are used"},
+    TRow{HelpLayoutWritableCopy,
+         "インストールせずに置いたコピーで、\n"
+         "フォルダに書き込めるため、すべてをプログラムの横に置きます",
+         "a copy of its own in a folder writable for you,\n"
+         "so everything stays beside the program"},
+    TRow{HelpLayoutReadOnlyCopyWithIni,
+         "インストールせずに置いたコピーで、\n"
+         "フォルダは読み取り専用です。横の kaptor.ini を使い、保存はピクチャフォルダに",
+         "a copy of its own in a read-only folder: its\n"
+         "kaptor.ini is used, the saves go to your pictures folder"},
+    TRow{HelpLayoutReadOnlyCopy,
+         "インストールせずに置いたコピーで、\n"
+         "フォルダは読み取り専用、kaptor.ini もないため、ユーザーのフォルダを使います",
+         "a copy of its own in a read-only folder without\n"
+         "a kaptor.ini, so your own folders are used"},
+    TRow{HelpHeldKey,
+         "デスクトップが Print Screen キーを使っているとき:\n"
+         "GNOME、KDE Plasma、Xfce は Print Screen キーを自身のスクリーンショット\n"
+         "ツールに割り当てています。そのとき Kaptor はキーを使えず、起動時にそう\n"
+         "知らせます。デスクトップのキーボード設定でキーの割り当てを外してから\n"
+         "Kaptor を起動し直すか、そのキー (またはほかのキー) をコマンド\n"
+         "kaptor --capture  (または --capture=window など) に割り当ててください:\n"
+         "  GNOME       設定 > キーボード > ショートカットの表示とカスタマイズ >\n"
+         "              スクリーンショット: \"対話的にスクリーンショットを撮影する\" に\n"
+         "              別のキーを割り当てるか、なし (Backspace) にします。または\n"
+         "              カスタムショートカット > ショートカットを追加 で、コマンド\n"
+         "              kaptor --capture とショートカット Print を設定します。\n"
+         "  KDE Plasma  システム設定 > キーボード > ショートカット: Spectacle の\n"
+         "              Print を削除します。または 新規追加 > コマンドまたはスクリ\n"
+         "              プト で、kaptor --capture とキー Print を設定します (Plasma\n"
+         "              5 では ショートカット > カスタムショートカット > 編集 >\n"
+         "              新規 > グローバルショートカット > コマンド/URL)。\n"
+         "  Xfce        設定 > キーボード > アプリケーションショートカット: Print\n"
+         "              の項目 (xfce4-screenshooter) を削除するか、そのコマンドを\n"
+         "              kaptor --capture に変えます。\n"
+         "  そのほかのウィンドウマネージャー: ウィンドウマネージャー自身のキー割り\n"
+         "              当てでキーを割り当てます (openbox: Print の keybind に\n"
+         "              Execute アクション、i3 と sway: bindsym Print exec kaptor\n"
+         "              --capture)。または xbindkeys を使い、次の 2 行を\n"
+         "                  \"kaptor --capture\"\n"
+         "                    Print\n"
+         "              ~/.xbindkeysrc に書いてから xbindkeys を起動します。\n",
+         "When the desktop holds Print Screen:\n"
+         "GNOME, KDE Plasma and Xfce bind Print Screen to their own screenshot tools; then\n"
+         "Kaptor cannot have the key and says so at start. Either release the key in the\n"
+         "desktop's keyboard settings and start Kaptor again, or bind it (or any other\n"
+         "key) to the command  kaptor --capture  (or --capture=window, ...):\n"
+         "  GNOME       Settings > Keyboard > View and Customize Shortcuts >\n"
+         "              Screenshots: give \"Take a screenshot interactively\" another key\n"
+         "              or none (Backspace); or Custom Shortcuts > Add Shortcut with the\n"
+         "              command kaptor --capture and the shortcut Print.\n"
+         "  KDE Plasma  System Settings > Keyboard > Shortcuts: under Spectacle remove\n"
+         "              Print; or Add New > Command or Script: kaptor --capture, key\n"
+         "              Print (Plasma 5: Shortcuts > Custom Shortcuts > Edit > New >\n"
+         "              Global Shortcut > Command/URL).\n"
+         "  Xfce        Settings > Keyboard > Application Shortcuts: remove the Print\n"
+         "              entry (xfce4-screenshooter), or change its command to\n"
+         "              kaptor --capture.\n"
+         "  Other window managers: bind the key in the window manager's own key\n"
+         "              bindings (openbox: a keybind for Print with an Execute action;\n"
+         "              i3 and sway: bindsym Print exec kaptor --capture), or with\n"
+         "              xbindkeys: put the two lines\n"
+         "                  \"kaptor --capture\"\n"
+         "                    Print\n"
+         "              into ~/.xbindkeysrc and start xbindkeys.\n"},
+    TRow{UnknownArgument,
+         "不明な引数です: '%1'",
+         "unknown argument '%1'"},
+    TRow{TooManyArguments,
+         "引数が多すぎます",
+         "too many arguments"},
+    TRow{UnknownCaptureArea,
+         "不明なキャプチャー範囲です: '%1' (full、window、client のどれか)",
+         "unknown capture area '%1' (full, window or client)"},
 };
 static_assert(KRows.size() == static_cast<std::size_t>(TTextId::Count), "every text has one row");
 

@@ -138,6 +138,19 @@ enum class TTextId
     CommandRefused,
     CommandPathTooLong,
     CommandBusy,
+    // kaptor --help and the command line's problems. CommandLineHelp: %1 the description, %2
+    // to %4 the menu items it names, %5 where this copy keeps its things (one of the Help
+    // layouts), %6 the settings file, %7 the save folder.
+    CommandLineUsage,
+    CommandLineHelp,
+    HelpLayoutInstalled,
+    HelpLayoutWritableCopy,
+    HelpLayoutReadOnlyCopyWithIni,
+    HelpLayoutReadOnlyCopy,
+    HelpHeldKey,
+    UnknownArgument,
+    TooManyArguments,
+    UnknownCaptureArea,
     // One past the last: the number of texts.
     Count
 };

@@ -185,6 +185,88 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
         {CommandPathTooLong, "ソケットのパス %1 が長すぎます"},
         {CommandBusy, "動いている Kaptor が時間内に要求を受け取りませんでした (%1 "
                       "で待っている接続が多すぎます)"},
+        {CommandLineUsage,
+         "使い方: kaptor [--capture[=full|window|client] | --settings | --quit | --help |\n"
+         "               --version]"},
+        {CommandLineHelp,
+         "Kaptor - %1\n"
+         "\n"
+         "Kaptor は X11 または Wayland のデスクトップのシステムトレイに常駐して、\n"
+         "クリップボードにコピーされた画像やテキスト (\"%2\" がオンのとき) と\n"
+         "Print Screen キーでのキャプチャーを、確認なしに連番のファイル\n"
+         "(yyyymmdd.nnn.Jpg、.Bmp、.Png、.txt) として保存先フォルダに保存します。\n"
+         "そのほかの操作はすべてトレイアイコンのメニューから行います。\n"
+         "Kaptor は一度に一つしか動きません。二つ目を起動すると、すぐに終了します。\n"
+         "\n"
+         "  --capture       動いている Kaptor にキャプチャーを頼みます。Print Screen\n"
+         "                  キーを押したときと同じです (範囲、形式、音、連番も同じ)。\n"
+         "                  Kaptor がキャプチャーを終えると 0 で、Kaptor が動いていな\n"
+         "                  いときはメッセージを出して 1 で終了します (Kaptor を起動\n"
+         "                  することはありません)\n"
+         "  --capture=AREA  同じですが、範囲をこの一回だけ指定します。AREA は full\n"
+         "                  (画面全体)、window (アクティブウィンドウ)、client (アク\n"
+         "                  ティブウィンドウのクライアント領域) のどれかです\n"
+         "  --settings      動いている Kaptor の設定ダイアログを開きます。メニューの\n"
+         "                  \"%3\" と同じです (トレイのないデスクトップ向け)\n"
+         "  --quit          動いている Kaptor を、メニューの \"%4\" と同じように\n"
+         "                  設定を書き込んでから終了させます\n"
+         "  -h, --help      このヘルプを表示して終了します\n"
+         "      --version   バージョンを表示して終了します\n"
+         "\n"
+         "このコピーの設定と保存先 (%5):\n"
+         "  設定ファイル   %6\n"
+         "  保存先フォルダ %7 (既定値。設定ダイアログで変更できます)\n"
+         "書き込めるフォルダにあるコピーは、kaptor.ini と Backup をプログラムの横に\n"
+         "置きます。コピーの横に kaptor.ini があれば、フォルダが読み取り専用でも\n"
+         "それを使います。インストールされたプログラムは\n"
+         "$XDG_CONFIG_HOME/kaptor/kaptor.ini (~/.config/kaptor) と、ピクチャフォルダ\n"
+         "(XDG_PICTURES_DIR、なければ ~/Pictures) の中の Kaptor フォルダを使います。\n"
+         "\n"},
+        {HelpLayoutInstalled,
+         "インストールされたプログラムです。\n"
+         "プログラムの横には書き込まず、ユーザーのフォルダを使います"},
+        {HelpLayoutWritableCopy,
+         "インストールせずに置いたコピーで、\n"
+         "フォルダに書き込めるため、すべてをプログラムの横に置きます"},
+        {HelpLayoutReadOnlyCopyWithIni,
+         "インストールせずに置いたコピーで、\n"
+         "フォルダは読み取り専用です。横の kaptor.ini を使い、保存はピクチャフォルダに"},
+        {HelpLayoutReadOnlyCopy,
+         "インストールせずに置いたコピーで、\n"
+         "フォルダは読み取り専用、kaptor.ini もないため、ユーザーのフォルダを使います"},
+        {HelpHeldKey,
+         "デスクトップが Print Screen キーを使っているとき:\n"
+         "GNOME、KDE Plasma、Xfce は Print Screen キーを自身のスクリーンショット\n"
+         "ツールに割り当てています。そのとき Kaptor はキーを使えず、起動時にそう\n"
+         "知らせます。デスクトップのキーボード設定でキーの割り当てを外してから\n"
+         "Kaptor を起動し直すか、そのキー (またはほかのキー) をコマンド\n"
+         "kaptor --capture  (または --capture=window など) に割り当ててください:\n"
+         "  GNOME       設定 > キーボード > ショートカットの表示とカスタマイズ >\n"
+         "              スクリーンショット: \"対話的にスクリーンショットを撮影する\" に\n"
+         "              別のキーを割り当てるか、なし (Backspace) にします。または\n"
+         "              カスタムショートカット > ショートカットを追加 で、コマンド\n"
+         "              kaptor --capture とショートカット Print を設定します。\n"
+         "  KDE Plasma  システム設定 > キーボード > ショートカット: Spectacle の\n"
+         "              Print を削除します。または 新規追加 > コマンドまたはスクリ\n"
+         "              プト で、kaptor --capture とキー Print を設定します (Plasma\n"
+         "              5 では ショートカット > カスタムショートカット > 編集 >\n"
+         "              新規 > グローバルショートカット > コマンド/URL)。\n"
+         "  Xfce        設定 > キーボード > アプリケーションショートカット: Print\n"
+         "              の項目 (xfce4-screenshooter) を削除するか、そのコマンドを\n"
+         "              kaptor --capture に変えます。\n"
+         "  そのほかのウィンドウマネージャー: ウィンドウマネージャー自身のキー割り\n"
+         "              当てでキーを割り当てます (openbox: Print の keybind に\n"
+         "              Execute アクション、i3 と sway: bindsym Print exec kaptor\n"
+         "              --capture)。または xbindkeys を使い、次の 2 行を\n"
+         "                  \"kaptor --capture\"\n"
+         "                    Print\n"
+         "              ~/.xbindkeysrc に書いてから xbindkeys を起動します。\n"},
+        {UnknownArgument,
+         "不明な引数です: '%1'"},
+        {TooManyArguments,
+         "引数が多すぎます"},
+        {UnknownCaptureArea,
+         "不明なキャプチャー範囲です: '%1' (full、window、client のどれか)"},
     };
     ASSERT_EQ(japanese.size(), TTextCatalog::Rows().size()) << "a text without its row here";
     for (const auto& [id, text] : japanese) {
