@@ -49,12 +49,13 @@ int SendToTool(const TCaptureRequest::TRequest& request)
 
 int main(int argc, char** argv)
 {
-    const TCommandLine commandLine(std::vector<std::string>(argv + 1, argv + argc));
     try {
         TLinuxExecutable executable;
         TLinuxEnvironment environment;
         TTextCatalog::SetLanguage(TLanguageChoice::FromLocale(
             [&environment](const std::string& name) { return environment.Variable(name); }));
+        // Read after the language is set: its problems are told in that language.
+        const TCommandLine commandLine(std::vector<std::string>(argv + 1, argv + argc));
         TExecutablePaths paths(executable, environment);
         switch (commandLine.Action()) {
         case TCommandLine::TAction::Help:
