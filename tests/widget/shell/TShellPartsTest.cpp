@@ -3,6 +3,9 @@
 #include "TCaptureCommandClient.h"
 #include "TCommandLine.h"
 #include "TErrorReport.h"
+#include "TExecutablePaths.h"
+#include "TFakeEnvironment.h"
+#include "TFakeExecutable.h"
 #include "TKaptorError.h"
 #include "TRecordingErrorReport.h"
 #include "TRuntimePath.h"
@@ -10,6 +13,7 @@
 #include "TSignalWatcher.h"
 #include "TSingleInstance.h"
 #include "TTempFolder.h"
+#include "TTextCatalog.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -23,12 +27,81 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <regex>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+// The language for one test; the others check the Japanese texts, as the main sets them.
+class TLanguageScope
+{
+public:
+    explicit TLanguageScope(TLanguage language) { TTextCatalog::SetLanguage(language); }
+    ~TLanguageScope() { TTextCatalog::SetLanguage(TLanguage::Japanese); }
+    TLanguageScope(const TLanguageScope&) = delete;
+    TLanguageScope& operator=(const TLanguageScope&) = delete;
+};
+
+// The columns a terminal gives a line of UTF-8: two for a wide character (kanji, kana, the
+// full-width forms), one for the rest (the half-width kana included).
+std::size_t Columns(const std::string& line)
+{
+    std::size_t columns = 0;
+    for (std::size_t at = 0; at < line.size();) {
+        const auto lead = static_cast<unsigned char>(line[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t i = 1; i < length && at + i < line.size(); ++i)
+            point = (point << 6) | (static_cast<unsigned char>(line[at + i]) & 0x3F);
+        const bool halfWidth = point >= 0xFF61 && point <= 0xFF9F;
+        columns += point >= 0x1100 && !halfWidth ? 2 : 1;
+        at += length;
+    }
+    return columns;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+// The options the help lists, each with the column its description starts at: an option's
+// own line is indented a little ("  --capture       ...", "  -h, --help      ...").
+std::map<std::string, std::size_t> ListedOptions(const std::string& help)
+{
+    static const std::regex option(R"(^ {1,8}(-[-\w=, ]*?[\w])( {2,})(\S))");
+    std::map<std::string, std::size_t> options;
+    for (const std::string& line : Lines(help)) {
+        std::smatch found;
+        if (std::regex_search(line, found, option))
+            options[found[1].str()] = static_cast<std::size_t>(found.position(3));
+    }
+    return options;
+}
+
+// An English sentence has its small words; the Japanese help names commands, keys and
+// paths, never one of these.
+bool HasEnglishSentence(const std::string& text, std::string& word)
+{
+    static const std::regex small(
+        "\\b(the|a|an|and|or|of|to|is|in|on|at|by|for|from|with|as|when|its|it|your|you|no|"
+        "this|that|then|else|once|only|every|show|ask|open|end|unknown|too|many|usage)\\b",
+        std::regex::icase);
+    std::smatch found;
+    if (!std::regex_search(text, found, small))
+        return false;
+    word = found.str();
+    return true;
+}
 
 // An object whose handling of user events fails.
 class TFailingReceiver : public QObject
@@ -82,6 +155,7 @@ TEST(TErrorReportTest, FullStopIsAddedWhenTheLastCharacterSortsAfterIt)
 
 TEST(TCommandLineTest, OnlyTheToolsCommandsHelpAndVersionAreTaken)
 {
+    const TLanguageScope english(TLanguage::English);
     using TAction = TCommandLine::TAction;
     struct TCase
     {
@@ -129,6 +203,115 @@ TEST(TCommandLineTest, OnlyTheToolsCommandsHelpAndVersionAreTaken)
         EXPECT_EQ(line.Problem(), c.Problem);
     }
     EXPECT_EQ(TCommandLine::VersionText(), "Kaptor 1.04\n");
+}
+
+TEST(TCommandLineTest, ProblemsAndUsageAreInTheLanguage)
+{
+    struct TCase
+    {
+        std::vector<std::string> Arguments;
+        const char* English;
+        const char* Japanese;
+    };
+    const TCase cases[] = {
+        {{"--bogus"}, "unknown argument '--bogus'", "不明な引数です: '--bogus'"},
+        {{"--quit", "x"}, "too many arguments", "引数が多すぎます"},
+        {{"--capture=all"},
+         "unknown capture area 'all' (full, window or client)",
+         "不明なキャプチャー範囲です: 'all' (full、window、client のどれか)"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Arguments));
+        {
+            const TLanguageScope english(TLanguage::English);
+            EXPECT_EQ(TCommandLine(c.Arguments).Problem(), c.English);
+        }
+        EXPECT_EQ(TCommandLine(c.Arguments).Problem(), c.Japanese);
+    }
+    EXPECT_TRUE(TCommandLine::UsageLine().starts_with("使い方: kaptor [--capture[=full|window|"));
+    const TLanguageScope english(TLanguage::English);
+    EXPECT_TRUE(TCommandLine::UsageLine().starts_with("usage: kaptor [--capture[=full|window|"));
+}
+
+// The help of each layout, in Japanese: every option of the English help in the same column,
+// no English sentence, and no line wider than a terminal's 80 columns (counting a wide
+// character as two), but for the lines that name this machine's folders.
+TEST(TCommandLineTest, JapaneseHelpNamesEveryOptionInTheColumnsOfTheEnglishOne)
+{
+    struct TCase
+    {
+        const char* Name;
+        const char* Executable;
+        bool Installed;
+        bool Writable;
+        bool IniBeside;
+        TTextId Layout;
+    };
+    const TCase cases[] = {
+        {"installed", "/usr/bin/kaptor", true, false, false, TTextId::HelpLayoutInstalled},
+        {"copy in a writable folder", "/opt/k/kaptor", false, true, false,
+         TTextId::HelpLayoutWritableCopy},
+        {"read-only copy with its kaptor.ini", "/media/cd/kaptor", false, false, true,
+         TTextId::HelpLayoutReadOnlyCopyWithIni},
+        {"read-only copy", "/media/cd/kaptor", false, false, false,
+         TTextId::HelpLayoutReadOnlyCopy},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFakeExecutable executable;
+        executable.FPath = c.Executable;
+        TFakeEnvironment environment;
+        environment.FWritable = c.Writable;
+        const std::string module = c.Installed
+                                       ? TExecutablePaths(executable, environment).GuiModule()
+                                       : TExecutablePaths::Folder(c.Executable) + "/kaptor-gui.so";
+        environment.FFiles[module] = "";
+        if (c.IniBeside)
+            environment.FFiles[TExecutablePaths::SettingsFileBeside(c.Executable)] = "";
+        TExecutablePaths paths(executable, environment);
+        std::string english;
+        {
+            const TLanguageScope scope(TLanguage::English);
+            english = TCommandLine::HelpText(paths);
+        }
+        const std::string japanese = TCommandLine::HelpText(paths);
+
+        const auto options = ListedOptions(english);
+        EXPECT_EQ((std::set<std::string>{"--capture", "--capture=AREA", "--settings", "--quit",
+                                         "-h, --help", "--version"}),
+                  [&] {
+                      std::set<std::string> names;
+                      for (const auto& [name, column] : options)
+                          names.insert(name);
+                      return names;
+                  }());
+        EXPECT_EQ(ListedOptions(japanese), options);
+        EXPECT_NE(japanese.find(TTextCatalog::Text(c.Layout, TLanguage::Japanese)),
+                  std::string::npos);
+        EXPECT_NE(english.find(TTextCatalog::Text(c.Layout, TLanguage::English)),
+                  std::string::npos);
+        // The places and the tool's own Japanese menu names, as they stand.
+        for (const std::string& named :
+             {paths.SettingsFile(), paths.DefaultSaveFolder(), std::string("\"設定(&C)\""),
+              std::string("\"終了(&X)\""), std::string("\"ClipBoard連携\""),
+              std::string("$XDG_CONFIG_HOME/kaptor/kaptor.ini"),
+              std::string("kaptor --capture"), std::string("~/.xbindkeysrc")})
+            EXPECT_NE(japanese.find(named), std::string::npos) << named;
+
+        for (const std::string& line : Lines(japanese)) {
+            SCOPED_TRACE(line);
+            std::string word;
+            EXPECT_FALSE(HasEnglishSentence(line, word)) << word;
+            const bool namesAFolder = line.find(paths.SettingsFile()) != std::string::npos ||
+                                      line.find(paths.DefaultSaveFolder()) != std::string::npos;
+            if (!namesAFolder) {
+                EXPECT_LE(Columns(line), 80u);
+            }
+        }
+        // The check sees English where it is.
+        std::string word;
+        EXPECT_TRUE(HasEnglishSentence(english, word));
+    }
 }
 
 TEST(TSingleInstanceTest, OneHolderAtATimeAndTheLockGoesWithIt)
