@@ -548,15 +548,16 @@ class AppTest(KaptorTestCase):
     # -- command line ----------------------------------------------------------------------------
     def test_command_line(self):
         """--help and --version print and end with 0; anything else is an error with a usage
-        line; a non-X11 platform or no display is a clear error."""
+        line, in the session's language (Japanese); a non-X11 platform or no display is a
+        clear error."""
         app = self.app()
         cases = [
-            (["--help"], 0, r"^usage: kaptor \[--capture\[=full\|window\|client\] \| --settings \| "
+            (["--help"], 0, r"^使い方: kaptor \[--capture\[=full\|window\|client\] \| --settings \| "
                             r"--quit \| --help \|\n +--version\]\n(.|\n)*  --settings (.|\n)*"
                             r"  --quit ", r"^$"),
             (["--version"], 0, r"^Kaptor 1\.04\n$", r"^$"),
-            (["--bogus"], 2, r"^$", r"unknown argument '--bogus'\nusage: kaptor"),
-            (["--version", "x"], 2, r"^$", r"usage: kaptor"),
+            (["--bogus"], 2, r"^$", r"^kaptor: 不明な引数です: '--bogus'\n使い方: kaptor"),
+            (["--version", "x"], 2, r"^$", r"^kaptor: 引数が多すぎます\n使い方: kaptor"),
         ]
         for args, code, out_pattern, err_pattern in cases:
             with self.subTest(args=args):

@@ -415,6 +415,10 @@ class EnglishTest(DialogShotsCase):
         self.assertIn('as its menu\'s\n                  "Settings..." does', out)
         self.assertIn('as its menu\'s "Exit" does', out)
         self.assertIsNone(JAPANESE.search(out), out)
+        code, out, err = app.command("--capture=all")
+        self.assertEqual((code, out), (2, ""))
+        self.assertRegex(err, r"^kaptor: unknown capture area 'all' \(full, window or client\)\n"
+                              r"usage: kaptor \[--capture")
 
     def test_a_back_end_error_is_in_the_language(self):
         """The X11 back end's error without a display, in each language; an empty DISPLAY is

@@ -235,7 +235,10 @@ class InstallTest(unittest.TestCase):
         self.assertIn("Wayland", "".join(component.find("description").itertext()))
         self.assertEqual(component.find("launchable").text, "kaptor.desktop")
 
-        options, help_text = help_options(os.path.join(prefix, "bin", "kaptor"))
+        # The English help, as the English page is written from it; the Japanese one lists the
+        # same options (a widget test holds the two against each other).
+        options, help_text = help_options(os.path.join(prefix, "bin", "kaptor"),
+                                          env={**os.environ, "KAPTOR_LANG": "en"})
         bad_code = run([os.path.join(prefix, "bin", "kaptor"), "--bogus"]).returncode
         self.assertNotIn(bad_code, (0, 1))
         self.assertIn("Wayland", help_text)
@@ -307,9 +310,10 @@ class InstallTest(unittest.TestCase):
 
                 code, out, err = app.command("--help")
                 self.assertEqual(code, 0, err)
-                self.assertIn("(an installed program: it never writes beside\nitself", out)
-                self.assertIn("  settings file  " + app.ini + "\n", out)
-                self.assertIn("  save folder    " + app.backup + " (the default", out)
+                # In the session's language, Japanese.
+                self.assertIn("(インストールされたプログラムです。\n", out)
+                self.assertIn("  設定ファイル   " + app.ini + "\n", out)
+                self.assertIn("  保存先フォルダ " + app.backup + " (既定値", out)
 
                 app.start()
                 app.key("Print")
