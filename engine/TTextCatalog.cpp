@@ -366,14 +366,9 @@ constexpr std::array KRows{
          "                  \"kaptor --capture\"\n"
          "                    Print\n"
          "              into ~/.xbindkeysrc and start xbindkeys.\n"},
-    TRow{UnknownArgument,
-         "不明な引数です: '%1'",
-         "unknown argument '%1'"},
-    TRow{TooManyArguments,
-         "引数が多すぎます",
-         "too many arguments"},
-    TRow{UnknownCaptureArea,
-         "不明なキャプチャー範囲です: '%1' (full、window、client のどれか)",
+    TRow{UnknownArgument, "不明な引数です: '%1'", "unknown argument '%1'"},
+    TRow{TooManyArguments, "引数が多すぎます", "too many arguments"},
+    TRow{UnknownCaptureArea, "不明なキャプチャー範囲です: '%1' (full、window、client のどれか)",
          "unknown capture area '%1' (full, window or client)"},
 };
 static_assert(KRows.size() == static_cast<std::size_t>(TTextId::Count), "every text has one row");

@@ -222,12 +222,10 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
          "$XDG_CONFIG_HOME/kaptor/kaptor.ini (~/.config/kaptor) と、ピクチャフォルダ\n"
          "(XDG_PICTURES_DIR、なければ ~/Pictures) の中の Kaptor フォルダを使います。\n"
          "\n"},
-        {HelpLayoutInstalled,
-         "インストールされたプログラムです。\n"
-         "プログラムの横には書き込まず、ユーザーのフォルダを使います"},
-        {HelpLayoutWritableCopy,
-         "インストールせずに置いたコピーで、\n"
-         "フォルダに書き込めるため、すべてをプログラムの横に置きます"},
+        {HelpLayoutInstalled, "インストールされたプログラムです。\n"
+                              "プログラムの横には書き込まず、ユーザーのフォルダを使います"},
+        {HelpLayoutWritableCopy, "インストールせずに置いたコピーで、\n"
+                                 "フォルダに書き込めるため、すべてをプログラムの横に置きます"},
         {HelpLayoutReadOnlyCopyWithIni,
          "インストールせずに置いたコピーで、\n"
          "フォルダは読み取り専用です。横の kaptor.ini を使い、保存はピクチャフォルダに"},
@@ -261,12 +259,9 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
          "                  \"kaptor --capture\"\n"
          "                    Print\n"
          "              ~/.xbindkeysrc に書いてから xbindkeys を起動します。\n"},
-        {UnknownArgument,
-         "不明な引数です: '%1'"},
-        {TooManyArguments,
-         "引数が多すぎます"},
-        {UnknownCaptureArea,
-         "不明なキャプチャー範囲です: '%1' (full、window、client のどれか)"},
+        {UnknownArgument, "不明な引数です: '%1'"},
+        {TooManyArguments, "引数が多すぎます"},
+        {UnknownCaptureArea, "不明なキャプチャー範囲です: '%1' (full、window、client のどれか)"},
     };
     ASSERT_EQ(japanese.size(), TTextCatalog::Rows().size()) << "a text without its row here";
     for (const auto& [id, text] : japanese) {

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -294,8 +295,8 @@ TEST(TCommandLineTest, JapaneseHelpNamesEveryOptionInTheColumnsOfTheEnglishOne)
         for (const std::string& named :
              {paths.SettingsFile(), paths.DefaultSaveFolder(), std::string("\"設定(&C)\""),
               std::string("\"終了(&X)\""), std::string("\"ClipBoard連携\""),
-              std::string("$XDG_CONFIG_HOME/kaptor/kaptor.ini"),
-              std::string("kaptor --capture"), std::string("~/.xbindkeysrc")})
+              std::string("$XDG_CONFIG_HOME/kaptor/kaptor.ini"), std::string("kaptor --capture"),
+              std::string("~/.xbindkeysrc")})
             EXPECT_NE(japanese.find(named), std::string::npos) << named;
 
         for (const std::string& line : Lines(japanese)) {
