@@ -379,7 +379,7 @@ class AppTest(KaptorTestCase):
         # An unknown area is a usage error, like any other argument.
         code, _, err = app.command("--capture=desktop")
         self.assertEqual(code, 2)
-        self.assertIn("unknown capture area 'desktop'", err)
+        self.assertIn("不明なキャプチャー範囲です: 'desktop'", err)
 
     def test_capture_command_works_where_another_program_holds_print(self):
         """The desktop holds Print: the report at start comes with the advice on stderr, and the
