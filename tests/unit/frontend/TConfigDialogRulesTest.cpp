@@ -1,6 +1,6 @@
 #include "TConfigDialogRules.h"
 
-#include "TFakeConfigDialogView.h"
+#include "TConfigDialogValues.h"
 #include "TFakeMessageBox.h"
 #include "TFileSystem.h"
 #include "TMenuMarks.h"
@@ -88,7 +88,7 @@ protected:
     }
 
     TTempFolder FFolder;
-    TFakeConfigDialogView FView;
+    TConfigDialogValues FView;
     TRecordingHost FHost;
 };
 
@@ -96,11 +96,11 @@ TEST_F(ConfigDialogRules, FillsEveryControlAndOkWithoutChangesTakesBackTheSame)
 {
     Visit(Stored());
     EXPECT_EQ(FHost.FSettings, Stored());
-    EXPECT_EQ(FView.FTexts[C::BuckupDirEdit], FFolder.Path());
-    EXPECT_EQ(FView.FIndexes[C::RadioGroupCapture1], 1);
-    EXPECT_EQ(FView.FValues[C::SpinEditJpegQ], 42);
-    EXPECT_EQ(FView.FTexts[C::Edit_Prefix], " p ");
-    EXPECT_EQ(FView.FOpenFileName, "ding.wav");
+    EXPECT_EQ(FView.EditText(C::BuckupDirEdit), FFolder.Path());
+    EXPECT_EQ(FView.ItemIndex(C::RadioGroupCapture1), 1);
+    EXPECT_EQ(FView.Value(C::SpinEditJpegQ), 42);
+    EXPECT_EQ(FView.EditText(C::Edit_Prefix), " p ");
+    EXPECT_EQ(FView.OpenFileName(), "ding.wav");
     // The marks of each setting taken, in the table's order, and the tray picture last.
     EXPECT_THAT(FHost.FLog, ElementsAre("Marks 111", "Marks 0", "Marks 1", "Marks 010", "Marks 01",
                                         "Marks 1", "UpdateTrayStateIcon"));
@@ -144,15 +144,15 @@ TEST_F(ConfigDialogRules, RuleAEnablesTheSaveBoxesWithTheLinkAndKeepsTheirMarks)
     TConfigDialogRules::Fill(FView, stored);
     EXPECT_FALSE(FView.Enabled(C::TextFileSaveCheck));
     EXPECT_FALSE(FView.Enabled(C::PictureSaveCheck));
-    EXPECT_TRUE(FView.FChecked[C::TextFileSaveCheck]);
-    EXPECT_TRUE(FView.FChecked[C::PictureSaveCheck]);
+    EXPECT_TRUE(FView.Checked(C::TextFileSaveCheck));
+    EXPECT_TRUE(FView.Checked(C::PictureSaveCheck));
     EXPECT_TRUE(FView.Enabled(C::RadioGroupCapture1));
 
     FView.SetChecked(C::CaptureCheck1, true);
     TConfigDialogRules::CaptureCheck1Click(FView);
     EXPECT_TRUE(FView.Enabled(C::TextFileSaveCheck));
     EXPECT_TRUE(FView.Enabled(C::PictureSaveCheck));
-    EXPECT_TRUE(FView.FChecked[C::TextFileSaveCheck]);
+    EXPECT_TRUE(FView.Checked(C::TextFileSaveCheck));
 }
 
 TEST_F(ConfigDialogRules, RuleBFollowsTheFileFormatAlone)
@@ -171,7 +171,7 @@ TEST_F(ConfigDialogRules, RuleBFollowsTheFileFormatAlone)
         {-1, true, true, true},
     };
     for (const TRow& row : rows) {
-        TFakeConfigDialogView view;
+        TConfigDialogValues view;
         S stored = Stored();
         stored.SaveFileType = row.StoredType;
         TConfigDialogRules::Fill(view, stored);
@@ -226,7 +226,7 @@ TEST_F(ConfigDialogRules, TheSaveFolderCheckAsksCreatesOrKeepsTheOldFolder)
         }
         EXPECT_EQ(questions, row.Log) << row.Typed;
         EXPECT_EQ(FHost.FSettings.SaveFileDir, row.Taken) << row.Typed;
-        EXPECT_EQ(FView.FTexts[C::BuckupDirEdit], row.Taken) << row.Typed;
+        EXPECT_EQ(FView.EditText(C::BuckupDirEdit), row.Taken) << row.Typed;
         EXPECT_EQ(std::filesystem::is_directory(row.Typed), row.Created || row.Typed == row.Taken);
         // A refused or failed folder keeps only its own setting.
         EXPECT_EQ(FHost.FSettings.Prefix, " p ");
