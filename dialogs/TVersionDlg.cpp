@@ -1,5 +1,6 @@
 #include "TVersionDlg.h"
 
+#include "TAboutInfo.h"
 #include "TDialogFont.h"
 #include "TScreenCentre.h"
 #include "TTextCatalog.h"
@@ -119,10 +120,10 @@ TVersionDlg::TVersionDlg(QWidget* parent)
     Label1 = MakeText(this, "Label1", 89, 40, 119, 13, QStringLiteral("Kaptor for Windows"), 13,
                       TGrow::Around);
     Image2 = MakePicture(this, "Image2", 242, 40, QStringLiteral(":/dialogs/about-disk.xpm"));
-    Label2 = MakeText(this, "Label2", 113, 65, 71, 13, QStringLiteral("Version 1.04"), 13,
-                      TGrow::Around);
-    Label4 = MakeText(this, "Label4", 66, 90, 180, 13,
-                      QStringLiteral("Copyright (C) 2026 Kaptor developers"), 13, TGrow::Around);
+    Label2 = MakeText(this, "Label2", 113, 65, 71, 13, QString::fromLatin1(TAboutInfo::KVersion),
+                      13, TGrow::Around);
+    Label4 = MakeText(this, "Label4", 66, 90, 180, 13, QString::fromLatin1(TAboutInfo::KCopyright),
+                      13, TGrow::Around);
 
     Panel1 = Place(new QFrame(this), "Panel1", 8, 116, 281, 2);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -143,12 +144,12 @@ TVersionDlg::TVersionDlg(QWidget* parent)
 
 QString TVersionDlg::HomePageAddress()
 {
-    return QStringLiteral("https://kaptor.example/");
+    return QString::fromLatin1(TAboutInfo::KHomePage);
 }
 
 QString TVersionDlg::MailAddress()
 {
-    return QStringLiteral("mailto:kaptor@example.org");
+    return QString::fromLatin1(TAboutInfo::KMail);
 }
 
 void TVersionDlg::OKBtnClick()

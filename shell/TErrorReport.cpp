@@ -1,6 +1,6 @@
 #include "TErrorReport.h"
 
-#include "TTextCatalog.h"
+#include "TErrorText.h"
 
 #include <QMessageBox>
 #include <cstdio>
@@ -35,23 +35,12 @@ void TErrorReport::Note(const std::string& message, const std::string& advice)
 
 QString TErrorReport::MessageText(const std::string& message)
 {
-    QString text = QString::fromStdString(message);
-    // Comparing UTF-16 units gives the order of code points here: a surrogate (a character
-    // beyond the BMP) sorts after "." just like the character it belongs to.
-    if (!text.isEmpty() && text.back() > QLatin1Char('.')) {
-        text += QLatin1Char('.');
-    }
-    return text;
+    return QString::fromStdString(TErrorText::MessageText(message));
 }
 
 QString TErrorReport::ReportText(const std::string& message, std::uint64_t unshown)
 {
-    QString text = MessageText(message);
-    if (unshown > 0) {
-        text += QLatin1Char('\n') + MessageText(TTextCatalog::Format(TTextId::UnshownErrors,
-                                                                     {std::to_string(unshown)}));
-    }
-    return text;
+    return QString::fromStdString(TErrorText::ReportText(message, unshown, {}));
 }
 
 std::unique_ptr<QMessageBox> TErrorReport::CreateBox(const QString& caption, const QString& text)
@@ -64,8 +53,5 @@ std::unique_ptr<QMessageBox> TErrorReport::CreateBox(const QString& caption, con
 QString TErrorReport::ReportText(const std::string& message, std::uint64_t unshown,
                                  const std::string& advice)
 {
-    QString text = ReportText(message, unshown);
-    if (!advice.empty())
-        text += QStringLiteral("\n\n") + QString::fromStdString(advice);
-    return text;
+    return QString::fromStdString(TErrorText::ReportText(message, unshown, advice));
 }
