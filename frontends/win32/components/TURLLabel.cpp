@@ -54,25 +54,25 @@ TURLLabel::~TURLLabel()
 
 void TURLLabel::SetHotTrack(bool hotTrack)
 {
-    if (hotTrack == HotTrack)
+    if (hotTrack == FHotTrack)
         return;
-    HotTrack = hotTrack;
+    FHotTrack = hotTrack;
     InvalidateRect(FWindow, nullptr, TRUE);
 }
 
 void TURLLabel::SetHotColor(COLORREF color)
 {
-    if (color == HotColor)
+    if (color == FHotColor)
         return;
-    HotColor = color;
+    FHotColor = color;
     InvalidateRect(FWindow, nullptr, TRUE);
 }
 
 void TURLLabel::SetPushedColor(COLORREF color)
 {
-    if (color == PushedColor)
+    if (color == FPushedColor)
         return;
-    PushedColor = color;
+    FPushedColor = color;
     InvalidateRect(FWindow, nullptr, TRUE);
 }
 
@@ -110,23 +110,23 @@ LRESULT TURLLabel::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             FInside = true;
             TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, FWindow, 0};
             TrackMouseEvent(&track);
-            if (HotTrack) {
+            if (FHotTrack) {
                 FRememberedColor = FColor;
-                SetColor(HotColor);
+                SetColor(FHotColor);
             }
         }
         return 0;
     case WM_MOUSELEAVE:
         FInside = false;
-        if (HotTrack && GetCapture() != FWindow)
+        if (FHotTrack && GetCapture() != FWindow)
             SetColor(FRememberedColor);
         return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
         SetCapture(FWindow);
-        if (HotTrack)
-            SetColor(PushedColor);
+        if (FHotTrack)
+            SetColor(FPushedColor);
         UpdateWindow(FWindow);
         if (Executable)
             ShellExecuteW(nullptr, L"OPEN", FCaption.c_str(), L"", L"", SW_SHOW);
@@ -136,14 +136,14 @@ LRESULT TURLLabel::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MBUTTONUP:
         if (GetCapture() == FWindow)
             ReleaseCapture();
-        if (HotTrack) {
+        if (FHotTrack) {
             POINT at{};
             GetCursorPos(&at);
             ScreenToClient(FWindow, &at);
             RECT client{};
             GetClientRect(FWindow, &client);
             const bool inside = PtInRect(&client, at) != FALSE;
-            SetColor(inside ? HotColor : FRememberedColor);
+            SetColor(inside ? FHotColor : FRememberedColor);
             FInside = inside;
         }
         return 0;

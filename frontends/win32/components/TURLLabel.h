@@ -41,9 +41,9 @@ private:
     HFONT FFont;
     HCURSOR FCursor;
     COLORREF FColor;
-    bool HotTrack = true;
+    bool FHotTrack = true;
     COLORREF FRememberedColor = RGB(0, 0, 0);
-    COLORREF HotColor = clAqua;
-    COLORREF PushedColor = clRed;
+    COLORREF FHotColor = clAqua;
+    COLORREF FPushedColor = clRed;
     bool FInside = false;
 };

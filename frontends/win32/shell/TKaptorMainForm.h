@@ -1,0 +1,102 @@
+#pragma once
+
+// The engine first: <windows.h> makes macros of WM_DRAWCLIPBOARD and WM_CHANGECBCHAIN, which
+// the engine declares as constants of its own.
+#include "TKaptorEngine.h"
+
+#include "IErrorReport.h"
+#include "IKaptorConfigHost.h"
+#include "IMenuMarks.h"
+#include "IWinBackEnds.h"
+#include "TWinMessageBoxes.h"
+
+#include <windows.h>
+
+#include <memory>
+
+class TTrayIcon;
+
+// The hidden main window on Windows. It owns what the tool keeps while it runs (the engine's
+// state, the tray icon with its menu, the two tray state pictures) and is never shown: a tool
+// window (WS_EX_TOOLWINDOW, no taskbar button, no task-switch entry) whose procedure routes
+// the hot key, the clipboard viewer chain, the menu's commands and the end of the session.
+// Every error that leaves a handler goes to the standard error report and the tool goes on.
+class TKaptorMainForm : public TKaptorEngine, public IMenuMarks, public IKaptorConfigHost
+{
+public:
+    // The tray menu's command IDs (WM_COMMAND), also for programs that drive the menu: the
+    // marked items are KFirstMarked + their TMenuItem.
+    enum TCommand : UINT
+    {
+        KFirstMarked = 100,
+        CmdOpenFolder = 200,
+        CmdConfig,
+        CmdHelp,
+        CmdVersion,
+        CmdExit,
+    };
+    static constexpr const wchar_t* KClassName = L"TKaptorMainForm";
+
+    struct TBackEnds
+    {
+        IWinClipboardWatch& ClipboardWatch;
+        IWinHotKey& HotKey;
+    };
+
+    // Makes the window and its components with the tray icon in the tray, then runs
+    // FormCreate. Throws std::runtime_error ("タスクトレイにアイコンを登録できません。") when the
+    // tray refuses the icon; FormCreate has not run then.
+    TKaptorMainForm(TEnginePorts ports, TBackEnds backEnds, IErrorReport& errors,
+                    TWinMessageBoxes& boxes);
+    // Runs FormDestroy when it has not run yet.
+    ~TKaptorMainForm() override;
+    TKaptorMainForm(const TKaptorMainForm&) = delete;
+    TKaptorMainForm& operator=(const TKaptorMainForm&) = delete;
+
+    HWND Handle() const { return FHandle; }
+
+    // Joins the viewer chain, takes Print Screen (a failure is reported and the rest still
+    // runs), loads the settings, sets every mark and the tray picture, checks the save folder
+    // and counts the saved files.
+    void FormCreate();
+    // Leaves the chain, gives the key back and writes the settings; once. Errors are reported
+    // and the steps after them still run.
+    void FormDestroy();
+
+    void UpdateTrayStateIcon() override;
+    void SetChecked(TMenuItem item, bool checked) override;
+    void SetEnabled(TMenuItem item, bool enabled) override;
+    void FollowMarks(const TSettingRow::TMember& member) override;
+    TCaptureSettings& CaptureSettings() override { return FSettings; }
+    IMessageBox& PlainMessages() override { return FBoxes; }
+    IWarningQuestion& WarningQuestion() override { return FBoxes; }
+    void ShowHelpContents() override;
+
+    void MenuItemOpenFolderClick();
+    void MenuItemConfigClick();
+    void MenuItemHelpClick();
+    void MenuItemVersionClick();
+    void MenuItemExitClick();
+
+private:
+    static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
+    void CreateMenu();
+    void Command(UINT id);
+    template <class THandler> void Guard(THandler&& handler);
+    bool Checked(TMenuItem item) const;
+
+    TBackEnds FBackEnds;
+    IErrorReport& FErrors;
+    TWinMessageBoxes& FBoxes;
+    HWND FHandle = nullptr;
+    HMENU LBPopupMenu = nullptr;
+    HICON IconList[2] = {};
+    HICON FStoredIcon = nullptr;
+    std::unique_ptr<TTrayIcon> TrayIcon;
+    bool FInClipboardNotifications = false;
+    bool FHotKeyRegistered = false;
+    bool FSettingsLoaded = false;
+    bool FDestroyDone = false;
+    bool FConfigOpen = false;
+};

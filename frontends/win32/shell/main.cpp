@@ -1,0 +1,107 @@
+// The program kaptor.exe: one instance per session (the mutex "KaptorMutex"), the language of
+// the user's interface, the back ends, the hidden main window with the tray icon, and the
+// message loop until the exit command or the end of the session.
+// The main window first, for the order of its headers.
+#include "TKaptorMainForm.h"
+
+#include "TErrorReport.h"
+#include "TGdiScreen.h"
+#include "TKaptorMutex.h"
+#include "TLanguageChoice.h"
+#include "TStandInBackEnds.h"
+#include "TTextCatalog.h"
+#include "TWideText.h"
+#include "TWinActiveWindow.h"
+#include "TWinSound.h"
+#include "TWinSystemPorts.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace {
+
+int Run()
+{
+    TWinEnvironment environment;
+    TTextCatalog::SetLanguage(
+        TLanguageChoice::FromUiLanguage(GetUserDefaultUILanguage(),
+                                        environment.Variable("KAPTOR_LANG")));
+
+    // Made and tested in one call: two starts at the same moment cannot both go on. Another
+    // instance: this one ends at once, silently, with 0. The mutex is held until the settings
+    // have been written, so a start right after an exit reads what this one leaves.
+    const TKaptorMutex mutex;
+    if (mutex.State() == TKaptorMutex::TState::AnotherRuns)
+        return 0;
+
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_UPDOWN_CLASS |
+                                                       ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    TErrorReport errors;
+    TWinMessageBoxes boxes;
+    TWinClock clock;
+    TWinExecutable executable;
+    TGdiScreen screen;
+    TWinActiveWindow activeWindow;
+    TWinSound sound;
+    TStandInBackEnds backEnds;
+    const TEnginePorts ports{.Clock = clock,
+                             .Executable = executable,
+                             .Environment = environment,
+                             .Clipboard = backEnds,
+                             .ViewerChain = backEnds,
+                             .Screen = screen,
+                             .ActiveWindow = activeWindow,
+                             .Cursor = backEnds,
+                             .Sound = sound,
+                             .Messages = boxes};
+    std::unique_ptr<TKaptorMainForm> form;
+    try {
+        form = std::make_unique<TKaptorMainForm>(
+            ports, TKaptorMainForm::TBackEnds{.ClipboardWatch = backEnds, .HotKey = backEnds},
+            errors, boxes);
+    } catch (const std::exception& error) {
+        // The main window could not be made (the tray refused the icon): nothing has been
+        // joined or registered, and the settings file is not touched.
+        const std::wstring caption =
+            TWideText::FromUtf8(TTextCatalog::Text(TTextId::ApplicationError));
+        MessageBoxW(nullptr, TWideText::FromUtf8(error.what()).c_str(), caption.c_str(),
+                    MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        return 1;
+    }
+    if (!mutex.Problem().empty() && mutex.State() == TKaptorMutex::TState::Unguarded)
+        errors.Note(mutex.Problem(), {});
+
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    // The destroy handler writes the settings; then the mutex goes with this frame.
+    form.reset();
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    return 0;
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    try {
+        return Run();
+    } catch (const std::exception& error) {
+        MessageBoxW(nullptr, TWideText::FromUtf8(error.what()).c_str(),
+                    TWideText::FromUtf8(TTextCatalog::Text(TTextId::ApplicationError)).c_str(),
+                    MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        return 1;
+    }
+}
