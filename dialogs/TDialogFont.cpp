@@ -1,5 +1,7 @@
 #include "TDialogFont.h"
 
+#include "TDialogLook.h"
+
 #include <QFontDatabase>
 #include <QStringList>
 
@@ -7,7 +9,7 @@ QString TDialogFont::Family()
 {
     // Chosen from what is really installed: asked for a missing family, fontconfig would
     // answer with whatever it likes best, often a font without Japanese glyphs.
-    static const QStringList wanted{QStringLiteral("ＭＳ Ｐゴシック"),
+    static const QStringList wanted{QString::fromUtf8(TDialogLook::KFontFace),
                                     QStringLiteral("Noto Sans CJK JP"),
                                     QStringLiteral("IPAPGothic")};
     const QStringList installed = QFontDatabase::families();

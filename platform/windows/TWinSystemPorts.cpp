@@ -1,11 +1,10 @@
 #include "TWinSystemPorts.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <shlobj.h>
 #include <vector>
+#include <windows.h>
 
 namespace {
 
@@ -13,8 +12,8 @@ std::wstring Wide(const std::string& text)
 {
     if (text.empty())
         return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0);
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
                         length);
@@ -59,11 +58,17 @@ std::string TWinExecutable::ExecutablePath()
 {
     std::vector<wchar_t> path(MAX_PATH);
     for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0)
             return {};
-        if (length < path.size())
-            return Utf8(std::wstring(path.data(), length));
+        if (length < path.size()) {
+            // The engine's path rules (TExecutablePaths) split folders at "/", which every
+            // file function of Windows takes as well as "\".
+            std::wstring text(path.data(), length);
+            std::replace(text.begin(), text.end(), L'\\', L'/');
+            return Utf8(text);
+        }
         path.resize(path.size() * 2);
     }
 }
@@ -82,7 +87,8 @@ std::optional<std::string> TWinEnvironment::Variable(const std::string& name)
 
 std::string TWinEnvironment::HomeFolder()
 {
-    if (const std::optional<std::string> profile = Variable("USERPROFILE"); profile && !profile->empty())
+    if (const std::optional<std::string> profile = Variable("USERPROFILE");
+        profile && !profile->empty())
         return *profile;
     PWSTR folder = nullptr;
     std::string home;
@@ -97,8 +103,8 @@ bool TWinEnvironment::CanWriteFolder(const std::string& folder)
     const DWORD attributes = GetFileAttributesW(Wide(folder).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
-    const std::wstring probe = Wide(folder) + L"\\.kaptor-write-test-" +
-                               std::to_wstring(GetCurrentProcessId());
+    const std::wstring probe =
+        Wide(folder) + L"\\.kaptor-write-test-" + std::to_wstring(GetCurrentProcessId());
     const THandleCloser file{CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
                                          nullptr)};

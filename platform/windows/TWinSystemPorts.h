@@ -15,7 +15,7 @@ public:
 class TWinExecutable : public IExecutable
 {
 public:
-    // GetModuleFileNameW of the program, however long.
+    // GetModuleFileNameW of the program, however long, with "/" between its folders.
     std::string ExecutablePath() override;
 };
 

@@ -10,7 +10,9 @@ engine/os/windows/ holds its Windows calls and includes no POSIX-only header, an
 folder includes the other's files. Nor do the decisions ask which system they are built for
 (no #ifdef _WIN32, __linux__, ...): that choice is the build's. Components include nothing of
 Kaptor; nothing in platform/ includes shell/, dialogs/ or components/; dialogs include no
-platform or shell header. A quoted include is resolved by its file name to the layer that
+platform or shell header. The Win32 front end (frontends/win32/) keeps the same three layers
+(components of nothing of ours, dialogs over the engine and its components, a shell over all)
+and includes no Qt header; neither front end includes the other's files. A quoted include is resolved by its file name to the layer that
 holds a file of that name; names the tree does not hold (generated headers) are not judged.
 Prints every breach and exits 1 when there is one.
 """
@@ -19,15 +21,25 @@ import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-LAYERS = ["engine", "components", "platform", "dialogs", "shell"]
-# The layers each layer may include from, besides itself.
+WIN32_COMPONENTS = "frontends/win32/components"
+WIN32_DIALOGS = "frontends/win32/dialogs"
+WIN32_SHELL = "frontends/win32/shell"
+LAYERS = ["engine", "components", "platform", "dialogs", "shell",
+          WIN32_COMPONENTS, WIN32_DIALOGS, WIN32_SHELL]
+# The layers each layer may include from, besides itself. The two front ends (Qt: shell,
+# dialogs, components; Win32: frontends/win32/...) share the engine and platform/, never each
+# other's files.
 ALLOWED = {
     "engine": set(),
     "components": set(),
     "platform": {"engine"},
     "dialogs": {"engine", "components"},
     "shell": {"engine", "components", "platform", "dialogs"},
+    WIN32_COMPONENTS: set(),
+    WIN32_DIALOGS: {"engine", WIN32_COMPONENTS},
+    WIN32_SHELL: {"engine", WIN32_COMPONENTS, "platform", WIN32_DIALOGS},
 }
+QT_HEADERS = re.compile(r"^(Q[A-Za-z]*|Qt[A-Za-z]*/.*)$")
 # System headers a layer must not include at all.
 FORBIDDEN_SYSTEM = {
     "engine": re.compile(r"^(Q[A-Za-z]*|Qt[A-Za-z]*/.*|xcb/.*|X11/.*|wayland-.*|gio/.*|dbus/.*)$"),
@@ -35,6 +47,9 @@ FORBIDDEN_SYSTEM = {
     "platform": None,
     "dialogs": None,
     "shell": None,
+    WIN32_COMPONENTS: QT_HEADERS,
+    WIN32_DIALOGS: QT_HEADERS,
+    WIN32_SHELL: QT_HEADERS,
 }
 # Headers of one system, which only that system's folder of the engine may include.
 SYSTEM_HEADERS = {
@@ -124,7 +139,7 @@ def main():
                         continue
                 forbidden = FORBIDDEN_SYSTEM[layer]
                 if kind == "<" and forbidden is not None and forbidden.match(name):
-                    breaches.append(f"{where}: {layer}/ includes no Qt, xcb or Wayland header")
+                    breaches.append(f"{where}: {layer}/ includes no {'Qt' if forbidden is QT_HEADERS else 'Qt, xcb or Wayland'} header")
                     continue
                 if kind != '"':
                     continue

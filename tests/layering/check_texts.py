@@ -12,11 +12,11 @@ import pathlib
 import re
 import sys
 
-FOLDERS = ["engine", "platform", "components", "dialogs", "shell"]
+FOLDERS = ["engine", "platform", "components", "dialogs", "shell", "frontends"]
 SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 CATALOG = "engine/TTextCatalog.cpp"
 # Literals that are no text of ours: the font family the dialogs ask for by its own name.
-ALLOWED = {("dialogs/TDialogFont.cpp", "ＭＳ Ｐゴシック")}
+ALLOWED = {("engine/TDialogLook.h", "ＭＳ Ｐゴシック")}
 JAPANESE = re.compile("[\u3000-\u30ff\u31f0-\u31ff\u3400-\u4dbf\u4e00-\u9fff\uff00-\uffef]")
 # A comment, or a literal: raw strings, strings and characters with their prefixes.
 TOKEN = re.compile(

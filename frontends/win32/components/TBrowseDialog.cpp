@@ -1,8 +1,7 @@
 #include "TBrowseDialog.h"
 
-#include <shlobj.h>
-
 #include <memory>
+#include <shlobj.h>
 #include <stdexcept>
 #include <vector>
 
@@ -88,8 +87,8 @@ bool TBrowseDialog::Execute()
         std::wstring rootText = Root;
         LPITEMIDLIST parsed = nullptr;
         // A root that cannot be parsed puts the desktop at the top.
-        if (SUCCEEDED(desktop->ParseDisplayName(FOwner, nullptr, rootText.data(), nullptr,
-                                                &parsed, nullptr)))
+        if (SUCCEEDED(desktop->ParseDisplayName(FOwner, nullptr, rootText.data(), nullptr, &parsed,
+                                                nullptr)))
             root.reset(parsed);
     }
     auto* name = static_cast<wchar_t*>(allocator->Alloc(MAX_PATH * sizeof(wchar_t)));

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <windows.h>
-
 #include <functional>
 #include <string>
+#include <windows.h>
 
 // The shell's folder picker (SHBrowseForFolderW) as a component: set the properties, Execute,
 // read Directory. The picker preselects Directory (a trailing "\" dropped, except on a drive's
@@ -30,9 +29,9 @@ public:
     };
     // Sender's picker window, the path of the event, and in and out: the status text (empty
     // on entry) and the OK button's request (obsUnchanged on entry).
-    using TBrowseDialogEvent = std::function<void(HWND picker, const std::wstring& path,
-                                                  std::wstring& showText,
-                                                  TOKButtonState& okButtonState)>;
+    using TBrowseDialogEvent =
+        std::function<void(HWND picker, const std::wstring& path, std::wstring& showText,
+                           TOKButtonState& okButtonState)>;
 
     // Owner: the window the picker is modal to (with every other window of the thread).
     explicit TBrowseDialog(HWND owner = nullptr) : FOwner(owner) {}

@@ -1,8 +1,7 @@
 #include "TTrayIcon.h"
 
-#include <shellapi.h>
-
 #include <algorithm>
+#include <shellapi.h>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -41,8 +40,8 @@ TTrayIcon::TTrayIcon(HWND owner, std::string registerFailure)
         GTaskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
         // A top-level window of no size that is never shown: a message-only window would not
         // hear the broadcast of a new taskbar.
-        GCallbackWindow = CreateWindowExW(WS_EX_TOOLWINDOW, KCallbackClass, L"", WS_POPUP, 0, 0,
-                                          0, 0, nullptr, nullptr, instance, nullptr);
+        GCallbackWindow = CreateWindowExW(WS_EX_TOOLWINDOW, KCallbackClass, L"", WS_POPUP, 0, 0, 0,
+                                          0, nullptr, nullptr, instance, nullptr);
         if (GCallbackWindow == nullptr)
             throw std::runtime_error(FRegisterFailure);
     }
@@ -296,8 +295,8 @@ void TTrayIcon::SingleClickStep()
 void TTrayIcon::SingleClickTerminate()
 {
     TTrayIcon* icon = GNotified;
-    if (icon == nullptr || std::find(GTrayIconList.begin(), GTrayIconList.end(), icon) ==
-                               GTrayIconList.end())
+    if (icon == nullptr ||
+        std::find(GTrayIconList.begin(), GTrayIconList.end(), icon) == GTrayIconList.end())
         return;
     const bool fire = icon->OnClick && icon->FClickPending;
     icon->FClickPending = false;

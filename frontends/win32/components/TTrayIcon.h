@@ -1,9 +1,8 @@
 #pragma once
 
-#include <windows.h>
-
 #include <functional>
 #include <string>
+#include <windows.h>
 
 // One icon with a tip in the notification area on behalf of an owner window
 // (Shell_NotifyIconW). Mouse activity on the icon comes back through one zero-size window

@@ -1,7 +1,6 @@
 #include "TURLLabel.h"
 
 #include <shellapi.h>
-
 #include <stdexcept>
 
 namespace {
@@ -34,9 +33,8 @@ TURLLabel::TURLLabel(HWND parent, int id, const RECT& place, const std::wstring&
     windowClass.lpszClassName = KClassName;
     RegisterClassExW(&windowClass);
     FWindow = CreateWindowExW(0, KClassName, caption.c_str(), WS_CHILD | WS_VISIBLE, place.left,
-                              place.top, place.right - place.left, place.bottom - place.top,
-                              parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
-                              this);
+                              place.top, place.right - place.left, place.bottom - place.top, parent,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, this);
     if (FWindow == nullptr) {
         DeleteObject(FFont);
         throw std::runtime_error("the link label cannot be made");

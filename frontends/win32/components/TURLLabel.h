@@ -1,8 +1,7 @@
 #pragma once
 
-#include <windows.h>
-
 #include <string>
+#include <windows.h>
 
 // A text label that opens its own caption (a web address, a mailto: address, a file) with the
 // shell when it is pressed with any button, if Executable is on. While HotTrack is on it shows

@@ -9,7 +9,6 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
-
 #include <stdexcept>
 #include <vector>
 
@@ -45,8 +44,8 @@ void AddGroup(std::vector<TWinDialog::TControl>& controls, int id, int left, int
     for (std::size_t index = 0; index < items.size(); ++index) {
         controls.push_back({id + 1 + static_cast<int>(index), WC_BUTTONW,
                             index == 0 ? KFirstRadio : KRadio, left + 8,
-                            top + 16 + static_cast<int>(index) * step, width - 16, 17,
-                            items[index], hint});
+                            top + 16 + static_cast<int>(index) * step, width - 16, 17, items[index],
+                            hint});
     }
     // The group ends where the next control begins a new one.
 }
@@ -54,35 +53,34 @@ void AddGroup(std::vector<TWinDialog::TControl>& controls, int id, int left, int
 std::vector<TWinDialog::TControl> SavePage()
 {
     std::vector<TWinDialog::TControl> controls;
-    controls.push_back({F::IdLabel1, WC_STATICW, KLabel, 24, 16, 300, 13,
-                        T(TTextId::LabelSaveFolder), L""});
+    controls.push_back(
+        {F::IdLabel1, WC_STATICW, KLabel, 24, 16, 300, 13, T(TTextId::LabelSaveFolder), L""});
     controls.push_back({F::IdBuckupDirEdit, WC_EDITW, KEdit, 24, 32, 305, 20, L"C:\\",
                         T(TTextId::HintSaveFolder)});
     controls.push_back({F::IdBuckupDirButton, WC_BUTTONW, KButton, 344, 29, 41, 25,
                         T(TTextId::ButtonBrowse), T(TTextId::HintBrowseFolder)});
-    controls.push_back({F::IdLabelJpegQ, WC_STATICW, KLabel, 210, 76, 80, 13,
-                        T(TTextId::LabelJpegQuality), L""});
+    controls.push_back(
+        {F::IdLabelJpegQ, WC_STATICW, KLabel, 210, 76, 80, 13, T(TTextId::LabelJpegQuality), L""});
     controls.push_back({F::IdSpinEditJpegQ, WC_EDITW, KEdit | ES_NUMBER, 296, 72, 73, 21, L"75",
                         T(TTextId::HintJpegQuality)});
     controls.push_back({F::IdSpinButton, UPDOWN_CLASSW,
-                        UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, 0,
-                        0, 0, L"", L""});
-    controls.push_back({F::IdLabel3, WC_STATICW, KLabel, 210, 100, 200, 13,
-                        T(TTextId::LabelQualityNote), L""});
+                        UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, 0, 0,
+                        0, L"", L""});
+    controls.push_back(
+        {F::IdLabel3, WC_STATICW, KLabel, 210, 100, 200, 13, T(TTextId::LabelQualityNote), L""});
     AddGroup(controls, F::IdRadioGroupSave1, 16, 64, 170, 65, T(TTextId::GroupFileType),
              T(TTextId::HintFileType), {T(TTextId::ItemJpeg), T(TTextId::ItemBmp)});
     controls.push_back({F::IdColorModeCheck, WC_BUTTONW, KCheck | WS_GROUP, 210, 120, 172, 17,
                         T(TTextId::CheckColorMode), T(TTextId::HintColorMode)});
     AddGroup(controls, F::IdRG_SaveFileNameType, 16, 147, 180, 65, T(TTextId::GroupFileName),
-             T(TTextId::HintFileNameType),
-             {L"yyyymmdd.nnn.Ext", L"Prefix + yyyymmdd.nnn.Ext"});
-    controls.push_back(
-        {F::IdLabel5, WC_STATICW, KLabel | WS_GROUP, 210, 155, 200, 13, L"Ex.1. 19990621.001.Jpg", L""});
-    controls.push_back(
-        {F::IdLabel6, WC_STATICW, KLabel, 210, 170, 200, 13, L"Ex.2. Baseball19990621.001.Jpg", L""});
+             T(TTextId::HintFileNameType), {L"yyyymmdd.nnn.Ext", L"Prefix + yyyymmdd.nnn.Ext"});
+    controls.push_back({F::IdLabel5, WC_STATICW, KLabel | WS_GROUP, 210, 155, 200, 13,
+                        L"Ex.1. 19990621.001.Jpg", L""});
+    controls.push_back({F::IdLabel6, WC_STATICW, KLabel, 210, 170, 200, 13,
+                        L"Ex.2. Baseball19990621.001.Jpg", L""});
     controls.push_back({F::IdLabel4, WC_STATICW, KLabel, 210, 189, 36, 13, L"Prefix", L""});
-    controls.push_back({F::IdEdit_Prefix, WC_EDITW, KEdit, 250, 190, 140, 20, L"",
-                        T(TTextId::HintPrefix)});
+    controls.push_back(
+        {F::IdEdit_Prefix, WC_EDITW, KEdit, 250, 190, 140, 20, L"", T(TTextId::HintPrefix)});
     return controls;
 }
 
@@ -91,16 +89,16 @@ std::vector<TWinDialog::TControl> CapturePage()
     std::vector<TWinDialog::TControl> controls;
     controls.push_back({F::IdCaptureCheck1, WC_BUTTONW, KCheck, 24, 16, 281, 17,
                         T(TTextId::CheckLinked), T(TTextId::HintLinked)});
-    AddGroup(controls, F::IdRadioGroupCapture1, 16, 85, 370, 89, T(TTextId::GroupCaptureArea),
-             T(TTextId::HintCaptureArea),
-             {T(TTextId::FullScreen), T(TTextId::ItemActiveWindowOnly),
-              T(TTextId::ItemClientArea)});
+    AddGroup(
+        controls, F::IdRadioGroupCapture1, 16, 85, 370, 89, T(TTextId::GroupCaptureArea),
+        T(TTextId::HintCaptureArea),
+        {T(TTextId::FullScreen), T(TTextId::ItemActiveWindowOnly), T(TTextId::ItemClientArea)});
     controls.push_back({F::IdTextFileSaveCheck, WC_BUTTONW, KCheck | WS_GROUP, 36, 60, 281, 17,
                         T(TTextId::CheckTextSave), T(TTextId::HintTextSave)});
     controls.push_back({F::IdPictureSaveCheck, WC_BUTTONW, KCheck, 36, 40, 281, 17,
                         T(TTextId::PictureSave), T(TTextId::HintPictureSave)});
-    controls.push_back({F::IdWavEnabledCheck, WC_BUTTONW, KCheck, 24, 184, 160, 17,
-                        T(TTextId::CheckSound), L""});
+    controls.push_back(
+        {F::IdWavEnabledCheck, WC_BUTTONW, KCheck, 24, 184, 160, 17, T(TTextId::CheckSound), L""});
     controls.push_back({F::IdWavFileEdit, WC_EDITW, KEdit, 190, 182, 121, 20, L"", L""});
     controls.push_back({F::IdWavFileButton, WC_BUTTONW, KButton, 324, 180, 41, 25,
                         T(TTextId::ButtonBrowse), T(TTextId::HintBrowseFolder)});
@@ -147,8 +145,8 @@ int IdOf(C control)
 std::wstring WindowText(HWND window)
 {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(),
-                                                        static_cast<int>(text.size()))));
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -159,8 +157,8 @@ void TKaptorConfigForm::Run(IKaptorConfigHost& host, HWND owner)
     // A fresh dialog for every use: nothing of a cancelled one survives.
     TKaptorConfigForm form(host);
     const INT_PTR result =
-        TWinDialog::ShowModal(owner, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-                              DialogProc, reinterpret_cast<LPARAM>(&form));
+        TWinDialog::ShowModal(owner, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, DialogProc,
+                              reinterpret_cast<LPARAM>(&form));
     if (result != IDOK)
         return;
     TConfigDialogRules::TakeBack(form.FTaken, host);
@@ -227,10 +225,10 @@ void TKaptorConfigForm::InitDialog(HWND dialog)
 
     // Panel1 with its 5-pixel border holds the tab control; Panel2 the buttons.
     const int panel1 = KHeight - KButtonPanel;
-    TWinDialog::CreateControls(
-        dialog, {{IdPageControl, WC_TABCONTROLW, WS_TABSTOP | WS_CLIPSIBLINGS, 5, 5, KWidth - 10,
-                  panel1 - 10, L"", L""}},
-        FFont, nullptr);
+    TWinDialog::CreateControls(dialog,
+                               {{IdPageControl, WC_TABCONTROLW, WS_TABSTOP | WS_CLIPSIBLINGS, 5, 5,
+                                 KWidth - 10, panel1 - 10, L"", L""}},
+                               FFont, nullptr);
     FTab = GetDlgItem(dialog, IdPageControl);
     const std::wstring captions[] = {T(TTextId::TabSave), T(TTextId::TabCapture)};
     for (int index = 0; index < 2; ++index) {
@@ -445,9 +443,8 @@ void TKaptorConfigForm::SetItemIndex(TConfigControl control, int index)
 int TKaptorConfigForm::Value(TConfigControl control)
 {
     BOOL number = FALSE;
-    const int value = static_cast<int>(GetDlgItemInt(GetParent(Control(control)),
-                                                     GetDlgCtrlID(Control(control)), &number,
-                                                     TRUE));
+    const int value = static_cast<int>(
+        GetDlgItemInt(GetParent(Control(control)), GetDlgCtrlID(Control(control)), &number, TRUE));
     // Text that is no number reads as the lowest value.
     return TConfigDialogRules::ShownQuality(number ? value : TConfigDialogRules::KMinQuality);
 }

@@ -3,10 +3,9 @@
 #include "IConfigDialogView.h"
 #include "TConfigDialogValues.h"
 
-#include <windows.h>
-
 #include <map>
 #include <string>
+#include <windows.h>
 
 class IKaptorConfigHost;
 

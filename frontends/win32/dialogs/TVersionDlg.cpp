@@ -79,10 +79,9 @@ void TVersionDlg::InitDialog(HWND dialog)
     constexpr DWORD KText = SS_LEFT | SS_NOPREFIX;
     constexpr DWORD KCentred = SS_CENTER | SS_NOPREFIX;
     // OK first: it is first in the tab order and has the focus.
-    TWinDialog::CreateControls(dialog,
-                               {{IDOK, WC_BUTTONW, WS_TABSTOP | BS_DEFPUSHBUTTON, 112, 186, 74,
-                                 24, L"OK", L""}},
-                               FFont, nullptr);
+    TWinDialog::CreateControls(
+        dialog, {{IDOK, WC_BUTTONW, WS_TABSTOP | BS_DEFPUSHBUTTON, 112, 186, 74, 24, L"OK", L""}},
+        FFont, nullptr);
     TWinDialog::CreateControls(
         dialog,
         {{IdLabel3, WC_STATICW, KCentred, 32, 15, 235, 13, T(TTextId::Description), L""},
@@ -100,7 +99,8 @@ void TVersionDlg::InitDialog(HWND dialog)
         FFont, nullptr);
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     const auto icon = [&](const wchar_t* name) {
-        return static_cast<HICON>(LoadImageW(instance, name, IMAGE_ICON, TWinDialog::Scaled(dialog, 32),
+        return static_cast<HICON>(LoadImageW(instance, name, IMAGE_ICON,
+                                             TWinDialog::Scaled(dialog, 32),
                                              TWinDialog::Scaled(dialog, 32), LR_SHARED));
     };
     SendDlgItemMessageW(dialog, IdImage1, STM_SETICON, reinterpret_cast<WPARAM>(icon(L"MAINICON")),

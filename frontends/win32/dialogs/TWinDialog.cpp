@@ -1,7 +1,9 @@
 #include "TWinDialog.h"
 
-#include <commctrl.h>
+#include "TDialogLook.h"
+#include "TWideText.h"
 
+#include <commctrl.h>
 #include <cstring>
 
 namespace {
@@ -115,10 +117,10 @@ bool TWinDialog::HasFont(const wchar_t* face)
 
 HFONT TWinDialog::DialogFont(HWND window, int height)
 {
-    static const wchar_t* const KFace = L"ＭＳ Ｐゴシック";
+    const std::wstring face = TWideText::FromUtf8(TDialogLook::KFontFace);
     LOGFONTW font{};
-    if (HasFont(KFace)) {
-        wcsncpy(font.lfFaceName, KFace, LF_FACESIZE - 1);
+    if (HasFont(face.c_str())) {
+        wcsncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);
         font.lfCharSet = SHIFTJIS_CHARSET;
     } else {
         NONCLIENTMETRICSW metrics{};

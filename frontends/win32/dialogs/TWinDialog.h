@@ -1,9 +1,8 @@
 #pragma once
 
-#include <windows.h>
-
 #include <string>
 #include <vector>
+#include <windows.h>
 
 // What the Win32 dialogs share: a modal dialog made from a template in memory (the frame and
 // its modal loop: Enter, Escape, Tab), its controls created at their places in pixels of 96

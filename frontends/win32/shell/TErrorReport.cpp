@@ -3,6 +3,7 @@
 #include "TErrorText.h"
 #include "TWideText.h"
 
+#include <cstdio>
 #include <windows.h>
 
 void TErrorReport::Report(const std::string& message)
@@ -31,4 +32,7 @@ void TErrorReport::Note(const std::string& message, const std::string& advice)
     if (!advice.empty())
         text += "kaptor: " + advice + "\n";
     OutputDebugStringW(TWideText::FromUtf8(text).c_str());
+    // A program started from a console (or with its output redirected) tells it there too.
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
 }

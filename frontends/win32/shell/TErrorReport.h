@@ -6,7 +6,7 @@
 
 // The standard error report on Windows: a message box with the error icon captioned "Kaptor",
 // the message as TErrorText gives it. Errors that come while a report is open are counted
-// and told with the next one; every report also goes to the debugger's output.
+// and told with the next one; every report also goes to the debugger's output and stderr.
 class TErrorReport : public IErrorReport
 {
 public:

@@ -7,11 +7,11 @@
 #include "TVersionDlg.h"
 #include "TWideText.h"
 
-#include <shellapi.h>
-#include <shlwapi.h>
-
+#include <algorithm>
 #include <exception>
 #include <optional>
+#include <shellapi.h>
+#include <shlwapi.h>
 #include <stdexcept>
 #include <utility>
 
@@ -61,7 +61,8 @@ TKaptorMainForm::TKaptorMainForm(TEnginePorts ports, TBackEnds backEnds, IErrorR
     IconList[0] = LoadIconResource(L"TRAYDIRECT", small);
     IconList[1] = LoadIconResource(L"TRAYLINKED", small);
     FStoredIcon = LoadIconResource(L"MAINICON", small);
-    TrayIcon = std::make_unique<TTrayIcon>(FHandle, TTextCatalog::Text(TTextId::CannotRegisterIcon));
+    TrayIcon =
+        std::make_unique<TTrayIcon>(FHandle, TTextCatalog::Text(TTextId::CannotRegisterIcon));
     TrayIcon->SetIcon(FStoredIcon);
     TrayIcon->LBPopupMenu = LBPopupMenu;
     TrayIcon->RBPopupMenu = LBPopupMenu;
@@ -198,7 +199,8 @@ void TKaptorMainForm::UpdateTrayStateIcon()
 
 void TKaptorMainForm::SetChecked(TMenuItem item, bool checked)
 {
-    CheckMenuItem(LBPopupMenu, MarkedId(item), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(LBPopupMenu, MarkedId(item),
+                  MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void TKaptorMainForm::SetEnabled(TMenuItem item, bool enabled)
@@ -218,8 +220,7 @@ void TKaptorMainForm::FollowMarks(const TSettingRow::TMember& member)
 
 // -- Routing ----------------------------------------------------------------------------------
 
-LRESULT CALLBACK TKaptorMainForm::WndProc(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam)
+LRESULT CALLBACK TKaptorMainForm::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
@@ -243,9 +244,7 @@ LRESULT TKaptorMainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_DRAWCLIPBOARD:
         if (FInClipboardNotifications) {
-            Guard([this] {
-                ClipboardChanged(FBackEnds.ClipboardWatch.Read(ClipboardNeeds()));
-            });
+            Guard([this] { ClipboardChanged(FBackEnds.ClipboardWatch.Read(ClipboardNeeds())); });
         }
         return 0;
     case WM_CHANGECBCHAIN:
@@ -347,7 +346,8 @@ void TKaptorMainForm::ShowHelpContents()
     // Windows 10 has no WinHelp: the help file is HTML, shown by the default web browser
     // (the program that opens http addresses, as a file address), since a .hlp file would go
     // to the WinHelp stub.
-    const std::wstring file = TWideText::FromUtf8(Paths().HelpFile());
+    std::wstring file = TWideText::FromUtf8(Paths().HelpFile());
+    std::replace(file.begin(), file.end(), L'/', L'\\');
     wchar_t url[4096] = {};
     DWORD length = static_cast<DWORD>(std::size(url));
     if (FAILED(UrlCreateFromPathW(file.c_str(), url, &length, 0)))

@@ -2,17 +2,15 @@
 
 // The engine first: <windows.h> makes macros of WM_DRAWCLIPBOARD and WM_CHANGECBCHAIN, which
 // the engine declares as constants of its own.
-#include "TKaptorEngine.h"
-
 #include "IErrorReport.h"
 #include "IKaptorConfigHost.h"
 #include "IMenuMarks.h"
 #include "IWinBackEnds.h"
+#include "TKaptorEngine.h"
 #include "TWinMessageBoxes.h"
 
-#include <windows.h>
-
 #include <memory>
+#include <windows.h>
 
 class TTrayIcon;
 

@@ -73,8 +73,8 @@ void TStandInBackEnds::SendMessage(THandle window, std::uint32_t message, std::u
     if (window == 0)
         return;
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(reinterpret_cast<HWND>(window), message, wParam, lParam,
-                        SMTO_ABORTIFHUNG, 5000, &ignored);
+    SendMessageTimeoutW(reinterpret_cast<HWND>(window), message, wParam, lParam, SMTO_ABORTIFHUNG,
+                        5000, &ignored);
 }
 
 void TStandInBackEnds::WritePicture(std::shared_ptr<const TPicture>) {}

@@ -2,10 +2,9 @@
 // the user's interface, the back ends, the hidden main window with the tray icon, and the
 // message loop until the exit command or the end of the session.
 // The main window first, for the order of its headers.
-#include "TKaptorMainForm.h"
-
 #include "TErrorReport.h"
 #include "TGdiScreen.h"
+#include "TKaptorMainForm.h"
 #include "TKaptorMutex.h"
 #include "TLanguageChoice.h"
 #include "TStandInBackEnds.h"
@@ -15,23 +14,20 @@
 #include "TWinSound.h"
 #include "TWinSystemPorts.h"
 
-#include <windows.h>
-
 #include <commctrl.h>
-#include <objbase.h>
-
 #include <exception>
 #include <memory>
+#include <objbase.h>
 #include <optional>
+#include <windows.h>
 
 namespace {
 
 int Run()
 {
     TWinEnvironment environment;
-    TTextCatalog::SetLanguage(
-        TLanguageChoice::FromUiLanguage(GetUserDefaultUILanguage(),
-                                        environment.Variable("KAPTOR_LANG")));
+    TTextCatalog::SetLanguage(TLanguageChoice::FromUiLanguage(GetUserDefaultUILanguage(),
+                                                              environment.Variable("KAPTOR_LANG")));
 
     // Made and tested in one call: two starts at the same moment cannot both go on. Another
     // instance: this one ends at once, silently, with 0. The mutex is held until the settings

@@ -1,0 +1,360 @@
+#!/usr/bin/env python3
+"""kaptor.exe end to end under Wine, on a private Xvfb with openbox and trayer.
+
+Each test copies a Wine prefix of its own (made once per build from the unit tests' template,
+with CJK font substitutes so Japanese is readable, and the web and mail addresses handed to
+our driver so that the shell's opening of a link is seen), copies kaptor.exe with its help
+files into a folder of its own, starts it, and drives it as a user would (xdotool on the tray
+icon) and through kaptor_driver.exe (the window messages a user's actions and the system
+send: menu commands, WM_ENDSESSION; the dialogs' controls). Screenshots of the menu and the
+settings dialog are left in KAPTOR_SCREENSHOTS when that is set.
+"""
+import configparser
+import fcntl
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from processes import end_process, wait_for
+from xsession import XSession
+
+BUILD = os.environ["KAPTOR_BUILD_DIR"]
+SOURCE = os.environ["KAPTOR_SOURCE_DIR"]
+HERE = os.path.dirname(os.path.abspath(__file__))
+TEMPLATE = os.environ["KAPTOR_WINE_TEMPLATE"]
+EXE = os.path.join(BUILD, "frontends", "win32", "shell", "kaptor.exe")
+DRIVER = os.path.join(BUILD, "tests", "windows", "kaptor_driver.exe")
+SHOTS = os.environ.get("KAPTOR_SCREENSHOTS")
+
+# The main window's commands (TKaptorMainForm::TCommand): marked items are 100 + TMenuItem.
+CLIPBOARD, PICSAVE, TEXTSAVE, FS, AW, CA, JPEG, BMP, CURSOR = range(100, 109)
+OPEN_FOLDER, CONFIG, HELP, VERSION, EXIT = range(200, 205)
+# The settings dialog's controls (TKaptorConfigForm::TId).
+PAGE_SAVE, PAGE_CAPTURE = 101, 102
+(LABEL1, DIR_EDIT, DIR_BUTTON, LABEL_JPEGQ, SPIN_JPEGQ, SPIN_BUTTON, LABEL3, GROUP_SAVE,
+ SAVE_JPEG, SAVE_BMP, COLOR_MODE, GROUP_NAME, NAME0, NAME1, LABEL5, LABEL6, LABEL4, PREFIX,
+ CAPTURE_CHECK, GROUP_CAPTURE, CAPTURE_FS, CAPTURE_AW, CAPTURE_CA, TEXT_SAVE_CHECK,
+ PICTURE_SAVE_CHECK, WAV_CHECK, WAV_EDIT, WAV_BUTTON, CURSOR_CHECK) = range(1000, 1029)
+URL_LABEL1 = 1108
+CONFIG_TITLE = "Kaptorの設定"
+VERSION_TITLE = "Kaptorのバージョン情報"
+
+REG = r"""REGEDIT4
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]
+"MS Shell Dlg"="IPAPGothic"
+"MS Shell Dlg 2"="IPAPGothic"
+"Tahoma"="IPAPGothic"
+"MS UI Gothic"="IPAPGothic"
+"ＭＳ Ｐゴシック"="IPAPGothic"
+
+[HKEY_CLASSES_ROOT\http\shell\open\command]
+@="\"C:\\kaptor-test\\kaptor_driver.exe\" record C:\\kaptor-test\\opened.txt \"%1\""
+
+[HKEY_CLASSES_ROOT\https\shell\open\command]
+@="\"C:\\kaptor-test\\kaptor_driver.exe\" record C:\\kaptor-test\\opened.txt \"%1\""
+
+[HKEY_CLASSES_ROOT\mailto\shell\open\command]
+@="\"C:\\kaptor-test\\kaptor_driver.exe\" record C:\\kaptor-test\\opened.txt \"%1\""
+"""
+
+
+def wine_env(prefix, display_env):
+    env = dict(display_env)
+    env.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+               KAPTOR_LANG="ja")
+    return env
+
+
+def app_template():
+    """The unit tests' prefix with the test's registry and driver, made once per build."""
+    made = TEMPLATE + "-app"
+    with open(made + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if os.path.exists(os.path.join(made, ".kaptor-ready")):
+            return made
+        # wine-run makes the unit tests' template when it is missing.
+        subprocess.run([os.path.join(HERE, "wine-run"), DRIVER, "none"], env=dict(
+            os.environ, KAPTOR_WINE_TEMPLATE=TEMPLATE), capture_output=True, timeout=300)
+        shutil.rmtree(made, ignore_errors=True)
+        shutil.copytree(TEMPLATE, made, symlinks=True)
+        test_folder = os.path.join(made, "drive_c", "kaptor-test")
+        os.makedirs(test_folder, exist_ok=True)
+        shutil.copy(DRIVER, test_folder)
+        reg = os.path.join(made, "kaptor-test.reg")
+        with open(reg, "w", encoding="utf-8") as f:
+            f.write(REG)
+        env = dict(os.environ, WINEPREFIX=made, WINEDEBUG="-all",
+                   WINEDLLOVERRIDES="mscoree,mshtml=")
+        env.pop("DISPLAY", None)
+        subprocess.run(["wine", "regedit", "/S", reg], env=env, check=True, timeout=120,
+                       capture_output=True)
+        subprocess.run(["wineserver", "-w"], env=env, timeout=120)
+        open(os.path.join(made, ".kaptor-ready"), "w").close()
+    return made
+
+
+class KaptorOnWine(unittest.TestCase):
+    x = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.template = app_template()
+        cls.x = XSession(wm=True, tray=True)
+        cls.x.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.stop()
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="kaptor-wine-app-")
+        self.prefix = os.path.join(self.dir, "prefix")
+        subprocess.run(["cp", "-al", self.template, self.prefix], check=True)
+        for name in os.listdir(self.template):
+            if name.endswith(".reg"):
+                os.remove(os.path.join(self.prefix, name))
+                shutil.copy(os.path.join(self.template, name), self.prefix)
+        self.app = os.path.join(self.dir, "app")
+        os.makedirs(self.app)
+        shutil.copy(EXE, self.app)
+        for help_file in ("Kaptor.hlp", "Kaptor.en.hlp"):
+            shutil.copy(os.path.join(SOURCE, "resources", help_file), self.app)
+        self.env = wine_env(self.prefix, self.x.env)
+        self.opened = os.path.join(self.prefix, "drive_c", "kaptor-test", "opened.txt")
+        self.ini = os.path.join(self.app, "kaptor.ini")
+        self.proc = None
+        self.err = None
+
+    def tearDown(self):
+        if self.proc is not None and self.proc.poll() is None:
+            self.driver("command", str(EXIT))
+            try:
+                self.proc.wait(20)
+            except subprocess.TimeoutExpired:
+                end_process(self.proc)
+        if self.err is not None:
+            self.err.close()
+        subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True)
+        subprocess.run(["wineserver", "-w"], env=self.env, capture_output=True, timeout=60)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    # -- helpers ----------------------------------------------------------------------------
+
+    def write_ini(self, text):
+        with open(self.ini, "w", encoding="utf-8", newline="") as f:
+            f.write(text)
+
+    def settings(self):
+        parser = configparser.ConfigParser(strict=False, interpolation=None)
+        parser.optionxform = str
+        with open(self.ini, encoding="utf-8", errors="replace") as f:
+            parser.read_string(f.read())
+        return {key: value for section in parser.sections()
+                for key, value in parser.items(section)}
+
+    def driver(self, *argv, check=False):
+        out = subprocess.run(["wine", DRIVER, *argv], env=self.env, capture_output=True,
+                             timeout=60)
+        if check and out.returncode != 0:
+            raise AssertionError("kaptor_driver %s: %d" % (" ".join(argv), out.returncode))
+        return out.returncode, out.stdout.decode("utf-8", "replace").strip()
+
+    def start(self):
+        self.err = open(os.path.join(self.dir, "kaptor.err"), "wb")
+        self.proc = subprocess.Popen(["wine", os.path.join(self.app, "kaptor.exe")],
+                                     cwd=self.app, env=self.env, stdout=subprocess.DEVNULL,
+                                     stderr=self.err)
+        self.icon = wait_for(self.docked_icon, 60, "the tray icon in trayer",
+                             error=AssertionError)
+        wait_for(lambda: self.driver("command", "0")[0] == 0, 30,
+                 "the main window", error=AssertionError)
+
+    def docked_icon(self):
+        """The icon's window inside trayer as (left, top, width, height), or None."""
+        line = re.compile(r"\s*0x[0-9a-f]+ .*\s(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)")
+        for window in self.x.tray_owner():
+            tree = subprocess.run(["xwininfo", "-id", window, "-tree"], env=self.x.env,
+                                  capture_output=True, text=True).stdout
+            for text in tree.splitlines():
+                if "child" in text or "Parent" in text or "Root" in text:
+                    continue
+                found = line.match(text)
+                if found:
+                    width, height, left, top = map(int, found.groups())
+                    if 1 < width <= 64 and 1 < height <= 64:
+                        return left, top, width, height
+        return None
+
+    def control(self, id_, title=CONFIG_TITLE):
+        """(enabled, checked, visible, text) of a control of the dialog."""
+        status, out = self.driver("control", title, str(id_))
+        self.assertEqual(status, 0, "control %d of %s" % (id_, title))
+        fields = out.split(" ", 7)
+        return (fields[0] == "1", fields[1] == "1", fields[2] == "1",
+                fields[7] if len(fields) > 7 else "")
+
+    def shot(self, name):
+        if SHOTS:
+            os.makedirs(SHOTS, exist_ok=True)
+            self.x.screenshot(os.path.join(SHOTS, name))
+
+    def wait_window(self, title, shown=True):
+        return wait_for(lambda: (self.driver("window", title)[0] == 0) == shown, 30,
+                        "%s %s" % (title, "shown" if shown else "gone"), error=AssertionError)
+
+    def wait_settings(self, **expected):
+        def matches():
+            try:
+                values = self.settings()
+            except (OSError, configparser.Error):
+                return False
+            return all(values.get(key) == value for key, value in expected.items())
+        wait_for(matches, 20, "settings %s" % expected, error=AssertionError)
+
+    def windows_of_taskbar(self):
+        """X windows that a taskbar would list: not skip-taskbar, managed by openbox."""
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Kaptor"],
+                             env=self.x.env, capture_output=True, text=True).stdout.split()
+        return out
+
+    # -- tests ------------------------------------------------------------------------------
+
+    def test_docks_in_the_tray_without_a_window_and_a_second_start_ends_at_once(self):
+        self.start()
+        self.assertEqual(self.windows_of_taskbar(), [], "a visible window named Kaptor")
+        started = time.monotonic()
+        second = subprocess.run(["wine", os.path.join(self.app, "kaptor.exe")], cwd=self.app,
+                                env=self.env, capture_output=True, timeout=60)
+        self.assertEqual(second.returncode, 0)
+        self.assertLess(time.monotonic() - started, 20)
+        self.assertIsNotNone(self.docked_icon())
+        self.assertEqual(self.proc.poll(), None, "the first instance ended")
+
+    def test_left_and_right_press_open_the_menu_at_the_icon(self):
+        self.start()
+        left, top, width, height = self.icon
+        for button in ("1", "3"):
+            subprocess.run(["xdotool", "mousemove", str(left + width // 2),
+                            str(top + height // 2), "click", button], env=self.x.env,
+                           check=True)
+            wait_for(lambda: self.driver("menu")[0] == 0, 20, "the menu after button " + button,
+                     error=AssertionError)
+            self.shot("menu-button%s.png" % button)
+            _, rect = self.driver("menu")
+            menu_left, menu_top, menu_right, menu_bottom = map(int, rect.split())
+            # At the cursor, moved onto the screen where it would leave it.
+            self.assertLess(menu_left, left + width + 1)
+            self.assertGreater(menu_bottom - menu_top, 200)
+            subprocess.run(["xdotool", "key", "Escape"], env=self.x.env, check=True)
+            wait_for(lambda: self.driver("menu")[0] != 0, 20, "the menu closed",
+                     error=AssertionError)
+
+    def test_menu_commands_change_their_setting_and_write_the_ini(self):
+        self.start()
+        steps = [
+            (CLIPBOARD, {"ClipbrdAssociated": "1"}),
+            (PICSAVE, {"PictureSave": "0"}),
+            (TEXTSAVE, {"TextFileSave": "0"}),
+            (CA, {"CaptureAreaIndex": "2"}),
+            (AW, {"CaptureAreaIndex": "1"}),
+            (BMP, {"SaveFileType": "1"}),
+            (CURSOR, {"IncludeCursor": "1"}),
+            (CLIPBOARD, {"ClipbrdAssociated": "0", "PictureSave": "0"}),
+            (JPEG, {"SaveFileType": "0"}),
+            (FS, {"CaptureAreaIndex": "0"}),
+        ]
+        for command, expected in steps:
+            self.driver("command", str(command), check=True)
+            self.wait_settings(**expected)
+        # Exit ends the process with 0 and writes the settings once more.
+        os.remove(self.ini)
+        self.driver("command", str(EXIT), check=True)
+        self.assertEqual(self.proc.wait(30), 0)
+        self.wait_settings(CaptureAreaIndex="0", IncludeCursor="1")
+
+    def test_the_settings_dialog_opens_on_capture_with_rules_a_and_b_and_ok_writes(self):
+        folder = os.path.join(self.dir, "saves")
+        os.makedirs(folder)
+        wine_folder = "Z:" + folder.replace("/", "\\")
+        self.write_ini("[Directory]\r\nSaveFileDir=%s\r\nSaveFileType=0\r\nJpegQuality=80\r\n"
+                       "[Capture]\r\nClipbrdAssociated=0\r\n" % wine_folder)
+        self.start()
+        self.driver("command", str(CONFIG), check=True)
+        self.wait_window(CONFIG_TITLE)
+        self.shot("settings.png")
+        self.assertTrue(self.control(CAPTURE_CHECK)[2], "the capture page is not showing")
+        self.assertFalse(self.control(DIR_EDIT)[2], "the save page is showing")
+        self.assertEqual(self.control(DIR_EDIT)[3], wine_folder)
+        # Rule A: the link off greys the two save boxes, which keep their marks.
+        enabled, checked, _, _ = self.control(TEXT_SAVE_CHECK)
+        self.assertFalse(enabled)
+        self.driver("click", CONFIG_TITLE, str(CAPTURE_CHECK), check=True)
+        wait_for(lambda: self.control(TEXT_SAVE_CHECK)[0] and self.control(PICTURE_SAVE_CHECK)[0],
+                 20, "rule A", error=AssertionError)
+        self.assertEqual(self.control(TEXT_SAVE_CHECK)[1], checked)
+        # Rule B: BMP greys the quality and enables 24-bit BMP.
+        self.assertTrue(self.control(SPIN_JPEGQ)[0])
+        self.assertFalse(self.control(COLOR_MODE)[0])
+        self.driver("click", CONFIG_TITLE, str(SAVE_BMP), check=True)
+        wait_for(lambda: not self.control(SPIN_JPEGQ)[0] and self.control(COLOR_MODE)[0], 20,
+                 "rule B", error=AssertionError)
+        self.assertFalse(self.control(LABEL_JPEGQ)[0])
+        self.driver("click", CONFIG_TITLE, str(CAPTURE_CA), check=True)
+        self.driver("settext", CONFIG_TITLE, str(WAV_EDIT), "C:\\sounds\\Ding.WAV", check=True)
+        self.driver("click", CONFIG_TITLE, "1", check=True)  # OK
+        self.wait_window(CONFIG_TITLE, shown=False)
+        self.wait_settings(ClipbrdAssociated="1", SaveFileType="1", CaptureAreaIndex="2",
+                           JpegQuality="80", WavFile="C:\\sounds\\Ding.WAV",
+                           SaveFileDir=wine_folder)
+
+    def test_cancel_takes_nothing_back(self):
+        self.start()
+        self.driver("command", str(CONFIG), check=True)
+        self.wait_window(CONFIG_TITLE)
+        self.driver("click", CONFIG_TITLE, str(CAPTURE_CHECK), check=True)
+        wait_for(lambda: self.control(CAPTURE_CHECK)[1], 20, "the link ticked",
+                 error=AssertionError)
+        self.driver("click", CONFIG_TITLE, "2", check=True)  # Cancel
+        self.wait_window(CONFIG_TITLE, shown=False)
+        self.driver("command", str(CURSOR), check=True)
+        self.wait_settings(IncludeCursor="1")
+        self.assertEqual(self.settings()["ClipbrdAssociated"], "0")
+
+    def test_the_about_link_opens_on_press(self):
+        self.start()
+        self.driver("command", str(VERSION), check=True)
+        rect = self.wait_window(VERSION_TITLE)
+        _, _, _, _ = self.control(URL_LABEL1, VERSION_TITLE)
+        _, out = self.driver("control", VERSION_TITLE, str(URL_LABEL1))
+        left, top, right, bottom = map(int, out.split(" ")[3:7])
+        self.shot("about.png")
+        # Pressed and held: the shell opens the link at the press, before any release.
+        subprocess.run(["xdotool", "mousemove", str(left + 5), str((top + bottom) // 2),
+                        "mousedown", "1"], env=self.x.env, check=True)
+        wait_for(lambda: os.path.exists(self.opened), 30, "the link opened",
+                 error=AssertionError)
+        subprocess.run(["xdotool", "mouseup", "1"], env=self.x.env, check=True)
+        with open(self.opened, encoding="utf-8") as f:
+            self.assertEqual(f.read().split(), ["https://kaptor.example/"])
+        # Escape does not close the about dialog; OK does.
+        subprocess.run(["xdotool", "key", "Escape"], env=self.x.env, check=True)
+        self.assertEqual(self.driver("window", VERSION_TITLE)[0], 0)
+        self.driver("click", VERSION_TITLE, "1", check=True)
+        self.wait_window(VERSION_TITLE, shown=False)
+        del rect
+
+    def test_the_end_of_the_session_writes_the_settings(self):
+        self.start()
+        self.assertFalse(os.path.exists(self.ini))
+        self.driver("endsession", check=True)
+        self.wait_settings(ClipbrdAssociated="0", CaptureAreaIndex="0")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
