@@ -2,11 +2,13 @@
 
 // The engine first: <windows.h> makes macros of WM_DRAWCLIPBOARD and WM_CHANGECBCHAIN, which
 // the engine declares as constants of its own.
+// clang-format off
+#include "TKaptorEngine.h"
+// clang-format on
 #include "IErrorReport.h"
 #include "IKaptorConfigHost.h"
 #include "IMenuMarks.h"
 #include "IWinBackEnds.h"
-#include "TKaptorEngine.h"
 #include "TWinMessageBoxes.h"
 
 #include <memory>

@@ -2,6 +2,9 @@
 // the user's interface, the back ends, the hidden main window with the tray icon, and the
 // message loop until the exit command or the end of the session.
 // The main window first, for the order of its headers.
+// clang-format off
+#include "TKaptorMainForm.h"
+// clang-format on
 #include "TErrorReport.h"
 #include "TGdiScreen.h"
 #include "TKaptorMainForm.h"
