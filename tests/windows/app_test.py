@@ -240,9 +240,10 @@ class KaptorOnWine(unittest.TestCase):
         self.start()
         left, top, width, height = self.icon
         for button in ("1", "3"):
+            # Wine learns where the pointer is from its motion, before the press.
             subprocess.run(["xdotool", "mousemove", str(left + width // 2),
-                            str(top + height // 2), "click", button], env=self.x.env,
-                           check=True)
+                            str(top + height // 2), "sleep", "0.5", "mousemove_relative", "1",
+                            "1", "sleep", "0.5", "click", button], env=self.x.env, check=True)
             wait_for(lambda: self.driver("menu")[0] == 0, 20, "the menu after button " + button,
                      error=AssertionError)
             self.shot("menu-button%s.png" % button)

@@ -266,6 +266,9 @@ LRESULT TKaptorMainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
             FormDestroy();
         return 0;
     case WM_CLOSE:
+        // The destroy handler runs while the window still exists: the hot key and the viewer
+        // chain are the window's, and go with it.
+        FormDestroy();
         DestroyWindow(FHandle);
         return 0;
     case WM_DESTROY:

@@ -7,7 +7,6 @@
 // clang-format on
 #include "TErrorReport.h"
 #include "TGdiScreen.h"
-#include "TKaptorMainForm.h"
 #include "TKaptorMutex.h"
 #include "TLanguageChoice.h"
 #include "TStandInBackEnds.h"
