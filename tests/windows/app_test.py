@@ -176,14 +176,13 @@ class KaptorOnWine(unittest.TestCase):
                  "the main window", error=AssertionError)
 
     def docked_icon(self):
-        """The icon's window inside trayer as (left, top, width, height), or None."""
-        line = re.compile(r"\s*0x[0-9a-f]+ .*\s(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)")
+        """Wine's window of the icon inside trayer as (left, top, width, height), or None."""
+        line = re.compile(r'\s*0x[0-9a-f]+ .*\("explorer\.exe" "explorer\.exe"\)\s+(\d+)x(\d+)'
+                          r"\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)")
         for window in self.x.tray_owner():
             tree = subprocess.run(["xwininfo", "-id", window, "-tree"], env=self.x.env,
                                   capture_output=True, text=True).stdout
             for text in tree.splitlines():
-                if "child" in text or "Parent" in text or "Root" in text:
-                    continue
                 found = line.match(text)
                 if found:
                     width, height, left, top = map(int, found.groups())
@@ -236,23 +235,22 @@ class KaptorOnWine(unittest.TestCase):
         self.assertIsNotNone(self.docked_icon())
         self.assertEqual(self.proc.poll(), None, "the first instance ended")
 
-    def test_left_and_right_press_open_the_menu_at_the_icon(self):
+    def test_left_and_right_press_open_the_menu_at_the_cursor(self):
+        # Under Wine a press made with xdotool on the icon in trayer does not reach the icon's
+        # window; the shell's notification of the press is sent as the shell sends it.
         self.start()
-        left, top, width, height = self.icon
-        for button in ("1", "3"):
-            # Wine learns where the pointer is from its motion, before the press.
-            subprocess.run(["xdotool", "mousemove", str(left + width // 2),
-                            str(top + height // 2), "sleep", "0.5", "mousemove_relative", "1",
-                            "1", "sleep", "0.5", "click", button], env=self.x.env, check=True)
-            wait_for(lambda: self.driver("menu")[0] == 0, 20, "the menu after button " + button,
+        subprocess.run(["xdotool", "mousemove", "600", "300"], env=self.x.env, check=True)
+        for button, press in (("left", 0x201), ("right", 0x204)):
+            self.driver("tray", str(press), check=True)
+            wait_for(lambda: self.driver("menu")[0] == 0, 20, "the menu after a %s press" % button,
                      error=AssertionError)
-            self.shot("menu-button%s.png" % button)
+            self.shot("menu-%s.png" % button)
             _, rect = self.driver("menu")
             menu_left, menu_top, menu_right, menu_bottom = map(int, rect.split())
-            # At the cursor, moved onto the screen where it would leave it.
-            self.assertLess(menu_left, left + width + 1)
+            self.assertEqual((menu_left, menu_top), (600, 300))
+            # Twenty items: the whole menu, not an empty one.
             self.assertGreater(menu_bottom - menu_top, 200)
-            subprocess.run(["xdotool", "key", "Escape"], env=self.x.env, check=True)
+            self.driver("closemenu", check=True)
             wait_for(lambda: self.driver("menu")[0] != 0, 20, "the menu closed",
                      error=AssertionError)
 

@@ -6,6 +6,7 @@
 //     kaptor_driver endsession              sends WM_QUERYENDSESSION, WM_ENDSESSION(TRUE)
 //     kaptor_driver window TITLE            prints "left top right bottom" of the visible window
 //     kaptor_driver menu                    prints the rectangle of an open popup menu
+//     kaptor_driver closemenu               Escape to the open popup menu
 //     kaptor_driver control TITLE ID        prints "enabled checked visible left top right bottom
 //     text" kaptor_driver click TITLE ID          BM_CLICK on the control (posted) kaptor_driver
 //     settext TITLE ID TEXT   WM_SETTEXT on the control kaptor_driver record FILE ARG appends ARG
@@ -105,6 +106,13 @@ int wmain(int argc, wchar_t** wargv)
             return 1;
         PrintRect(menu);
         std::printf("\n");
+        return 0;
+    }
+    if (command == "closemenu") {
+        const HWND menu = FindWindowW(L"#32768", nullptr);
+        if (menu == nullptr)
+            return 1;
+        PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
         return 0;
     }
     if ((command == "control" || command == "click" || command == "settext") && argc >= 4) {
