@@ -77,6 +77,8 @@ void TVersionDlg::InitDialog(HWND dialog)
     FFont = TWinDialog::DialogFont(dialog, 12);
     FLargeFont = TWinDialog::DialogFont(dialog, 13);
     constexpr DWORD KText = SS_LEFT | SS_NOPREFIX;
+    // The 13-pixel labels are wider than their texts need in the form's own font, around the
+    // same centres, so that a wider substitute font neither wraps nor cuts them.
     constexpr DWORD KCentred = SS_CENTER | SS_NOPREFIX;
     // OK first: it is first in the tab order and has the focus.
     TWinDialog::CreateControls(
@@ -84,10 +86,10 @@ void TVersionDlg::InitDialog(HWND dialog)
         FFont, nullptr);
     TWinDialog::CreateControls(
         dialog,
-        {{IdLabel3, WC_STATICW, KCentred, 32, 15, 235, 13, T(TTextId::Description), L""},
-         {IdLabel1, WC_STATICW, KCentred, 89, 40, 119, 13, L"Kaptor for Windows", L""},
-         {IdLabel2, WC_STATICW, KCentred, 113, 65, 71, 13, W(TAboutInfo::KVersion), L""},
-         {IdLabel4, WC_STATICW, KCentred, 40, 90, 218, 13, W(TAboutInfo::KCopyright), L""}},
+        {{IdLabel3, WC_STATICW, KCentred, 10, 15, 278, 14, T(TTextId::Description), L""},
+         {IdLabel1, WC_STATICW, KCentred, 70, 40, 158, 14, L"Kaptor for Windows", L""},
+         {IdLabel2, WC_STATICW, KCentred, 89, 65, 120, 14, W(TAboutInfo::KVersion), L""},
+         {IdLabel4, WC_STATICW, KCentred, 27, 90, 258, 14, W(TAboutInfo::KCopyright), L""}},
         FLargeFont, nullptr);
     TWinDialog::CreateControls(
         dialog,
