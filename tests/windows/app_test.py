@@ -14,6 +14,7 @@ import fcntl
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -347,6 +348,27 @@ class KaptorOnWine(unittest.TestCase):
         self.driver("click", VERSION_TITLE, "1", check=True)
         self.wait_window(VERSION_TITLE, shown=False)
         del rect
+
+    def test_print_screen_saves_the_full_screen(self):
+        saves = os.path.join(self.dir, "saves")
+        os.makedirs(saves)
+        self.write_ini("[Directory]\r\nSaveFileDir=Z:%s\r\nSaveFileType=1\r\n"
+                       "[Capture]\r\nWavEnabled=0\r\nCaptureAreaIndex=0\r\n"
+                       % saves.replace("/", "\\"))
+        self.start()
+        self.driver("hotkey", check=True)
+        found = wait_for(lambda: os.listdir(saves), 30, "the capture's file",
+                         error=AssertionError)
+        self.assertRegex(found[0], r"^\d{8}\.\d{3}\.Bmp$")
+        path = os.path.join(saves, found[0])
+        wait_for(lambda: os.path.getsize(path) > 54, 30, "the capture written",
+                 error=AssertionError)
+        with open(path, "rb") as f:
+            header = f.read(26)
+        self.assertEqual(header[:2], b"BM")
+        width, height = struct.unpack("<ii", header[18:26])
+        self.assertEqual((width, abs(height)), (1280, 800))
+        self.assertEqual(len(os.listdir(saves)), 1)
 
     def test_the_end_of_the_session_writes_the_settings(self):
         self.start()
