@@ -370,6 +370,16 @@ class KaptorOnWine(unittest.TestCase):
         self.assertEqual((width, abs(height)), (1280, 800))
         self.assertEqual(len(os.listdir(saves)), 1)
 
+    def test_help_opens_the_help_file_in_the_browser(self):
+        self.start()
+        self.driver("command", str(HELP), check=True)
+        wait_for(lambda: os.path.exists(self.opened), 30, "the browser started",
+                 error=AssertionError)
+        with open(self.opened, encoding="utf-8") as f:
+            address = f.read().strip()
+        self.assertTrue(address.startswith("file:///"), address)
+        self.assertTrue(address.endswith("/Kaptor.hlp"), address)
+
     def test_the_end_of_the_session_writes_the_settings(self):
         self.start()
         self.assertFalse(os.path.exists(self.ini))

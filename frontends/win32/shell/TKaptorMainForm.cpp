@@ -346,24 +346,36 @@ void TKaptorMainForm::MenuItemHelpClick()
 
 void TKaptorMainForm::ShowHelpContents()
 {
-    // Windows 10 has no WinHelp: the help file is HTML, shown by the default web browser
-    // (the program that opens http addresses, as a file address), since a .hlp file would go
-    // to the WinHelp stub.
+    // Windows 10 has no WinHelp: the help file is HTML, shown by the default web browser. A
+    // .hlp file handed to the shell would go to the WinHelp stub, so the file's address is
+    // given to the command that opens http addresses.
     std::wstring file = TWideText::FromUtf8(Paths().HelpFile());
     std::replace(file.begin(), file.end(), L'/', L'\\');
     wchar_t url[4096] = {};
     DWORD length = static_cast<DWORD>(std::size(url));
     if (FAILED(UrlCreateFromPathW(file.c_str(), url, &length, 0)))
         return;
-    wchar_t browser[MAX_PATH] = {};
-    DWORD size = static_cast<DWORD>(std::size(browser));
-    if (SUCCEEDED(AssocQueryStringW(ASSOCF_NONE, ASSOCSTR_EXECUTABLE, L"http", L"open", browser,
-                                    &size))) {
-        const std::wstring quoted = L"\"" + std::wstring(url) + L"\"";
-        ShellExecuteW(FHandle, L"open", browser, quoted.c_str(), nullptr, SW_SHOW);
+    wchar_t command[4096] = {};
+    DWORD size = static_cast<DWORD>(std::size(command));
+    if (FAILED(
+            AssocQueryStringW(ASSOCF_NONE, ASSOCSTR_COMMAND, L"http", L"open", command, &size))) {
+        ShellExecuteW(FHandle, L"open", url, nullptr, nullptr, SW_SHOW);
         return;
     }
-    ShellExecuteW(FHandle, L"open", url, nullptr, nullptr, SW_SHOW);
+    std::wstring line = command;
+    const std::size_t mark = line.find(L"%1");
+    if (mark == std::wstring::npos)
+        line += L" \"" + std::wstring(url) + L"\"";
+    else
+        line.replace(mark, 2, url);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
 }
 
 void TKaptorMainForm::MenuItemVersionClick()
