@@ -370,6 +370,50 @@ class KaptorOnWine(unittest.TestCase):
         self.assertEqual((width, abs(height)), (1280, 800))
         self.assertEqual(len(os.listdir(saves)), 1)
 
+    def linked_start(self):
+        saves = os.path.join(self.dir, "saves")
+        os.makedirs(saves)
+        self.write_ini("[Directory]\r\nSaveFileDir=Z:%s\r\nSaveFileType=1\r\n"
+                       "[Capture]\r\nClipbrdAssociated=1\r\nWavEnabled=0\r\n"
+                       "CaptureAreaIndex=0\r\n" % saves.replace("/", "\\"))
+        self.start()
+        return saves
+
+    def test_a_text_copied_in_another_program_is_saved_while_linked(self):
+        saves = self.linked_start()
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"copied in X, 42",
+                       env=self.x.env, check=True)
+        found = wait_for(lambda: [n for n in os.listdir(saves) if n.endswith(".txt")], 30,
+                         "the text's file", error=AssertionError)
+        self.assertRegex(found[0], r"^\d{8}\.\d{3}\.txt$")
+        path = os.path.join(saves, found[0])
+        written = {}
+
+        def complete():
+            with open(path, "rb") as f:
+                written["bytes"] = f.read()
+            return written["bytes"].endswith(b"\n")
+        wait_for(complete, 30, "the text written", error=AssertionError)
+        self.assertEqual(written["bytes"], b"copied in X, 42\r\n")
+
+    def test_print_screen_while_linked_puts_the_capture_on_the_clipboard(self):
+        saves = self.linked_start()
+        self.driver("hotkey", check=True)
+        pasted = {}
+
+        def paste():
+            out = subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/png", "-o"],
+                                 env=self.x.env, capture_output=True, timeout=30)
+            pasted["png"] = out.stdout
+            return out.returncode == 0 and out.stdout.startswith(b"\x89PNG")
+        wait_for(paste, 30, "the capture as image/png", error=AssertionError)
+        width, height = struct.unpack(">II", pasted["png"][16:24])
+        self.assertEqual((width, height), (1280, 800))
+        # The clipboard's change brings the capture back as the one saved picture.
+        found = wait_for(lambda: os.listdir(saves), 30, "the capture's file",
+                         error=AssertionError)
+        self.assertRegex(found[0], r"^\d{8}\.\d{3}\.Bmp$")
+
     def test_help_opens_the_help_file_in_the_browser(self):
         self.start()
         self.driver("command", str(HELP), check=True)

@@ -9,6 +9,8 @@
 #include "TClipboardNeeds.h"
 #include "TClipboardSnapshot.h"
 
+#include <string>
+
 // What the main window's procedure expects of the Windows back ends it routes messages to
 // (platform/windows). A back end that offers these under other names is met by an adapter.
 
@@ -24,6 +26,12 @@ public:
     virtual void Leave(HWND window, THandle next) = 0;
     // What the clipboard holds now, read as the needs say (on WM_DRAWCLIPBOARD).
     virtual TClipboardSnapshot Read(const TClipboardNeeds& needs) = 0;
+    // A program asks for a format of our capture that is made on request (WM_RENDERFORMAT).
+    virtual void RenderFormat(UINT format) = 0;
+    // The window goes while our capture is on the clipboard (WM_RENDERALLFORMATS).
+    virtual void RenderAllFormats() = 0;
+    // Another copy replaced ours (WM_DESTROYCLIPBOARD).
+    virtual void ClipboardLost() = 0;
 };
 
 // The Print Screen hot key of the main window: the global atom "KaptorAtom" is its ID.
@@ -31,12 +39,13 @@ class IWinHotKey
 {
 public:
     virtual ~IWinHotKey() = default;
-    // Adds the atom and registers VK_SNAPSHOT without modifiers for the window; throws
-    // TKaptorError with the system's error when another program holds the key.
+    // Registers VK_SNAPSHOT without modifiers; each press reaches the window as WM_HOTKEY
+    // with the atom. Throws the system's error when another program holds the key.
     virtual void Register(HWND window) = 0;
-    // Unregisters the key (the ID GlobalFindAtom gives now) and deletes the atom; throws the
-    // system error when the key cannot be removed, and then leaves the atom.
+    // Gives the key back; throws the system error when it cannot be removed.
     virtual void Unregister(HWND window) = 0;
     // A WM_HOTKEY's wParam is the atom's value at this moment.
     virtual bool IsHotKey(WPARAM id) = 0;
+    // What the user can do when another program holds the key.
+    virtual std::string Advice() const = 0;
 };

@@ -169,7 +169,7 @@ void TKaptorMainForm::FormCreate()
         CountSavedFiles();
     });
     if (keyFailure)
-        FErrors.Report(*keyFailure);
+        FErrors.ReportWithAdvice(*keyFailure, FBackEnds.HotKey.Advice());
 }
 
 void TKaptorMainForm::FormDestroy()
@@ -246,6 +246,15 @@ LRESULT TKaptorMainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (FInClipboardNotifications) {
             Guard([this] { ClipboardChanged(FBackEnds.ClipboardWatch.Read(ClipboardNeeds())); });
         }
+        return 0;
+    case WM_RENDERFORMAT:
+        Guard([this, wParam] { FBackEnds.ClipboardWatch.RenderFormat(static_cast<UINT>(wParam)); });
+        return 0;
+    case WM_RENDERALLFORMATS:
+        Guard([this] { FBackEnds.ClipboardWatch.RenderAllFormats(); });
+        return 0;
+    case WM_DESTROYCLIPBOARD:
+        FBackEnds.ClipboardWatch.ClipboardLost();
         return 0;
     case WM_CHANGECBCHAIN:
         Guard([this, wParam, lParam] {

@@ -9,8 +9,9 @@
 #include "TGdiScreen.h"
 #include "TKaptorMutex.h"
 #include "TLanguageChoice.h"
-#include "TStandInBackEnds.h"
 #include "TTextCatalog.h"
+#include "TWinBackEnds.h"
+#include "TWinCursor.h"
 #include "TWideText.h"
 #include "TWinActiveWindow.h"
 #include "TWinSound.h"
@@ -50,15 +51,16 @@ int Run()
     TGdiScreen screen;
     TWinActiveWindow activeWindow;
     TWinSound sound;
-    TStandInBackEnds backEnds;
+    TWinCursor cursor;
+    TWinBackEnds backEnds;
     const TEnginePorts ports{.Clock = clock,
                              .Executable = executable,
                              .Environment = environment,
                              .Clipboard = backEnds,
-                             .ViewerChain = backEnds,
+                             .ViewerChain = backEnds.ViewerChain(),
                              .Screen = screen,
                              .ActiveWindow = activeWindow,
-                             .Cursor = backEnds,
+                             .Cursor = cursor,
                              .Sound = sound,
                              .Messages = boxes};
     std::unique_ptr<TKaptorMainForm> form;
