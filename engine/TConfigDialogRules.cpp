@@ -60,10 +60,11 @@ void TConfigDialogRules::RadioGroupSave1Click(V& view)
     const int index = view.ItemIndex(C::RadioGroupSave1);
     if (index < 0)
         return;
+    // A PNG file holds the picture as it is, losslessly: neither the quality nor 24-bit applies.
     const bool jpeg = index == 0;
     view.SetEnabled(C::SpinEditJpegQ, jpeg);
     view.SetEnabled(C::LabelJpegQ, jpeg);
-    view.SetEnabled(C::ColorModeCheck, !jpeg);
+    view.SetEnabled(C::ColorModeCheck, index == 1);
 }
 
 void TConfigDialogRules::TakeBack(V& view, H& host)

@@ -22,7 +22,7 @@ public:
     // Rule A: the two save boxes are enabled exactly when the link is on; marks untouched.
     static void CaptureCheck1Click(IConfigDialogView& view);
     // Rule B, by the file format alone: JPEG enables the quality and greys 24-bit BMP, BMP
-    // the reverse, no selection changes nothing.
+    // the reverse, PNG greys both, no selection changes nothing.
     static void RadioGroupSave1Click(IConfigDialogView& view);
     // After OK: the save folder (created after asking when missing, else the old one kept,
     // with the messages in order), then every value in the table's order with its marks, the

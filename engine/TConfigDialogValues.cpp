@@ -5,7 +5,7 @@
 TConfigDialogValues::TConfigDialogValues()
 {
     FItems[TConfigControl::RadioGroupCapture1] = 3;
-    FItems[TConfigControl::RadioGroupSave1] = 2;
+    FItems[TConfigControl::RadioGroupSave1] = 3;
     FItems[TConfigControl::RG_SaveFileNameType] = 2;
 }
 

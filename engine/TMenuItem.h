@@ -11,5 +11,6 @@ enum class TMenuItem
     MenuItemCA,
     MenuItemJpeg,
     MenuItemBmp,
+    MenuItemPng,
     MenuItemCursor,
 };

@@ -10,7 +10,8 @@ using TState = TMenuMarks::TState;
 
 constexpr std::array KAreaItems = {TMenuItem::MenuItemFS, TMenuItem::MenuItemAW,
                                    TMenuItem::MenuItemCA};
-constexpr std::array KFormatItems = {TMenuItem::MenuItemJpeg, TMenuItem::MenuItemBmp};
+constexpr std::array KFormatItems = {TMenuItem::MenuItemJpeg, TMenuItem::MenuItemBmp,
+                                     TMenuItem::MenuItemPng};
 
 // One item of a group checked, the others cleared; a number outside the group gives nothing.
 template <std::size_t N>
@@ -111,6 +112,7 @@ void TMenuMarks::Pick(TMenuItem item, bool checkedNow, TCaptureSettings& setting
         return;
     case TMenuItem::MenuItemJpeg:
     case TMenuItem::MenuItemBmp:
+    case TMenuItem::MenuItemPng:
         settings.SaveFileType =
             static_cast<std::int32_t>(item) - static_cast<std::int32_t>(TMenuItem::MenuItemJpeg);
         Follow(settings, &S::SaveFileType, menu);

@@ -33,14 +33,14 @@ DRIVER = os.path.join(BUILD, "tests", "windows", "kaptor_driver.exe")
 SHOTS = os.environ.get("KAPTOR_SCREENSHOTS")
 
 # The main window's commands (TKaptorMainForm::TCommand): marked items are 100 + TMenuItem.
-CLIPBOARD, PICSAVE, TEXTSAVE, FS, AW, CA, JPEG, BMP, CURSOR = range(100, 109)
+CLIPBOARD, PICSAVE, TEXTSAVE, FS, AW, CA, JPEG, BMP, PNG, CURSOR = range(100, 110)
 OPEN_FOLDER, CONFIG, HELP, VERSION, EXIT = range(200, 205)
 # The settings dialog's controls (TKaptorConfigForm::TId).
 PAGE_SAVE, PAGE_CAPTURE = 101, 102
 (LABEL1, DIR_EDIT, DIR_BUTTON, LABEL_JPEGQ, SPIN_JPEGQ, SPIN_BUTTON, LABEL3, GROUP_SAVE,
- SAVE_JPEG, SAVE_BMP, COLOR_MODE, GROUP_NAME, NAME0, NAME1, LABEL5, LABEL6, LABEL4, PREFIX,
+ SAVE_JPEG, SAVE_BMP, SAVE_PNG, COLOR_MODE, GROUP_NAME, NAME0, NAME1, LABEL5, LABEL6, LABEL4, PREFIX,
  CAPTURE_CHECK, GROUP_CAPTURE, CAPTURE_FS, CAPTURE_AW, CAPTURE_CA, TEXT_SAVE_CHECK,
- PICTURE_SAVE_CHECK, WAV_CHECK, WAV_EDIT, WAV_BUTTON, CURSOR_CHECK) = range(1000, 1029)
+ PICTURE_SAVE_CHECK, WAV_CHECK, WAV_EDIT, WAV_BUTTON, CURSOR_CHECK) = range(1000, 1030)
 URL_LABEL1 = 1108
 CONFIG_TITLE = "Kaptorの設定"
 VERSION_TITLE = "Kaptorのバージョン情報"
@@ -264,6 +264,7 @@ class KaptorOnWine(unittest.TestCase):
             (CA, {"CaptureAreaIndex": "2"}),
             (AW, {"CaptureAreaIndex": "1"}),
             (BMP, {"SaveFileType": "1"}),
+            (PNG, {"SaveFileType": "2"}),
             (CURSOR, {"IncludeCursor": "1"}),
             (CLIPBOARD, {"ClipbrdAssociated": "0", "PictureSave": "0"}),
             (JPEG, {"SaveFileType": "0"}),
@@ -305,11 +306,16 @@ class KaptorOnWine(unittest.TestCase):
         wait_for(lambda: not self.control(SPIN_JPEGQ)[0] and self.control(COLOR_MODE)[0], 20,
                  "rule B", error=AssertionError)
         self.assertFalse(self.control(LABEL_JPEGQ)[0])
+        # PNG greys both.
+        self.driver("click", CONFIG_TITLE, str(SAVE_PNG), check=True)
+        wait_for(lambda: not self.control(SPIN_JPEGQ)[0] and not self.control(COLOR_MODE)[0],
+                 20, "rule B for PNG", error=AssertionError)
+        self.assertFalse(self.control(SAVE_BMP)[1])
         self.driver("click", CONFIG_TITLE, str(CAPTURE_CA), check=True)
         self.driver("settext", CONFIG_TITLE, str(WAV_EDIT), "C:\\sounds\\Ding.WAV", check=True)
         self.driver("click", CONFIG_TITLE, "1", check=True)  # OK
         self.wait_window(CONFIG_TITLE, shown=False)
-        self.wait_settings(ClipbrdAssociated="1", SaveFileType="1", CaptureAreaIndex="2",
+        self.wait_settings(ClipbrdAssociated="1", SaveFileType="2", CaptureAreaIndex="2",
                            JpegQuality="80", WavFile="C:\\sounds\\Ding.WAV",
                            SaveFileDir=wine_folder)
 

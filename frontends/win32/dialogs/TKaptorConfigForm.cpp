@@ -70,6 +70,10 @@ std::vector<TWinDialog::TControl> SavePage()
         {F::IdLabel3, WC_STATICW, KLabel, 210, 100, 200, 13, T(TTextId::LabelQualityNote), L""});
     AddGroup(controls, F::IdRadioGroupSave1, 16, 64, 170, 65, T(TTextId::GroupFileType),
              T(TTextId::HintFileType), {T(TTextId::ItemJpeg), T(TTextId::ItemBmp)});
+    // The third file format, in line with the box's own items, in the gap between the box and
+    // the one below it, where the box has no room left for it; still of the box's group.
+    controls.push_back({F::IdSave1Png, WC_BUTTONW, KRadio, 16 + 8, 64 + 65 + 1, 170 - 16, 17,
+                        T(TTextId::ItemPng), T(TTextId::HintFileType)});
     controls.push_back({F::IdColorModeCheck, WC_BUTTONW, KCheck | WS_GROUP, 210, 120, 172, 17,
                         T(TTextId::CheckColorMode), T(TTextId::HintColorMode)});
     AddGroup(controls, F::IdRG_SaveFileNameType, 16, 147, 180, 65, T(TTextId::GroupFileName),
@@ -291,6 +295,7 @@ bool TKaptorConfigForm::Command(int id, int code)
         return true;
     case IdSave1Jpeg:
     case IdSave1Bmp:
+    case IdSave1Png:
     case IdNameType0:
     case IdNameType1:
         if (code == BN_CLICKED)
@@ -386,7 +391,7 @@ std::pair<int, int> TKaptorConfigForm::GroupItems(TConfigControl control)
     case C::RadioGroupCapture1:
         return {IdCaptureFS, 3};
     case C::RadioGroupSave1:
-        return {IdSave1Jpeg, 2};
+        return {IdSave1Jpeg, 3};
     case C::RG_SaveFileNameType:
         return {IdNameType0, 2};
     default:

@@ -33,6 +33,7 @@ public:
         IdRadioGroupSave1,
         IdSave1Jpeg,
         IdSave1Bmp,
+        IdSave1Png,
         IdColorModeCheck,
         IdRG_SaveFileNameType,
         IdNameType0,

@@ -111,6 +111,7 @@ void TKaptorMainForm::CreateMenu()
         {0, std::nullopt, false},
         {MarkedId(I::MenuItemJpeg), TTextId::MenuJpeg, true},
         {MarkedId(I::MenuItemBmp), TTextId::MenuBmp, false},
+        {MarkedId(I::MenuItemPng), TTextId::MenuPng, false},
         {0, std::nullopt, false},
         {MarkedId(I::MenuItemCursor), TTextId::IncludeCursor, false},
         {0, std::nullopt, false},

@@ -102,7 +102,7 @@ TEST_F(ConfigDialogRules, FillsEveryControlAndOkWithoutChangesTakesBackTheSame)
     EXPECT_EQ(FView.EditText(C::Edit_Prefix), " p ");
     EXPECT_EQ(FView.OpenFileName(), "ding.wav");
     // The marks of each setting taken, in the table's order, and the tray picture last.
-    EXPECT_THAT(FHost.FLog, ElementsAre("Marks 111", "Marks 0", "Marks 1", "Marks 010", "Marks 01",
+    EXPECT_THAT(FHost.FLog, ElementsAre("Marks 111", "Marks 0", "Marks 1", "Marks 010", "Marks 010",
                                         "Marks 1", "UpdateTrayStateIcon"));
 }
 
@@ -114,7 +114,7 @@ TEST_F(ConfigDialogRules, OddStoredValuesShowAsTheControlsAllowAndComeBackAsShow
         int ShownArea, ShownType, ShownQuality, ShownNameType;
     };
     const TRow rows[] = {
-        {5, 2, 0, 9, 2, 1, 1, 1},
+        {5, 5, 0, 9, 2, 2, 1, 1},
         {-3, -1, 101, -2, -1, -1, 100, -1},
         {0, 0, 100, 0, 0, 0, 100, 0},
     };
@@ -162,13 +162,12 @@ TEST_F(ConfigDialogRules, RuleBFollowsTheFileFormatAlone)
         int StoredType;
         bool Quality, Label, ColorMode;
     };
-    // Filled from each stored type: a type above the last item shows BMP with its rule, a
-    // negative one selects nothing and leaves all three enabled.
+    // Filled from each stored type: PNG greys the quality and 24-bit alike, a type above the
+    // last item shows PNG with its rule, a negative one selects nothing and leaves all three
+    // enabled.
     const TRow rows[] = {
-        {0, true, true, false},
-        {1, false, false, true},
-        {2, false, false, true},
-        {-1, true, true, true},
+        {0, true, true, false},   {1, false, false, true}, {2, false, false, false},
+        {3, false, false, false}, {-1, true, true, true},
     };
     for (const TRow& row : rows) {
         TConfigDialogValues view;
@@ -180,6 +179,14 @@ TEST_F(ConfigDialogRules, RuleBFollowsTheFileFormatAlone)
         EXPECT_EQ(view.Enabled(C::ColorModeCheck), row.ColorMode) << row.StoredType;
         EXPECT_TRUE(view.Enabled(C::Edit_Prefix));
     }
+    // Choosing PNG after BMP greys 24-bit too.
+    TConfigDialogRules::Fill(FView, Stored());
+    FView.SetItemIndex(C::RadioGroupSave1, 1);
+    TConfigDialogRules::RadioGroupSave1Click(FView);
+    FView.SetItemIndex(C::RadioGroupSave1, 2);
+    TConfigDialogRules::RadioGroupSave1Click(FView);
+    EXPECT_FALSE(FView.Enabled(C::SpinEditJpegQ));
+    EXPECT_FALSE(FView.Enabled(C::ColorModeCheck));
     // Choosing JPEG after BMP reverses the rule; no selection changes nothing.
     TConfigDialogRules::Fill(FView, Stored());
     FView.SetItemIndex(C::RadioGroupSave1, 0);

@@ -55,7 +55,12 @@ TEST(MenuMarks, EachSettingHasItsMarksAndOddNumbersLeaveTheGroupAlone)
         {&S::CaptureAreaIndex, {.CaptureAreaIndex = -1}, {}},
         {&S::SaveFileType,
          {.SaveFileType = 1},
-         {Checked(I::MenuItemJpeg, false), Checked(I::MenuItemBmp, true)}},
+         {Checked(I::MenuItemJpeg, false), Checked(I::MenuItemBmp, true),
+          Checked(I::MenuItemPng, false)}},
+        {&S::SaveFileType,
+         {.SaveFileType = 2},
+         {Checked(I::MenuItemJpeg, false), Checked(I::MenuItemBmp, false),
+          Checked(I::MenuItemPng, true)}},
         {&S::SaveFileType, {.SaveFileType = 7}, {}},
         {&S::IncludeCursor, {.IncludeCursor = true}, {Checked(I::MenuItemCursor, true)}},
     };
@@ -85,7 +90,7 @@ TEST(MenuMarks, AfterLoadingEveryMarkIsSetWithTheTrayPictureAfterTheLink)
                           menu);
     EXPECT_THAT(menu.FLog, ElementsAre("Checked 0=0", "Enabled 1=0", "Enabled 2=0",
                                        "UpdateTrayStateIcon", "Checked 1=0", "Checked 2=1",
-                                       "Checked 6=0", "Checked 7=1", "Checked 8=1"));
+                                       "Checked 6=0", "Checked 7=1", "Checked 8=0", "Checked 9=1"));
     // The area 5 names no item: the design mark stays.
     EXPECT_TRUE(menu.Checked(I::MenuItemFS));
     // Greyed, the save items keep their marks.
@@ -114,6 +119,7 @@ TEST(MenuMarks, APickSetsTheSettingAndTheMarksOfItsGroup)
         {I::MenuItemCA, false, {.CaptureAreaIndex = -3}, {.CaptureAreaIndex = 2}},
         {I::MenuItemJpeg, false, {.SaveFileType = 7}, {.SaveFileType = 0}},
         {I::MenuItemBmp, false, {}, {.SaveFileType = 1}},
+        {I::MenuItemPng, false, {}, {.SaveFileType = 2}},
     };
     for (const TRow& row : rows) {
         TFakeMenuMarks menu;
