@@ -10,6 +10,7 @@
 #include "IScreen.h"
 #include "ISound.h"
 #include "IViewerChain.h"
+#include "TStorageRule.h"
 
 // Everything of the platform the engine talks to. The ports outlive the engine.
 struct TEnginePorts
@@ -24,4 +25,6 @@ struct TEnginePorts
     ICursor& Cursor;
     ISound& Sound;
     IMessageBox& Messages;
+    // Whose layout and folders decide where the settings and the saves go.
+    TStorageRule::TSystem System = TStorageRule::TSystem::Linux;
 };

@@ -3,6 +3,7 @@
 #include "TTextCatalog.h"
 #include "TUserDirs.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #if !defined(KAPTOR_DATA_FROM_BIN) || !defined(KAPTOR_MODULE_FROM_BIN)
@@ -11,6 +12,8 @@
 #endif
 
 namespace {
+
+using TSystem = TStorageRule::TSystem;
 
 // user-dirs.dirs is a few lines; anything longer is not the file we mean.
 constexpr std::size_t KUserDirsLimit = 64 * 1024;
@@ -25,15 +28,20 @@ std::string Joined(const std::string& folder, std::string_view name)
 
 } // namespace
 
-TExecutablePaths::TExecutablePaths(IExecutable& executable, IEnvironment& environment)
-    : FExecutable(executable), FEnvironment(environment)
+TExecutablePaths::TExecutablePaths(IExecutable& executable, IEnvironment& environment,
+                                   TStorageRule::TSystem system)
+    : FExecutable(executable), FEnvironment(environment), FSystem(system)
 {
 }
 
 bool TExecutablePaths::Installed()
 {
     const std::string executable = FExecutable.ExecutablePath();
-    const std::string folder = executable.substr(0, executable.rfind('/') + 1);
+    const std::string folder = executable.substr(
+        0, executable.find_last_of(FSystem == TSystem::Windows ? "/\\" : "/") + 1);
+    // The installer leaves its uninstaller beside the program; the zip's copy has none.
+    if (FSystem == TSystem::Windows)
+        return FEnvironment.IsFile(folder + KUninstaller);
     return !FEnvironment.IsFile(folder + KGuiModule) &&
            FEnvironment.IsFile(
                Joined(InstalledFolder(executable, KAPTOR_MODULE_FROM_BIN), KGuiModule));
@@ -41,6 +49,8 @@ bool TExecutablePaths::Installed()
 
 TStorageRule::TPlaces TExecutablePaths::Places()
 {
+    if (FSystem == TSystem::Windows)
+        return WindowsPlaces();
     const std::string executable = FExecutable.ExecutablePath();
     const bool installed = Installed();
     // An installed program looks at nothing beside itself.
@@ -53,6 +63,32 @@ TStorageRule::TPlaces TExecutablePaths::Places()
         .ConfigHome = ConfigHome(),
         .PicturesFolder = PicturesFolder(),
     });
+}
+
+TStorageRule::TPlaces TExecutablePaths::WindowsPlaces()
+{
+    constexpr TSystem system = TSystem::Windows;
+    std::string executable = FExecutable.ExecutablePath();
+    std::replace(executable.begin(), executable.end(), '/', '\\');
+    const bool installed = Installed();
+    const std::string home = FEnvironment.HomeFolder();
+    using TKnown = IEnvironment::TKnownFolder;
+    TStorageRule::TPlaces places = TStorageRule::Decide({
+        .System = system,
+        .ExecutablePath = executable,
+        .Installed = installed,
+        .SettingsBeside =
+            !installed && FEnvironment.IsFile(TStorageRule::SettingsFileBeside(executable, system)),
+        .FolderWritable =
+            !installed && FEnvironment.CanWriteFolder(TStorageRule::Folder(executable, system)),
+        .ConfigHome =
+            FEnvironment.KnownFolder(TKnown::Settings).value_or(home + "\\AppData\\Roaming"),
+        .PicturesFolder = FEnvironment.KnownFolder(TKnown::Pictures).value_or(home + "\\Pictures"),
+    });
+    // The engine's own path rules split at "/", which every file function of Windows takes.
+    for (std::string* path : {&places.SettingsFile, &places.DefaultSaveFolder})
+        std::replace(path->begin(), path->end(), '\\', '/');
+    return places;
 }
 
 std::string TExecutablePaths::HelpFileName(TLanguage language)

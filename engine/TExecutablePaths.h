@@ -17,7 +17,12 @@ class TExecutablePaths
 {
 public:
     // The ports must outlive this object.
-    TExecutablePaths(IExecutable& executable, IEnvironment& environment);
+    // system: whose layout and folders (Windows: the installed program has the installer's
+    // uninstaller beside it, and the known folders hold the settings and the pictures).
+    TExecutablePaths(IExecutable& executable, IEnvironment& environment,
+                     TStorageRule::TSystem system = TStorageRule::TSystem::Linux);
+    // What the installer puts beside an installed program on Windows, and a portable copy lacks.
+    static constexpr const char* KUninstaller = "uninstall.exe";
 
     // The program is laid out as installed: its GUI module is not beside it but in the
     // installed module folder.
@@ -55,6 +60,8 @@ public:
     static std::string InstalledFolder(std::string_view executablePath, std::string_view way);
 
 private:
+    TStorageRule::TPlaces WindowsPlaces();
     IExecutable& FExecutable;
     IEnvironment& FEnvironment;
+    TStorageRule::TSystem FSystem;
 };

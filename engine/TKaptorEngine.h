@@ -57,7 +57,10 @@ public:
     // (TExecutablePaths).
     std::string DefaultSaveFolder();
     std::string SettingsFilePath();
-    TExecutablePaths Paths() { return TExecutablePaths(FPorts.Executable, FPorts.Environment); }
+    TExecutablePaths Paths()
+    {
+        return TExecutablePaths(FPorts.Executable, FPorts.Environment, FPorts.System);
+    }
 
     // Save names and numbering.
     // Builds the full path for the number and kind into FSaveFileName.

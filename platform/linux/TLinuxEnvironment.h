@@ -11,5 +11,7 @@ public:
     // By the effective user's rights, so a read-only file system counts as not writable.
     bool CanWriteFolder(const std::string& folder) override;
     bool IsFile(const std::string& path) override;
+    // Linux has none: the XDG variables decide.
+    std::optional<std::string> KnownFolder(TKnownFolder) override { return std::nullopt; }
     std::optional<std::string> ReadFile(const std::string& path, std::size_t limit) override;
 };

@@ -98,6 +98,19 @@ std::string TWinEnvironment::HomeFolder()
     return home;
 }
 
+std::optional<std::string> TWinEnvironment::KnownFolder(TKnownFolder which)
+{
+    PWSTR folder = nullptr;
+    std::optional<std::string> path;
+    if (SUCCEEDED(SHGetKnownFolderPath(which == TKnownFolder::Settings ? FOLDERID_RoamingAppData
+                                                                       : FOLDERID_Pictures,
+                                       0, nullptr, &folder)) &&
+        folder != nullptr && *folder != L'\0')
+        path = Utf8(folder);
+    CoTaskMemFree(folder);
+    return path;
+}
+
 bool TWinEnvironment::CanWriteFolder(const std::string& folder)
 {
     const DWORD attributes = GetFileAttributesW(Wide(folder).c_str());

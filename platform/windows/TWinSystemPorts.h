@@ -28,5 +28,7 @@ public:
     // A folder where a file can be made: tried with a file that is gone when closed.
     bool CanWriteFolder(const std::string& folder) override;
     bool IsFile(const std::string& path) override;
+    // SHGetKnownFolderPath: FOLDERID_RoamingAppData, FOLDERID_Pictures.
+    std::optional<std::string> KnownFolder(TKnownFolder folder) override;
     std::optional<std::string> ReadFile(const std::string& path, std::size_t limit) override;
 };

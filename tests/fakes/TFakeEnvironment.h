@@ -25,6 +25,13 @@ public:
         return FWritable && !FReadOnlyFolders.contains(folder);
     }
     bool IsFile(const std::string& path) override { return FFiles.contains(path); }
+    std::optional<std::string> KnownFolder(TKnownFolder folder) override
+    {
+        const auto found = FKnownFolders.find(folder);
+        if (found == FKnownFolders.end())
+            return std::nullopt;
+        return found->second;
+    }
     std::optional<std::string> ReadFile(const std::string& path, std::size_t limit) override
     {
         const auto found = FFiles.find(path);
@@ -38,4 +45,5 @@ public:
     bool FWritable = true;
     std::set<std::string> FReadOnlyFolders;
     std::map<std::string, std::string> FFiles;
+    std::map<TKnownFolder, std::string> FKnownFolders;
 };

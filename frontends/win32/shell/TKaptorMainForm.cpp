@@ -2,6 +2,7 @@
 
 #include "TKaptorConfigForm.h"
 #include "TMenuMarks.h"
+#include "TPipeCommandServer.h"
 #include "TTextCatalog.h"
 #include "TTrayIcon.h"
 #include "TVersionDlg.h"
@@ -169,6 +170,12 @@ void TKaptorMainForm::FormCreate()
         RemoveLeftoverTempFiles();
         CountSavedFiles();
     });
+    // The commands of kaptor --capture, --settings and --quit; without them the tool still runs.
+    Guard([this] {
+        FCommands = std::make_unique<TPipeCommandServer>(FHandle, KCommandMessage);
+        if (!FCommands->Listening())
+            FErrors.Note(FCommands->Problem(), {});
+    });
     if (keyFailure)
         FErrors.ReportWithAdvice(*keyFailure, FBackEnds.HotKey.Advice());
 }
@@ -179,6 +186,7 @@ void TKaptorMainForm::FormDestroy()
         return;
     FDestroyDone = true;
     FInClipboardNotifications = false;
+    FCommands.reset();
     Guard([this] { FBackEnds.ClipboardWatch.Leave(FHandle, FNextViewer); });
     if (FHotKeyRegistered) {
         FHotKeyRegistered = false;
@@ -247,6 +255,10 @@ LRESULT TKaptorMainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (FInClipboardNotifications) {
             Guard([this] { ClipboardChanged(FBackEnds.ClipboardWatch.Read(ClipboardNeeds())); });
         }
+        return 0;
+    case KCommandMessage:
+        if (const auto request = TPipeCommandServer::RequestOf(wParam))
+            Command(*request);
         return 0;
     case WM_RENDERFORMAT:
         Guard([this, wParam] { FBackEnds.ClipboardWatch.RenderFormat(static_cast<UINT>(wParam)); });
@@ -324,6 +336,26 @@ void TKaptorMainForm::Command(UINT id)
 }
 
 // -- Menu commands ----------------------------------------------------------------------------
+
+void TKaptorMainForm::Command(const TCaptureRequest::TRequest& request)
+{
+    switch (request.Command) {
+    case TCaptureRequest::TCommand::Capture:
+        Guard([this, area = request.Area] {
+            if (area)
+                CaptureScreen(*area);
+            else
+                CaptureScreen();
+        });
+        return;
+    case TCaptureRequest::TCommand::Settings:
+        Command(CmdConfig);
+        return;
+    case TCaptureRequest::TCommand::Quit:
+        Command(CmdExit);
+        return;
+    }
+}
 
 void TKaptorMainForm::MenuItemOpenFolderClick()
 {

@@ -9,11 +9,13 @@
 #include "IKaptorConfigHost.h"
 #include "IMenuMarks.h"
 #include "IWinBackEnds.h"
+#include "TCaptureRequest.h"
 #include "TWinMessageBoxes.h"
 
 #include <memory>
 #include <windows.h>
 
+class TPipeCommandServer;
 class TTrayIcon;
 
 // The hidden main window on Windows. It owns what the tool keeps while it runs (the engine's
@@ -36,6 +38,8 @@ public:
         CmdExit,
     };
     static constexpr const wchar_t* KClassName = L"TKaptorMainForm";
+    // What the command pipe's worker posts for a request it took.
+    static constexpr UINT KCommandMessage = WM_APP + 1;
 
     struct TBackEnds
     {
@@ -77,6 +81,8 @@ public:
     void MenuItemHelpClick();
     void MenuItemVersionClick();
     void MenuItemExitClick();
+    // A request of kaptor --capture, --settings or --quit, as the tray menu would do it.
+    void Command(const TCaptureRequest::TRequest& request);
 
 private:
     static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -94,6 +100,7 @@ private:
     HICON IconList[2] = {};
     HICON FStoredIcon = nullptr;
     std::unique_ptr<TTrayIcon> TrayIcon;
+    std::unique_ptr<TPipeCommandServer> FCommands;
     bool FInClipboardNotifications = false;
     bool FHotKeyRegistered = false;
     bool FSettingsLoaded = false;

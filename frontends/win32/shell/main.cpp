@@ -5,32 +5,102 @@
 // clang-format off
 #include "TKaptorMainForm.h"
 // clang-format on
+#include "TCommandLine.h"
 #include "TErrorReport.h"
 #include "TGdiScreen.h"
 #include "TKaptorMutex.h"
 #include "TLanguageChoice.h"
+#include "TPipeCommandClient.h"
 #include "TTextCatalog.h"
-#include "TWinBackEnds.h"
-#include "TWinCursor.h"
 #include "TWideText.h"
 #include "TWinActiveWindow.h"
+#include "TWinBackEnds.h"
+#include "TWinCursor.h"
 #include "TWinSound.h"
 #include "TWinSystemPorts.h"
 
+#include <chrono>
 #include <commctrl.h>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <objbase.h>
 #include <optional>
+#include <shellapi.h>
+#include <string>
+#include <vector>
 #include <windows.h>
 
 namespace {
+
+// How long kaptor --capture waits for the running tool's answer.
+constexpr std::chrono::seconds KCommandAnswerTime{5};
+
+// The arguments after the program's name, UTF-8.
+std::vector<std::string> Arguments()
+{
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (argv == nullptr)
+        return arguments;
+    for (int index = 1; index < count; ++index)
+        arguments.push_back(TWideText::ToUtf8(argv[index]));
+    LocalFree(argv);
+    return arguments;
+}
+
+void PrintError(const std::string& text)
+{
+    std::fprintf(stderr, "kaptor: %s\n", text.c_str());
+}
+
+// Hands the request to the running tool: 0 once it took it, else 1 with the reason.
+int SendToTool(const TCaptureRequest::TRequest& request)
+{
+    const TPipeCommandClient::TResult result =
+        TPipeCommandClient::Send(request, KCommandAnswerTime);
+    if (result.Outcome == TPipeCommandClient::TOutcome::Taken)
+        return 0;
+    PrintError(result.Message);
+    return 1;
+}
+
+// What the command line asks besides running the tool: the exit status, or nullopt to run.
+std::optional<int> RunCommandLine(const TCommandLine& commandLine)
+{
+    switch (commandLine.Action()) {
+    case TCommandLine::TAction::Run:
+        return std::nullopt;
+    case TCommandLine::TAction::Capture:
+        return SendToTool(
+            {.Command = TCaptureRequest::TCommand::Capture, .Area = commandLine.CaptureArea()});
+    case TCommandLine::TAction::Settings:
+        return SendToTool({.Command = TCaptureRequest::TCommand::Settings});
+    case TCommandLine::TAction::Quit:
+        return SendToTool({.Command = TCaptureRequest::TCommand::Quit});
+    case TCommandLine::TAction::Version:
+        std::fputs(TCommandLine::VersionText().c_str(), stdout);
+        return 0;
+    case TCommandLine::TAction::Help:
+        std::fprintf(stdout, "%s\n", TCommandLine::UsageLine().c_str());
+        return 0;
+    case TCommandLine::TAction::Error:
+        PrintError(commandLine.Problem());
+        std::fprintf(stderr, "%s\n", TCommandLine::UsageLine().c_str());
+        return 2;
+    }
+    return 2;
+}
 
 int Run()
 {
     TWinEnvironment environment;
     TTextCatalog::SetLanguage(TLanguageChoice::FromUiLanguage(GetUserDefaultUILanguage(),
                                                               environment.Variable("KAPTOR_LANG")));
+    // A command for the running tool never starts one, nor waits on the mutex.
+    if (const std::optional<int> status = RunCommandLine(TCommandLine(Arguments())))
+        return *status;
 
     // Made and tested in one call: two starts at the same moment cannot both go on. Another
     // instance: this one ends at once, silently, with 0. The mutex is held until the settings
@@ -62,7 +132,8 @@ int Run()
                              .ActiveWindow = activeWindow,
                              .Cursor = cursor,
                              .Sound = sound,
-                             .Messages = boxes};
+                             .Messages = boxes,
+                             .System = TStorageRule::TSystem::Windows};
     std::unique_ptr<TKaptorMainForm> form;
     try {
         form = std::make_unique<TKaptorMainForm>(

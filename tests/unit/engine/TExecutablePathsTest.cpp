@@ -405,4 +405,48 @@ TEST_F(TInstalledEngineTest, ASettingsFileThatCannotBeWrittenNamesItsPath)
     }
 }
 
+// On Windows the installer's uninstaller beside the program marks the installed layout; the
+// settings and the saves then go to the known folders (or the profile's usual ones when the
+// system names none), and a portable copy keeps both beside itself. Paths come back with "/".
+TEST(TExecutablePathsTest, OnWindowsTheUninstallerBesideTheProgramMarksTheInstalledLayout)
+{
+    using TKnown = IEnvironment::TKnownFolder;
+    struct TCase
+    {
+        const char* Name;
+        bool Uninstaller;
+        bool KnownFolders;
+        bool Writable;
+        std::string SettingsFile;
+        std::string SaveFolder;
+    };
+    const TCase cases[] = {
+        {"portable", false, true, true, "C:/Tools/Kaptor/kaptor.ini", "C:/Tools/Kaptor/Backup"},
+        {"installed", true, true, true, "C:/Users/u/AppData/Roaming/Kaptor/kaptor.ini",
+         "C:/Users/u/Pictures/Kaptor"},
+        {"installed, no known folders", true, false, true,
+         "C:/Users/h/AppData/Roaming/Kaptor/kaptor.ini", "C:/Users/h/Pictures/Kaptor"},
+        {"read-only copy", false, true, false, "C:/Users/u/AppData/Roaming/Kaptor/kaptor.ini",
+         "C:/Users/u/Pictures/Kaptor"},
+    };
+    for (const TCase& c : cases) {
+        TFakeExecutable executable;
+        executable.FPath = "C:/Tools/Kaptor/kaptor.exe";
+        TFakeEnvironment environment;
+        environment.FHome = "C:\\Users\\h";
+        environment.FWritable = c.Writable;
+        if (c.Uninstaller)
+            environment.FFiles["C:/Tools/Kaptor/uninstall.exe"] = "";
+        if (c.KnownFolders) {
+            environment.FKnownFolders[TKnown::Settings] = "C:\\Users\\u\\AppData\\Roaming";
+            environment.FKnownFolders[TKnown::Pictures] = "C:\\Users\\u\\Pictures";
+        }
+        TExecutablePaths paths(executable, environment, TStorageRule::TSystem::Windows);
+        const TStorageRule::TPlaces places = paths.Places();
+        EXPECT_EQ(paths.Installed(), c.Uninstaller) << c.Name;
+        EXPECT_EQ(places.SettingsFile, c.SettingsFile) << c.Name;
+        EXPECT_EQ(places.DefaultSaveFolder, c.SaveFolder) << c.Name;
+    }
+}
+
 } // namespace
