@@ -226,6 +226,33 @@ constexpr std::array KRows{
     TRow{CommandBusy,
          "動いている Kaptor が時間内に要求を受け取りませんでした (%1 で待っている接続が多すぎます)",
          "the running Kaptor did not take the request in time (too many connections wait at %1)"},
+    TRow{CommandNothingSent, "%1。何も送っていません", "%1; nothing was sent"},
+    TRow{CaptureCommandOff, "kaptor --capture は使えません: %1", "kaptor --capture is off: %1"},
+    TRow{CommandServerNotSocket,
+         "%1 はこのユーザーのソケットではありません。kaptor --capture を使うには削除してください",
+         "%1 is not a socket of this user; remove it to use kaptor --capture"},
+    TRow{CommandOtherProgram, "%1 ではほかのプログラムが応答しています",
+         "another program answers at %1"},
+    TRow{CommandServerNotPrivate, "%1 をこのユーザー専用にできませんでした",
+         "%1 could not be made private to this user"},
+    TRow{RuntimeFolderNotPrivate,
+         "%1 はこのユーザー専用のフォルダ (モード 0700) ではありません。削除してください",
+         "%1 is not a private folder of this user (mode 0700); remove it"},
+    TRow{NoSingleInstanceGuard, "二重起動を防ぐ仕組みなしで動いています (%1)",
+         "running without the single-instance guard (%1)"},
+    TRow{NoTray,
+         "Kaptor のアイコンを表示するシステムトレイがありません。Kaptor は動き続け (Print "
+         "Screen、kaptor --capture、クリップボードは使えます)、トレイが現れるとすぐにアイコンを"
+         "表示します。それまでは kaptor --settings で設定を開き、kaptor --quit で終了できます",
+         "no system tray is there to show Kaptor's icon; Kaptor runs on (Print Screen, "
+         "kaptor --capture and the clipboard work) and shows its icon as soon as a tray appears; "
+         "meanwhile kaptor --settings opens its settings and kaptor --quit ends it"},
+    TRow{ClipboardChangeReplaced,
+         "クリップボードの %1 件の変更は、読み取る前に次の変更に置き換わりました",
+         "%1 clipboard change was replaced before it could be read"},
+    TRow{ClipboardChangesReplaced,
+         "クリップボードの %1 件の変更は、読み取る前に次の変更に置き換わりました",
+         "%1 clipboard changes were replaced before they could be read"},
     TRow{CommandLineUsage,
          "使い方: kaptor [--capture[=full|window|client] | --settings | --quit | --help |\n"
          "               --version]",

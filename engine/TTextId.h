@@ -138,6 +138,17 @@ enum class TTextId
     CommandRefused,
     CommandPathTooLong,
     CommandBusy,
+    CommandNothingSent,
+    CaptureCommandOff,
+    CommandServerNotSocket,
+    CommandOtherProgram,
+    CommandServerNotPrivate,
+    RuntimeFolderNotPrivate,
+    // The running tool's notes in the terminal.
+    NoSingleInstanceGuard,
+    NoTray,
+    ClipboardChangeReplaced,
+    ClipboardChangesReplaced,
     // kaptor --help and the command line's problems. CommandLineHelp: %1 the description, %2
     // to %4 the menu items it names, %5 where this copy keeps its things (one of the Help
     // layouts), %6 the settings file, %7 the save folder.

@@ -34,7 +34,7 @@ int SendToTool(const TCaptureRequest::TRequest& request)
 {
     const std::string problem = TRuntimePath::Check(TRuntimePath::OfThisProcess());
     if (!problem.empty()) {
-        PrintError(problem + "; nothing was sent");
+        PrintError(TTextCatalog::Format(TTextId::CommandNothingSent, {problem}));
         return 1;
     }
     const TCaptureCommandClient::TResult result = TCaptureCommandClient::Send(

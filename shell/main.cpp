@@ -32,13 +32,6 @@
 
 namespace {
 
-// Said once where the tray icon has to wait for a tray (a Wayland desktop without a
-// StatusNotifierItem host, or without a session bus).
-constexpr const char* KNoTray =
-    "no system tray is there to show Kaptor's icon; Kaptor runs on (Print Screen, "
-    "kaptor --capture and the clipboard work) and shows its icon as soon as a tray appears; "
-    "meanwhile kaptor --settings opens its settings and kaptor --quit ends it";
-
 void PrintError(const std::string& text)
 {
     std::fprintf(stderr, "kaptor: %s\n", text.c_str());
@@ -84,8 +77,8 @@ extern "C" __attribute__((visibility("default"))) int KaptorGuiMain(int argc, ch
         return 0;
     }
     if (!instance || instance->State() == TSingleInstance::TState::Unguarded) {
-        PrintError("running without the single-instance guard (" +
-                   (instance ? instance->Problem() : runtimeProblem) + ")");
+        PrintError(TTextCatalog::Format(TTextId::NoSingleInstanceGuard,
+                                        {instance ? instance->Problem() : runtimeProblem}));
     }
 
     // Before the application object: the back ends tell Qt which platform to load.
@@ -140,7 +133,7 @@ extern "C" __attribute__((visibility("default"))) int KaptorGuiMain(int argc, ch
             QCoreApplication::exit(0);
         });
         auto trayHost = std::make_shared<TQtNotifyIconHost>();
-        trayHost->OnNoTray = [] { PrintError(KNoTray); };
+        trayHost->OnNoTray = [] { PrintError(TTextCatalog::Text(TTextId::NoTray)); };
         form = std::make_unique<TKaptorMainForm>(platform->Ports(messages), platform->HotKey(),
                                                  report, std::move(trayHost));
         platform->WatchClipboard(*form);
@@ -155,10 +148,10 @@ extern "C" __attribute__((visibility("default"))) int KaptorGuiMain(int argc, ch
             TCaptureCommandServer::DefaultPath(),
             [&form](const TCaptureRequest::TRequest& request) { form->Command(request); });
         if (!commands->Listening()) {
-            PrintError("kaptor --capture is off: " + commands->Problem());
+            PrintError(TTextCatalog::Format(TTextId::CaptureCommandOff, {commands->Problem()}));
         }
     } else {
-        PrintError("kaptor --capture is off: " + runtimeProblem);
+        PrintError(TTextCatalog::Format(TTextId::CaptureCommandOff, {runtimeProblem}));
     }
 
     {

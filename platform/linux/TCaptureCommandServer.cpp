@@ -1,6 +1,7 @@
 #include "TCaptureCommandServer.h"
 
 #include "TCaptureCommandClient.h"
+#include "TTextCatalog.h"
 #include "TUnixSocket.h"
 
 #include <QSocketNotifier>
@@ -84,7 +85,7 @@ bool TCaptureCommandServer::ClearPath()
         return false;
     }
     if (!S_ISSOCK(info.st_mode) || info.st_uid != ::geteuid()) {
-        FProblem = FPath + " is not a socket of this user; remove it to use kaptor --capture";
+        FProblem = TTextCatalog::Format(TTextId::CommandServerNotSocket, {FPath});
         return false;
     }
     // A socket of ours: it is stale only when nobody answers at it.
@@ -99,7 +100,7 @@ bool TCaptureCommandServer::ClearPath()
         FProblem = SystemText(FPath, errno);
         return false;
     }
-    FProblem = "another program answers at " + FPath;
+    FProblem = TTextCatalog::Format(TTextId::CommandOtherProgram, {FPath});
     return false;
 }
 
@@ -107,7 +108,7 @@ void TCaptureCommandServer::Listen()
 {
     const std::optional<sockaddr_un> address = TUnixSocket::Address(FPath);
     if (!address) {
-        FProblem = "the socket path " + FPath + " is too long";
+        FProblem = TTextCatalog::Format(TTextId::CommandPathTooLong, {FPath});
         return;
     }
     if (!ClearPath())
@@ -131,7 +132,7 @@ void TCaptureCommandServer::Listen()
     };
     if (::lstat(FPath.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) ||
         (info.st_mode & 0077) != 0) {
-        FProblem = FPath + " could not be made private to this user";
+        FProblem = TTextCatalog::Format(TTextId::CommandServerNotPrivate, {FPath});
         if (::lstat(FPath.c_str(), &info) == 0 && S_ISSOCK(info.st_mode))
             ::unlink(FPath.c_str());
         return;

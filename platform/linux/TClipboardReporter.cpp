@@ -1,7 +1,10 @@
 #include "TClipboardReporter.h"
 
+#include "TTextCatalog.h"
+
 #include <cstdio>
 #include <memory>
+#include <string>
 
 TClipboardReporter::TSeen TClipboardReporter::Seen(std::optional<std::uint32_t> emptyForMs)
 {
@@ -30,8 +33,10 @@ void TClipboardReporter::ArrivedFromAnyThread(std::uint64_t id,
     // A queued call's functor is copied, so the snapshot travels behind a shared pointer.
     QMetaObject::invokeMethod(
         this,
-        [this, id, shared = std::make_shared<std::optional<TClipboardSnapshot>>(
-                       std::move(snapshot))] { Arrived(id, std::move(*shared)); },
+        [this, id,
+         shared = std::make_shared<std::optional<TClipboardSnapshot>>(std::move(snapshot))] {
+            Arrived(id, std::move(*shared));
+        },
         Qt::QueuedConnection);
 }
 
@@ -86,10 +91,10 @@ void TClipboardReporter::TellReplaced()
     if (FQueue.Size() != 0 && now - FLastTold < std::chrono::seconds(1))
         return;
     // Lost to the newer copy, not a failure of ours: a line on stderr, never an error box.
-    std::fprintf(stderr, "kaptor: %llu clipboard %s replaced before %s could be read\n",
-                 static_cast<unsigned long long>(FReplacedUntold),
-                 FReplacedUntold == 1 ? "change was" : "changes were",
-                 FReplacedUntold == 1 ? "it" : "they");
+    const std::string text = TTextCatalog::Format(
+        FReplacedUntold == 1 ? TTextId::ClipboardChangeReplaced : TTextId::ClipboardChangesReplaced,
+        {std::to_string(FReplacedUntold)});
+    std::fprintf(stderr, "kaptor: %s\n", text.c_str());
     FReplacedTotal += FReplacedUntold;
     FReplacedUntold = 0;
     FLastTold = now;

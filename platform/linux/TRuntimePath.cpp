@@ -1,5 +1,7 @@
 #include "TRuntimePath.h"
 
+#include "TTextCatalog.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +70,6 @@ std::string TRuntimePath::Check(const TPlaces& places)
     if (::lstat(folder.c_str(), &info) != 0)
         return errno == ENOENT ? std::string() : folder + ": " + std::strerror(errno);
     if (!IsPrivateFolder(info, places.User))
-        return folder + " is not a private folder of this user (mode 0700); remove it";
+        return TTextCatalog::Format(TTextId::RuntimeFolderNotPrivate, {folder});
     return {};
 }

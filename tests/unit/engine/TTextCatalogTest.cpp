@@ -185,6 +185,23 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
         {CommandPathTooLong, "ソケットのパス %1 が長すぎます"},
         {CommandBusy, "動いている Kaptor が時間内に要求を受け取りませんでした (%1 "
                       "で待っている接続が多すぎます)"},
+        {CommandNothingSent, "%1。何も送っていません"},
+        {CaptureCommandOff, "kaptor --capture は使えません: %1"},
+        {CommandServerNotSocket,
+         "%1 はこのユーザーのソケットではありません。kaptor --capture を使うには削除してください"},
+        {CommandOtherProgram, "%1 ではほかのプログラムが応答しています"},
+        {CommandServerNotPrivate, "%1 をこのユーザー専用にできませんでした"},
+        {RuntimeFolderNotPrivate,
+         "%1 はこのユーザー専用のフォルダ (モード 0700) ではありません。削除してください"},
+        {NoSingleInstanceGuard, "二重起動を防ぐ仕組みなしで動いています (%1)"},
+        {NoTray,
+         "Kaptor のアイコンを表示するシステムトレイがありません。Kaptor は動き続け (Print "
+         "Screen、kaptor --capture、クリップボードは使えます)、トレイが現れるとすぐにアイコンを"
+         "表示します。それまでは kaptor --settings で設定を開き、kaptor --quit で終了できます"},
+        {ClipboardChangeReplaced,
+         "クリップボードの %1 件の変更は、読み取る前に次の変更に置き換わりました"},
+        {ClipboardChangesReplaced,
+         "クリップボードの %1 件の変更は、読み取る前に次の変更に置き換わりました"},
         {CommandLineUsage,
          "使い方: kaptor [--capture[=full|window|client] | --settings | --quit | --help |\n"
          "               --version]"},
