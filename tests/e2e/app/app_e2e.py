@@ -496,8 +496,11 @@ class AppTest(KaptorTestCase):
         app = self.app(settings={"Capture": {"WavEnabled": "0"}})
         os.symlink(decoy, app.socket_path())
         app.start()
-        wait_until(lambda: "kaptor --capture is off" in app.stderr_text(), 10, "the notice")
-        self.assertIn(app.socket_path() + " is not a socket of this user", app.stderr_text())
+        wait_until(lambda: "kaptor --capture は使えません: " in app.stderr_text(), 10,
+                   "the notice")
+        self.assertIn(app.socket_path() + " はこのユーザーのソケットではありません。"
+                      "kaptor --capture を使うには削除してください", app.stderr_text())
+        self.assertNotIn("is not a socket", app.stderr_text())
         code, _, err = app.command("--capture")
         self.assertEqual(code, 1)
         self.assertIn(app.socket_path() + " はソケットではありません。何も送っていません", err)

@@ -487,9 +487,10 @@ class KaptorApp:
 
     def replaced_changes(self):
         """The clipboard changes the program said on stderr were replaced before it could read
-        them."""
-        return sum(int(n) for n in re.findall(
-            r"^kaptor: (\d+) clipboard changes? (?:was|were) replaced", self.stderr_text(),
+        them (the line in either language)."""
+        return sum(int(english or japanese) for english, japanese in re.findall(
+            r"^kaptor: (?:(\d+) clipboard changes? (?:was|were) replaced|"
+            r"クリップボードの (\d+) 件の変更は、読み取る前に)", self.stderr_text(),
             re.MULTILINE))
 
     # -- helpers -----------------------------------------------------------------------------

@@ -443,6 +443,18 @@ class EnglishTest(DialogShotsCase):
                 self.assertEqual((code, out), (1, ""))
                 self.assertRegex(err, r"^kaptor: no Kaptor is running for this user \(nothing "
                                       r"answers at .*/KaptorCapture\); start Kaptor first\n$")
+        # The running tool's note of a socket path it cannot use, and the command's refusal.
+        decoy = os.path.join(self.x.dir, "decoy")
+        open(decoy, "w").close()
+        os.symlink(decoy, app.socket_path())
+        app.start()
+        line = ("kaptor: kaptor --capture is off: " + app.socket_path() +
+                " is not a socket of this user; remove it to use kaptor --capture\n")
+        wait_until(lambda: line in app.stderr_text(), 10, "the note on stderr")
+        code, _, err = app.command("--capture")
+        self.assertEqual((code, err),
+                         (1, "kaptor: " + app.socket_path() + " is not a socket; nothing was sent\n"))
+        self.assertEqual(app.exit_by_menu(), 0)
 
     def test_the_locale_chooses_the_language(self):
         """Without KAPTOR_LANG the first of LC_ALL, LC_MESSAGES and LANG that is set decides,

@@ -436,14 +436,17 @@ class NoTrayTest(WaylandTest):
     """A desktop without a StatusNotifierItem host (swaybar only later), or without a session
     bus: the tool works as it does with a tray, Print being sway's binding of the command."""
     SESSION = {"bar": "later", "bindings": {"Print": "exec {dir}/bin/kaptor --capture"}}
-    NO_TRAY = "no system tray is there"
+    # The word in the session's language (Japanese) and in English, which the test without a
+    # session bus asks for.
+    NO_TRAY = "Kaptor のアイコンを表示するシステムトレイがありません"
+    NO_TRAY_ENGLISH = "no system tray is there"
 
-    def start_without_tray(self, env=None):
+    def start_without_tray(self, env=None, word=NO_TRAY):
         app = self.app(settings=LINKED)
         os.makedirs(os.path.join(self.session.dir, "bin"))
         os.symlink(app.exe, os.path.join(self.session.dir, "bin", "kaptor"))
         app.start(env=env, wait_item=False)
-        wait_until(lambda: self.NO_TRAY in app.stderr_text(), 20, "the word of no tray")
+        wait_until(lambda: word in app.stderr_text(), 20, "the word of no tray")
         # The capture command, Print and the clipboard work.
         result = self.session.run([app.exe, "--capture"], check=False)
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -469,8 +472,10 @@ class NoTrayTest(WaylandTest):
 
     def test_without_a_session_bus_the_tool_works(self):
         app = self.start_without_tray(
-            env={"DBUS_SESSION_BUS_ADDRESS": "unix:path=" + self.session.dir + "/no-bus"})
-        self.assertEqual(app.stderr_text().count(self.NO_TRAY), 1, app.stderr_text())
+            env={"DBUS_SESSION_BUS_ADDRESS": "unix:path=" + self.session.dir + "/no-bus",
+                 "KAPTOR_LANG": "en"}, word=self.NO_TRAY_ENGLISH)
+        self.assertEqual(app.stderr_text().count(self.NO_TRAY_ENGLISH), 1, app.stderr_text())
+        self.assertNotIn(self.NO_TRAY, app.stderr_text())
         # Without a menu to reach, the command ends it as the menu's exit would.
         self.assertEqual(self.session.run([app.exe, "--quit"], check=False).returncode, 0)
         self.assertEqual(app.wait_exit(), 0, app.stderr_text())
