@@ -3,6 +3,7 @@
 #include "TAtomicFile.h"
 #include "TFileSystem.h"
 #include "TProcess.h"
+#include "TTextCatalog.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,8 +16,8 @@ namespace {
 
 void Tell(const std::string& path, int error)
 {
-    std::fprintf(stderr, "kaptor: could not make sure that %s reached the disk: %s\n", path.c_str(),
-                 std::strerror(error));
+    std::fprintf(stderr, "kaptor: %s\n",
+                 TTextCatalog::Format(TTextId::NotOnDisk, {path, std::strerror(error)}).c_str());
 }
 
 TDiskFlusher* GShared = nullptr;

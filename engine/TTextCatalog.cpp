@@ -253,6 +253,35 @@ constexpr std::array KRows{
     TRow{ClipboardChangesReplaced,
          "クリップボードの %1 件の変更は、読み取る前に次の変更に置き換わりました",
          "%1 clipboard changes were replaced before they could be read"},
+    TRow{ClipboardUnusable,
+         "クリップボードを使えません "
+         "(%1)"
+         "。ClipBoard連携は何も受け取らず、キャプチャーは保存しますがクリップボードには置きません",
+         "the clipboard cannot be used (%1): clipboard-linked mode sees nothing, and captures are "
+         "saved but not put on the clipboard"},
+    TRow{ClipboardNoLongerWatched, "クリップボードの監視が止まりました: %1",
+         "the clipboard is no longer watched: %1"},
+    TRow{ActiveWindowFullScreen, "%1。アクティブウィンドウのキャプチャーは画面全体になります",
+         "%1; captures of the active window take the full screen"},
+    TRow{SwayIpcNoAnswer, "sway の IPC が応答しません", "sway's IPC does not answer"},
+    TRow{HyprlandIpcNoAnswer, "Hyprland の IPC が応答しません", "Hyprland's IPC does not answer"},
+    TRow{CompositorNoActiveWindow,
+         "この Wayland のコンポジターはどのウィンドウがアクティブかをプログラムに知らせません",
+         "this Wayland compositor does not tell programs which window is active"},
+    TRow{CompositorNoCopyInTime, "コンポジターが時間内に画面をコピーしませんでした",
+         "the compositor did not copy the screen in time"},
+    TRow{CompositorRefusedOutput, "コンポジターが出力 %1 のコピーを断りました",
+         "the compositor refused to copy output %1"},
+    TRow{OutputUnusable,
+         "出力 %1 は配置の %4 x %5 に対して %2 x %3 ピクセル (回転 %6) "
+         "とされていて、キャプチャーできません。その部分は黒のままです",
+         "output %1 is told as %2 x %3 pixels for %4 x %5 in the layout (turn %6), which cannot be "
+         "captured; its part stays black"},
+    TRow{NotOnDisk, "%1 がディスクに書き込まれたことを確かめられませんでした: %2",
+         "could not make sure that %1 reached the disk: %2"},
+    TRow{GuiModuleNotLoaded, "GUI モジュール %1 を読み込めません: %2",
+         "cannot load the GUI module %1: %2"},
+    TRow{GuiModuleNoEntry, "%1 にエントリ %2 がありません", "%1 has no entry %2"},
     TRow{CommandLineUsage,
          "使い方: kaptor [--capture[=full|window|client] | --settings | --quit | --help |\n"
          "               --version]",

@@ -149,6 +149,18 @@ enum class TTextId
     NoTray,
     ClipboardChangeReplaced,
     ClipboardChangesReplaced,
+    ClipboardUnusable,
+    ClipboardNoLongerWatched,
+    ActiveWindowFullScreen,
+    SwayIpcNoAnswer,
+    HyprlandIpcNoAnswer,
+    CompositorNoActiveWindow,
+    CompositorNoCopyInTime,
+    CompositorRefusedOutput,
+    OutputUnusable,
+    NotOnDisk,
+    GuiModuleNotLoaded,
+    GuiModuleNoEntry,
     // kaptor --help and the command line's problems. CommandLineHelp: %1 the description, %2
     // to %4 the menu items it names, %5 where this copy keeps its things (one of the Help
     // layouts), %6 the settings file, %7 the save folder.

@@ -2,9 +2,11 @@
 
 #include "TCompositorIpc.h"
 #include "TFocusedWindow.h"
+#include "TTextCatalog.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <sys/stat.h>
 
 namespace {
@@ -46,12 +48,14 @@ TCompositorActiveWindow::TSockets TCompositorActiveWindow::FromEnvironment()
     return sockets;
 }
 
-void TCompositorActiveWindow::SayOnce(const char* text)
+void TCompositorActiveWindow::SayOnce(TTextId reason)
 {
     if (FSaid)
         return;
     FSaid = true;
-    std::fprintf(stderr, "kaptor: %s; captures of the active window take the full screen\n", text);
+    const std::string text =
+        TTextCatalog::Format(TTextId::ActiveWindowFullScreen, {TTextCatalog::Text(reason)});
+    std::fprintf(stderr, "kaptor: %s\n", text.c_str());
 }
 
 std::optional<TRect> TCompositorActiveWindow::ActiveWindowRect(bool clientAreaOnly)
@@ -61,7 +65,7 @@ std::optional<TRect> TCompositorActiveWindow::ActiveWindowRect(bool clientAreaOn
         const std::optional<QByteArray> tree =
             TCompositorIpc::Sway(FSockets.Sway, TCompositorIpc::KSwayGetTree);
         if (!tree) {
-            SayOnce("sway's IPC does not answer");
+            SayOnce(TTextId::SwayIpcNoAnswer);
             return std::nullopt;
         }
         focused = TFocusedWindow::FromSwayTree(*tree);
@@ -69,7 +73,7 @@ std::optional<TRect> TCompositorActiveWindow::ActiveWindowRect(bool clientAreaOn
         const std::optional<QByteArray> window =
             TCompositorIpc::Hyprland(FSockets.Hyprland, "j/activewindow");
         if (!window) {
-            SayOnce("Hyprland's IPC does not answer");
+            SayOnce(TTextId::HyprlandIpcNoAnswer);
             return std::nullopt;
         }
         const std::optional<QByteArray> border =
@@ -77,7 +81,7 @@ std::optional<TRect> TCompositorActiveWindow::ActiveWindowRect(bool clientAreaOn
         focused = TFocusedWindow::FromHyprland(
             *window, border ? TFocusedWindow::HyprlandBorder(*border) : 0);
     } else {
-        SayOnce("this Wayland compositor does not tell programs which window is active");
+        SayOnce(TTextId::CompositorNoActiveWindow);
         return std::nullopt;
     }
     if (!focused)

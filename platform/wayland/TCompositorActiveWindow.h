@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IActiveWindow.h"
+#include "TTextId.h"
 
 #include <string>
 
@@ -23,7 +24,7 @@ public:
     std::optional<TRect> ActiveWindowRect(bool clientAreaOnly) override;
 
 private:
-    void SayOnce(const char* text);
+    void SayOnce(TTextId reason);
 
     TSockets FSockets;
     bool FSaid = false;

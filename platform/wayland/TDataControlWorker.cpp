@@ -428,7 +428,9 @@ void TDataControlWorker::Run()
             session->Connection().Wait(milliseconds{1000}, FCommandWake.Get());
         }
     } catch (const TKaptorError& error) {
-        std::fprintf(stderr, "kaptor: the clipboard is no longer watched: %s\n", error.what());
+        std::fprintf(
+            stderr, "kaptor: %s\n",
+            TTextCatalog::Format(TTextId::ClipboardNoLongerWatched, {error.what()}).c_str());
         Fail(error.what());
         // Changes still waiting for their snapshot are answered, empty, so none is left open.
         std::lock_guard lock(FMutex);

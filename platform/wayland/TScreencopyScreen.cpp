@@ -25,9 +25,6 @@ constexpr milliseconds KCopyBound{5000};
 // Said on stderr: the compositor's silence before a grab, and an output whose description
 // cannot be used (its name, its frame's size, its size in the layout, its turn).
 constexpr const char* KNoAnswer = "kaptor: the compositor did not answer in time\n";
-constexpr const char* KUnusableOutput =
-    "kaptor: output %s is told as %d x %d pixels for %d x %d in the layout (turn %d), which "
-    "cannot be captured; its part stays black\n";
 // Errors of a grab: a frame buffer whose rows cannot hold its pixels, a picture too large.
 std::string Formatted(TTextId id, std::int32_t first, std::int32_t second)
 {
@@ -305,13 +302,15 @@ std::optional<TPicture> TScreencopyScreen::Grab(const TRect& rect, bool withCurs
                            [](const auto& f) { return f->Settled(); });
     };
     if (!FConnection.DispatchUntil(allSettled, KCopyBound)) {
-        std::fputs("kaptor: the compositor did not copy the screen in time\n", stderr);
+        std::fprintf(stderr, "kaptor: %s\n", TTextCatalog::Text(TTextId::CompositorNoCopyInTime));
         return std::nullopt;
     }
     for (const auto& frame : frames) {
         if (frame->Failed) {
-            std::fprintf(stderr, "kaptor: the compositor refused to copy output %s\n",
-                         frame->Output.Name().c_str());
+            std::fprintf(
+                stderr, "kaptor: %s\n",
+                TTextCatalog::Format(TTextId::CompositorRefusedOutput, {frame->Output.Name()})
+                    .c_str());
             return std::nullopt;
         }
     }
@@ -326,9 +325,14 @@ std::optional<TPicture> TScreencopyScreen::Grab(const TRect& rect, bool withCurs
                          .Height = offer.Height,
                          .Transform = frame->Transform});
         if (!TOutputGeometry::Usable(shown.back()))
-            std::fprintf(stderr, KUnusableOutput, frame->Output.Name().c_str(), offer.Width,
-                         offer.Height, frame->Captured.Width(), frame->Captured.Height(),
-                         shown.back().Transform);
+            std::fprintf(stderr, "kaptor: %s\n",
+                         TTextCatalog::Format(TTextId::OutputUnusable,
+                                              {frame->Output.Name(), std::to_string(offer.Width),
+                                               std::to_string(offer.Height),
+                                               std::to_string(frame->Captured.Width()),
+                                               std::to_string(frame->Captured.Height()),
+                                               std::to_string(shown.back().Transform)})
+                             .c_str());
     }
     const double scale = TOutputGeometry::GrabScale(rect, shown);
     const std::optional<TOutputGeometry::TSize> size = TOutputGeometry::PictureSize(rect, scale);

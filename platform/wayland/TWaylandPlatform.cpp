@@ -12,6 +12,7 @@
 #include "TPortalScreen.h"
 #include "TScreencopyScreen.h"
 #include "TSystemClock.h"
+#include "TTextCatalog.h"
 #include "TWaylandConnection.h"
 #include "TWaylandCursor.h"
 #include "TWaylandHotKey.h"
@@ -61,10 +62,8 @@ struct TWaylandPlatform::TParts
             // A clipboard the user asked for must work; otherwise the tool still captures.
             if (!Variable("KAPTOR_WAYLAND_CLIPBOARD").empty())
                 throw;
-            std::fprintf(stderr,
-                         "kaptor: the clipboard cannot be used (%s): clipboard-linked mode sees "
-                         "nothing, and captures are saved but not put on the clipboard\n",
-                         error.what());
+            std::fprintf(stderr, "kaptor: %s\n",
+                         TTextCatalog::Format(TTextId::ClipboardUnusable, {error.what()}).c_str());
         }
         Clipboard = Watched ? static_cast<IClipboard*>(Watched.get()) : &NoClipboard;
     }

@@ -202,6 +202,23 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
          "クリップボードの %1 件の変更は、読み取る前に次の変更に置き換わりました"},
         {ClipboardChangesReplaced,
          "クリップボードの %1 件の変更は、読み取る前に次の変更に置き換わりました"},
+        {ClipboardUnusable,
+         "クリップボードを使えません "
+         "(%1)"
+         "。ClipBoard連携は何も受け取らず、キャプチャーは保存しますがクリップボードには置きません"},
+        {ClipboardNoLongerWatched, "クリップボードの監視が止まりました: %1"},
+        {ActiveWindowFullScreen, "%1。アクティブウィンドウのキャプチャーは画面全体になります"},
+        {SwayIpcNoAnswer, "sway の IPC が応答しません"},
+        {HyprlandIpcNoAnswer, "Hyprland の IPC が応答しません"},
+        {CompositorNoActiveWindow,
+         "この Wayland のコンポジターはどのウィンドウがアクティブかをプログラムに知らせません"},
+        {CompositorNoCopyInTime, "コンポジターが時間内に画面をコピーしませんでした"},
+        {CompositorRefusedOutput, "コンポジターが出力 %1 のコピーを断りました"},
+        {OutputUnusable, "出力 %1 は配置の %4 x %5 に対して %2 x %3 ピクセル (回転 %6) "
+                         "とされていて、キャプチャーできません。その部分は黒のままです"},
+        {NotOnDisk, "%1 がディスクに書き込まれたことを確かめられませんでした: %2"},
+        {GuiModuleNotLoaded, "GUI モジュール %1 を読み込めません: %2"},
+        {GuiModuleNoEntry, "%1 にエントリ %2 がありません"},
         {CommandLineUsage,
          "使い方: kaptor [--capture[=full|window|client] | --settings | --quit | --help |\n"
          "               --version]"},

@@ -3,6 +3,7 @@
 #include "TCaptureBinding.h"
 #include "TCompositorActiveWindow.h"
 #include "TFocusedWindow.h"
+#include "TTextCatalog.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -206,17 +207,33 @@ TEST(TCompositorActiveWindowTest, WithoutTheCompositorsIpcThereIsNoActiveWindowS
     EXPECT_EQ(window.ActiveWindowRect(false), std::nullopt);
     EXPECT_EQ(window.ActiveWindowRect(true), std::nullopt);
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("does not tell programs which window is active"), std::string::npos);
-    EXPECT_EQ(said.find("kaptor:"), said.rfind("kaptor:")) << said;
+    EXPECT_EQ(said, "kaptor: この Wayland のコンポジターはどのウィンドウがアクティブかをプログラム"
+                    "に知らせません。アクティブウィンドウのキャプチャーは画面全体になります\n");
 }
 
-TEST(TCompositorActiveWindowTest, ASocketThatDoesNotAnswerIsNoActiveWindow)
+TEST(TCompositorActiveWindowTest, ASocketThatDoesNotAnswerIsNoActiveWindowSaidInTheLanguage)
 {
-    TCompositorActiveWindow window({.Sway = "/nonexistent/sway-ipc.sock", .Hyprland = ""});
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(window.ActiveWindowRect(false), std::nullopt);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("sway's IPC does not answer"),
-              std::string::npos);
+    const struct
+    {
+        TLanguage Language;
+        std::string Said;
+    } cases[] = {
+        {TLanguage::Japanese,
+         "kaptor: sway の IPC "
+         "が応答しません。アクティブウィンドウのキャプチャーは画面全体になります\n"},
+        {TLanguage::English,
+         "kaptor: sway's IPC does not answer; captures of the active window take the full "
+         "screen\n"},
+    };
+    for (const auto& c : cases) {
+        TTextCatalog::SetLanguage(c.Language);
+        TCompositorActiveWindow window({.Sway = "/nonexistent/sway-ipc.sock", .Hyprland = ""});
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(window.ActiveWindowRect(false), std::nullopt);
+        const std::string said = testing::internal::GetCapturedStderr();
+        TTextCatalog::SetLanguage(TLanguage::Japanese);
+        EXPECT_EQ(said, c.Said);
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "TPosixOnly.h"
 #include "TStderrCapture.h"
 #include "TTempFolder.h"
+#include "TTextCatalog.h"
 
 #include <atomic>
 #include <cerrno>
@@ -242,20 +243,33 @@ TEST_F(DiskFlusher, AFloodBeyondTheQueueIsFlushedOnTheCallingThreadAndNothingIsL
     EXPECT_NE(r.Threads.at(inodes[0]), std::this_thread::get_id());
 }
 
-TEST_F(DiskFlusher, AFailureIsToldOnStderrWithThePath)
+TEST_F(DiskFlusher, AFailureIsToldOnStderrWithThePathInTheLanguageOfTheProcess)
 {
     TRecord::Get().FailWith = EIO;
-    TStderrCapture capture;
+    const struct
     {
-        TDiskFlusher flusher(RecordFile, RecordFolder, 8);
-        const auto [fd, inode] = NewFile(FFolder.Path(), "shot.Jpg");
-        flusher.Flush(fd, FFolder / "shot.Jpg");
-        flusher.Drain();
+        TLanguage Language;
+        std::string Name, Said;
+    } cases[] = {
+        {TLanguage::Japanese, "shot.Jpg",
+         " がディスクに書き込まれたことを確かめられませんでした: "},
+        {TLanguage::English, "shot.Bmp", "kaptor: could not make sure that "},
+    };
+    for (const auto& c : cases) {
+        TTextCatalog::SetLanguage(c.Language);
+        TStderrCapture capture;
+        {
+            TDiskFlusher flusher(RecordFile, RecordFolder, 8);
+            const auto [fd, inode] = NewFile(FFolder.Path(), c.Name);
+            flusher.Flush(fd, FFolder / c.Name);
+            flusher.Drain();
+        }
+        TTextCatalog::SetLanguage(TLanguage::Japanese);
+        const std::vector<std::string> lines = capture.Lines();
+        ASSERT_EQ(lines.size(), 1u) << c.Name;
+        EXPECT_NE(lines[0].find(FFolder / c.Name), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.Said), std::string::npos) << lines[0];
     }
-    const std::vector<std::string> lines = capture.Lines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(FFolder / "shot.Jpg"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("disk"), std::string::npos) << lines[0];
 }
 
 TEST_F(DiskFlusher, ASaveHandsItsFileToTheSharedFlusherAndKeepsNoDescriptor)
