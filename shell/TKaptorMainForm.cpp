@@ -9,6 +9,7 @@
 #include "TImageList.h"
 #include "TKaptorConfigSequence.h"
 #include "TKaptorVersionSequence.h"
+#include "TMenuMarks.h"
 #include "TTextCatalog.h"
 #include "TTrayIcon.h"
 
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 template <class THandler> void TKaptorMainForm::Guard(THandler&& handler, bool toStderr)
@@ -209,13 +211,7 @@ void TKaptorMainForm::FormCreate()
     if (!SettingsReadProblem().empty()) {
         ReportLater(SettingsReadProblem());
     }
-    SetClipBoardMarks();
-    UpdateTrayStateIcon();
-    SetPicSaveMark();
-    SetTextSaveMark();
-    SetAreaMarks();
-    SetFormatMarks();
-    SetCursorMark();
+    TMenuMarks::FollowAll(FSettings, *this);
     EnsureSaveFolder();
     RemoveLeftoverTempFiles();
     CountSavedFiles();
@@ -273,48 +269,76 @@ void TKaptorMainForm::UpdateTrayStateIcon()
     IconList->GetIcon(FSettings.ClipbrdAssociated ? 1 : 0, TrayIcon->Icon());
 }
 
+void TKaptorMainForm::SetChecked(TMenuItem item, bool checked)
+{
+    MenuAction(item)->setChecked(checked);
+}
+
+void TKaptorMainForm::SetEnabled(TMenuItem item, bool enabled)
+{
+    MenuAction(item)->setEnabled(enabled);
+}
+
+QAction* TKaptorMainForm::MenuAction(TMenuItem item) const
+{
+    switch (item) {
+    case TMenuItem::MenuItemClipBoard:
+        return MenuItemClipBoard;
+    case TMenuItem::MenuItemPicSave:
+        return MenuItemPicSave;
+    case TMenuItem::MenuItemTextSave:
+        return MenuItemTextSave;
+    case TMenuItem::MenuItemFS:
+        return MenuItemFS;
+    case TMenuItem::MenuItemAW:
+        return MenuItemAW;
+    case TMenuItem::MenuItemCA:
+        return MenuItemCA;
+    case TMenuItem::MenuItemJpeg:
+        return MenuItemJpeg;
+    case TMenuItem::MenuItemBmp:
+        return MenuItemBmp;
+    case TMenuItem::MenuItemPng:
+        return MenuItemPng;
+    case TMenuItem::MenuItemCursor:
+        return MenuItemCursor;
+    }
+    throw std::logic_error("TKaptorMainForm::MenuAction: unknown item");
+}
+
 void TKaptorMainForm::SetClipBoardMarks()
 {
-    MenuItemClipBoard->setChecked(FSettings.ClipbrdAssociated);
-    MenuItemPicSave->setEnabled(FSettings.ClipbrdAssociated);
-    MenuItemTextSave->setEnabled(FSettings.ClipbrdAssociated);
+    TMenuMarks::Follow(FSettings, &TCaptureSettings::ClipbrdAssociated, *this);
 }
 
 void TKaptorMainForm::SetPicSaveMark()
 {
-    MenuItemPicSave->setChecked(FSettings.PictureSave);
+    TMenuMarks::Follow(FSettings, &TCaptureSettings::PictureSave, *this);
 }
 
 void TKaptorMainForm::SetTextSaveMark()
 {
-    MenuItemTextSave->setChecked(FSettings.TextFileSave);
+    TMenuMarks::Follow(FSettings, &TCaptureSettings::TextFileSave, *this);
 }
 
 void TKaptorMainForm::SetAreaMarks()
 {
-    const std::optional<TCaptureArea> area = FSettings.CaptureArea();
-    if (!area) {
-        return;
-    }
-    MenuItemFS->setChecked(area == TCaptureArea::FullScreen);
-    MenuItemAW->setChecked(area == TCaptureArea::ActiveWindow);
-    MenuItemCA->setChecked(area == TCaptureArea::ClientArea);
+    TMenuMarks::Follow(FSettings, &TCaptureSettings::CaptureAreaIndex, *this);
 }
 
 void TKaptorMainForm::SetFormatMarks()
 {
-    const std::optional<TPictureFileType> type = FSettings.PictureFileType();
-    if (!type) {
-        return;
-    }
-    MenuItemJpeg->setChecked(type == TPictureFileType::Jpeg);
-    MenuItemBmp->setChecked(type == TPictureFileType::Bmp);
-    MenuItemPng->setChecked(type == TPictureFileType::Png);
+    TMenuMarks::Follow(FSettings, &TCaptureSettings::SaveFileType, *this);
 }
 
 void TKaptorMainForm::SetCursorMark()
 {
-    MenuItemCursor->setChecked(FSettings.IncludeCursor);
+    TMenuMarks::Follow(FSettings, &TCaptureSettings::IncludeCursor, *this);
+}
+
+void TKaptorMainForm::PickMarked(TMenuItem item)
+{
+    TMenuMarks::Pick(item, MenuAction(item)->isChecked(), FSettings, *this);
 }
 
 // -- Routing ----------------------------------------------------------------------------------
@@ -380,75 +404,52 @@ void TKaptorMainForm::ClipboardChanged(TClipboardSnapshot snapshot)
 
 void TKaptorMainForm::MenuItemClipBoardClick()
 {
-    MenuItemClipBoard->setChecked(!MenuItemClipBoard->isChecked());
-    FSettings.ClipbrdAssociated = MenuItemClipBoard->isChecked();
-    MenuItemPicSave->setEnabled(FSettings.ClipbrdAssociated);
-    MenuItemTextSave->setEnabled(FSettings.ClipbrdAssociated);
-    UpdateTrayStateIcon();
+    PickMarked(TMenuItem::MenuItemClipBoard);
 }
 
 void TKaptorMainForm::MenuItemPicSaveClick()
 {
-    MenuItemPicSave->setChecked(!MenuItemPicSave->isChecked());
-    FSettings.PictureSave = MenuItemPicSave->isChecked();
+    PickMarked(TMenuItem::MenuItemPicSave);
 }
 
 void TKaptorMainForm::MenuItemTextSaveClick()
 {
-    MenuItemTextSave->setChecked(!MenuItemTextSave->isChecked());
-    FSettings.TextFileSave = MenuItemTextSave->isChecked();
+    PickMarked(TMenuItem::MenuItemTextSave);
 }
 
 void TKaptorMainForm::MenuItemCursorClick()
 {
-    MenuItemCursor->setChecked(!MenuItemCursor->isChecked());
-    FSettings.IncludeCursor = MenuItemCursor->isChecked();
+    PickMarked(TMenuItem::MenuItemCursor);
 }
 
 void TKaptorMainForm::MenuItemFSClick()
 {
-    MenuItemFS->setChecked(true);
-    MenuItemAW->setChecked(false);
-    MenuItemCA->setChecked(false);
-    FSettings.SetCaptureArea(TCaptureArea::FullScreen);
+    PickMarked(TMenuItem::MenuItemFS);
 }
 
 void TKaptorMainForm::MenuItemAWClick()
 {
-    MenuItemFS->setChecked(false);
-    MenuItemAW->setChecked(true);
-    MenuItemCA->setChecked(false);
-    FSettings.SetCaptureArea(TCaptureArea::ActiveWindow);
+    PickMarked(TMenuItem::MenuItemAW);
 }
 
 void TKaptorMainForm::MenuItemCAClick()
 {
-    MenuItemFS->setChecked(false);
-    MenuItemAW->setChecked(false);
-    MenuItemCA->setChecked(true);
-    FSettings.SetCaptureArea(TCaptureArea::ClientArea);
-}
-
-// Each format item checks itself and unchecks the others, then sets its format.
-void TKaptorMainForm::ChooseFormat(TPictureFileType type)
-{
-    FSettings.SetPictureFileType(type);
-    SetFormatMarks();
+    PickMarked(TMenuItem::MenuItemCA);
 }
 
 void TKaptorMainForm::MenuItemJpegClick()
 {
-    ChooseFormat(TPictureFileType::Jpeg);
+    PickMarked(TMenuItem::MenuItemJpeg);
 }
 
 void TKaptorMainForm::MenuItemBmpClick()
 {
-    ChooseFormat(TPictureFileType::Bmp);
+    PickMarked(TMenuItem::MenuItemBmp);
 }
 
 void TKaptorMainForm::MenuItemPngClick()
 {
-    ChooseFormat(TPictureFileType::Png);
+    PickMarked(TMenuItem::MenuItemPng);
 }
 
 void TKaptorMainForm::MenuItemOpenFolderClick()

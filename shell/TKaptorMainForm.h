@@ -2,6 +2,7 @@
 
 #include "IClipboardListener.h"
 #include "IKaptorConfigHost.h"
+#include "IMenuMarks.h"
 #include "TCaptureRequest.h"
 #include "TKaptorEngine.h"
 #include "TQtOpenFileDialog.h"
@@ -31,6 +32,7 @@ class TTrayIcon;
 class TKaptorMainForm : public QWidget,
                         public TKaptorEngine,
                         public IKaptorConfigHost,
+                        public IMenuMarks,
                         public IClipboardListener
 {
     Q_OBJECT
@@ -61,6 +63,9 @@ public:
 
     // The tray shows state image 1 (magenta) in clipboard-linked mode, image 0 (cyan) else.
     void UpdateTrayStateIcon() override;
+    // The marks of the tray menu, as TMenuMarks sets them.
+    void SetChecked(TMenuItem item, bool checked) override;
+    void SetEnabled(TMenuItem item, bool enabled) override;
 
     // The menu marks that follow each setting (the create handler sets them all; a command
     // that changes a setting sets the marks of that setting).
@@ -70,7 +75,7 @@ public:
     void SetTextSaveMark() override;
     // Exactly one area item checked for 0, 1, 2; any other value leaves the marks as they are.
     void SetAreaMarks() override;
-    // Exactly one format item checked for 0, 1; any other value leaves the marks as they are.
+    // Exactly one format item checked for 0, 1, 2; any other value leaves the marks as they are.
     void SetFormatMarks() override;
     void SetCursorMark() override;
 
@@ -156,7 +161,9 @@ protected:
 
 private:
     void CreateMenu();
-    void ChooseFormat(TPictureFileType type);
+    QAction* MenuAction(TMenuItem item) const;
+    // A marked item picked: its mark as the user saw it goes to TMenuMarks::Pick.
+    void PickMarked(TMenuItem item);
     // Runs a menu command; a setting it changed is written to the settings file at once, so
     // that a crash or a display that goes away loses nothing.
     void RunMenuCommand(void (TKaptorMainForm::*handler)());
