@@ -1,7 +1,9 @@
 #include "TKaptorConfigForm.h"
 
 #include "TBrowseDialog.h"
+#include "TConfigDialogRules.h"
 #include "TDialogFont.h"
+#include "TQtConfigDialogView.h"
 #include "TRadioGroup.h"
 #include "TScreenCentre.h"
 #include "TSpinEdit.h"
@@ -222,33 +224,14 @@ void TKaptorConfigForm::SetTabOrder()
 
 void TKaptorConfigForm::CaptureCheck1Click()
 {
-    const bool linked = CaptureCheck1->isChecked();
-    TextFileSaveCheck->setEnabled(linked);
-    PictureSaveCheck->setEnabled(linked);
+    TQtConfigDialogView view(*this);
+    TConfigDialogRules::CaptureCheck1Click(view);
 }
 
 void TKaptorConfigForm::RadioGroupSave1Click()
 {
-    switch (RadioGroupSave1->ItemIndex()) {
-    case 0:
-        SpinEditJpegQ->setEnabled(true);
-        LabelJpegQ->setEnabled(true);
-        ColorModeCheck->setEnabled(false);
-        break;
-    case 1:
-        SpinEditJpegQ->setEnabled(false);
-        LabelJpegQ->setEnabled(false);
-        ColorModeCheck->setEnabled(true);
-        break;
-    case 2:
-        // A PNG file holds the picture as it is, losslessly: neither applies.
-        SpinEditJpegQ->setEnabled(false);
-        LabelJpegQ->setEnabled(false);
-        ColorModeCheck->setEnabled(false);
-        break;
-    default:
-        break;
-    }
+    TQtConfigDialogView view(*this);
+    TConfigDialogRules::RadioGroupSave1Click(view);
 }
 
 void TKaptorConfigForm::BuckupDirButtonClick()

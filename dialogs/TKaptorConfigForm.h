@@ -17,8 +17,9 @@ class TRadioGroup;
 class TSpinEdit;
 
 // The settings dialog "Kaptorの設定": two pages ("保存", "ｷｬﾌﾟﾁｬ") and OK / Cancel / Help. Its
-// own handlers keep the dependent controls enabled or disabled and run the two browse buttons
-// and the help button; filling it and taking the values back is TKaptorConfigSequence's work.
+// own handlers keep the dependent controls enabled or disabled (by TConfigDialogRules' rules A
+// and B) and run the two browse buttons and the help button; filling it and taking the values
+// back is TKaptorConfigSequence's work.
 // The controls carry the names of the form data, as members and as object names.
 class TKaptorConfigForm : public QDialog
 {

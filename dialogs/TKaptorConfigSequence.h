@@ -1,8 +1,5 @@
 #pragma once
 
-#include "TSettingRow.h"
-
-#include <QString>
 #include <functional>
 #include <string>
 
@@ -11,8 +8,9 @@ class TKaptorConfigForm;
 
 // The settings dialog from the tray menu, from start to end: a fresh dialog filled from the
 // settings, shown modally, and after OK the folder and sound-file checks and the values taken
-// back with their menu marks and the tray picture. Cancel, Escape and the close box take
-// nothing back. The dialog is gone when Run returns, also when an error leaves it.
+// back with their menu marks and the tray picture, as TConfigDialogRules decides. Cancel, Escape
+// and the close box take nothing back. The dialog is gone when Run returns, also when an error
+// leaves it.
 class TKaptorConfigSequence
 {
 public:
@@ -29,23 +27,6 @@ public:
     static bool IsWaveFileName(const std::string& fileName);
 
 private:
-    // How the dialog shows one setting of the settings table and takes it back.
-    struct TBinding
-    {
-        TSettingRow::TMember Member;
-        void (*Fill)(TKaptorConfigForm& form, const TCaptureSettings& settings);
-        void (*TakeBack)(TKaptorConfigForm& form, IKaptorConfigHost& host);
-    };
-
-    // Both follow the settings table, a row at a time.
     static void Fill(TKaptorConfigForm& form, IKaptorConfigHost& host);
     static void TakeBack(TKaptorConfigForm& form, IKaptorConfigHost& host);
-    // The binding of a row; throws std::logic_error for a row the dialog does not show.
-    static const TBinding& BindingOf(const TSettingRow& row);
-    static void TakeBackSaveFolder(TKaptorConfigForm& form, IKaptorConfigHost& host);
-    static void TakeBackWavFile(TKaptorConfigForm& form, IKaptorConfigHost& host);
-    static QString Shown(const std::string& stored);
-    // The text of an edit as a setting. An unchanged text gives back the stored bytes, so a
-    // stored value that is no valid UTF-8 survives a visit to the dialog.
-    static std::string TextOf(const QString& shown, const std::string& stored);
 };
