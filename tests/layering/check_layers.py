@@ -9,7 +9,7 @@ same on every system. engine/os/posix/ holds its POSIX calls and includes no <wi
 engine/os/windows/ holds its Windows calls and includes no POSIX-only header, and neither
 folder includes the other's files. Nor do the decisions ask which system they are built for
 (no #ifdef _WIN32, __linux__, ...): that choice is the build's. Components include nothing of
-Kaptor; nothing in platform/ includes shell/, dialogs/ or components/; dialogs include no
+Kaptor; nothing in platform/ includes a front end's shell/, dialogs/ or components/; dialogs include no
 platform or shell header. The Win32 front end (frontends/win32/) keeps the same three layers
 (components of nothing of ours, dialogs over the engine and its components, a shell over all)
 and includes no Qt header; neither front end includes the other's files. A quoted include is resolved by its file name to the layer that
@@ -21,20 +21,23 @@ import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
+QT_COMPONENTS = "frontends/qt/components"
+QT_DIALOGS = "frontends/qt/dialogs"
+QT_SHELL = "frontends/qt/shell"
 WIN32_COMPONENTS = "frontends/win32/components"
 WIN32_DIALOGS = "frontends/win32/dialogs"
 WIN32_SHELL = "frontends/win32/shell"
-LAYERS = ["engine", "components", "platform", "dialogs", "shell",
+LAYERS = ["engine", QT_COMPONENTS, "platform", QT_DIALOGS, QT_SHELL,
           WIN32_COMPONENTS, WIN32_DIALOGS, WIN32_SHELL]
-# The layers each layer may include from, besides itself. The two front ends (Qt: shell,
-# dialogs, components; Win32: frontends/win32/...) share the engine and platform/, never each
+# The layers each layer may include from, besides itself. The two front ends
+# (frontends/qt/... and frontends/win32/..., each a shell, dialogs and components) share the engine and platform/, never each
 # other's files.
 ALLOWED = {
     "engine": set(),
-    "components": set(),
+    QT_COMPONENTS: set(),
     "platform": {"engine"},
-    "dialogs": {"engine", "components"},
-    "shell": {"engine", "components", "platform", "dialogs"},
+    QT_DIALOGS: {"engine", QT_COMPONENTS},
+    QT_SHELL: {"engine", QT_COMPONENTS, "platform", QT_DIALOGS},
     WIN32_COMPONENTS: set(),
     WIN32_DIALOGS: {"engine", WIN32_COMPONENTS},
     WIN32_SHELL: {"engine", WIN32_COMPONENTS, "platform", WIN32_DIALOGS},
@@ -43,10 +46,10 @@ QT_HEADERS = re.compile(r"^(Q[A-Za-z]*|Qt[A-Za-z]*/.*)$")
 # System headers a layer must not include at all.
 FORBIDDEN_SYSTEM = {
     "engine": re.compile(r"^(Q[A-Za-z]*|Qt[A-Za-z]*/.*|xcb/.*|X11/.*|wayland-.*|gio/.*|dbus/.*)$"),
-    "components": None,
+    QT_COMPONENTS: None,
     "platform": None,
-    "dialogs": None,
-    "shell": None,
+    QT_DIALOGS: None,
+    QT_SHELL: None,
     WIN32_COMPONENTS: QT_HEADERS,
     WIN32_DIALOGS: QT_HEADERS,
     WIN32_SHELL: QT_HEADERS,

@@ -12,7 +12,7 @@ import pathlib
 import re
 import sys
 
-FOLDERS = ["engine", "platform", "components", "dialogs", "shell", "frontends"]
+FOLDERS = ["engine", "platform", "frontends"]
 SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 CATALOG = "engine/TTextCatalog.cpp"
 # Literals that are no text of ours: the font family the dialogs ask for by its own name.

@@ -3,7 +3,7 @@
 disk (navy, with a silver shutter) whose white label holds a small landscape photo, standing
 for pictures that are kept. Writes it as an XPM file:
 
-    python3 dialogs/resources/make_about_icon.py dialogs/resources/
+    python3 frontends/qt/dialogs/resources/make_about_icon.py frontends/qt/dialogs/resources/
 Standard library only; the XPM is kept in the repository.
 """
 import os

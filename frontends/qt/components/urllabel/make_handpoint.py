@@ -6,7 +6,7 @@ the raised index finger at (7, 1), and writes it as an XBM pair:
     handpoint-mask.xbm  1 = opaque, 0 = transparent
 
 The XBM files are kept in the repository; run this script only to change the drawing:
-    python3 components/urllabel/make_handpoint.py components/urllabel/
+    python3 frontends/qt/components/urllabel/make_handpoint.py frontends/qt/components/urllabel/
 Standard library only.
 """
 import os
