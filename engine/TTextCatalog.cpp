@@ -426,6 +426,11 @@ constexpr std::array KRows{
     TRow{TooManyArguments, "引数が多すぎます", "too many arguments"},
     TRow{UnknownCaptureArea, "不明なキャプチャー範囲です: '%1' (full、window、client のどれか)",
          "unknown capture area '%1' (full, window or client)"},
+    TRow{LockFileNotOwned, "%1: このユーザーのファイルではありません",
+         "%1: not owned by this user"},
+
+
+
 };
 static_assert(KRows.size() == static_cast<std::size_t>(TTextId::Count), "every text has one row");
 

@@ -174,6 +174,8 @@ enum class TTextId
     UnknownArgument,
     TooManyArguments,
     UnknownCaptureArea,
+    // The single-instance guard: its lock file (%1) is another user's.
+    LockFileNotOwned,
     // One past the last: the number of texts.
     Count
 };

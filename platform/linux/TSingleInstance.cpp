@@ -1,6 +1,7 @@
 #include "TSingleInstance.h"
 
 #include "TRuntimePath.h"
+#include "TTextCatalog.h"
 
 #include <cerrno>
 #include <cstring>
@@ -23,7 +24,7 @@ TSingleInstance::TSingleInstance(const std::string& path)
     if (::fstat(FFile.Get(), &info) != 0 || info.st_uid != ::geteuid()) {
         // A file someone else made (possible only in the shared /tmp) must not let that user
         // keep us from starting by holding a lock on it.
-        FProblem = path + ": not owned by this user";
+        FProblem = TTextCatalog::Format(TTextId::LockFileNotOwned, {path});
         FFile.Reset();
         return;
     }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -296,11 +298,27 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
         {UnknownArgument, "不明な引数です: '%1'"},
         {TooManyArguments, "引数が多すぎます"},
         {UnknownCaptureArea, "不明なキャプチャー範囲です: '%1' (full、window、client のどれか)"},
+        // The back ends' texts that were English only.
+        {LockFileNotOwned, "%1: このユーザーのファイルではありません"},
     };
     ASSERT_EQ(japanese.size(), TTextCatalog::Rows().size()) << "a text without its row here";
     for (const auto& [id, text] : japanese) {
         SCOPED_TRACE(text);
         EXPECT_EQ(TTextCatalog::Text(id, TLanguage::Japanese), text);
+    }
+}
+
+// The back ends' texts that were English only before they had a Japanese one: a reader of
+// English still reads them as they were.
+TEST(TTextCatalogTest, BackEndTextsStayAsTheyWereInEnglish)
+{
+    const std::vector<std::pair<TTextId, std::string>> english = {
+        {LockFileNotOwned, "%1: not owned by this user"},
+    };
+    for (const auto& [id, text] : english) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(TTextCatalog::Text(id, TLanguage::English), text);
+        EXPECT_TRUE(HasJapanese(TTextCatalog::Text(id, TLanguage::Japanese)));
     }
 }
 
