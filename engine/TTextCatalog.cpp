@@ -429,6 +429,41 @@ constexpr std::array KRows{
     TRow{LockFileNotOwned, "%1: このユーザーのファイルではありません",
          "%1: not owned by this user"},
 
+    TRow{SessionUnknownPlatform,
+         "KAPTOR_PLATFORM は x11 か wayland にしてください (\"%1\" になっています)",
+         "KAPTOR_PLATFORM must be x11 or wayland, not \"%1\""},
+    TRow{SessionNoDisplay,
+         "Kaptor にはグラフィカルなセッションが必要ですが、WAYLAND_DISPLAY (Wayland) も DISPLAY "
+         "(X11) も設定されていません。デスクトップから起動するか、KAPTOR_PLATFORM=x11 または "
+         "wayland とそのディスプレイの変数を設定してください",
+         "Kaptor needs a graphical session, but neither WAYLAND_DISPLAY (Wayland) nor DISPLAY "
+         "(X11) is set; start it from the desktop, or set KAPTOR_PLATFORM=x11 or wayland with that "
+         "display's variable"},
+    TRow{WaylandScreencopyMissing,
+         "KAPTOR_WAYLAND_SCREEN=screencopy ですが、コンポジターに wlr-screencopy がありません",
+         "KAPTOR_WAYLAND_SCREEN=screencopy, but the compositor offers no wlr-screencopy"},
+    TRow{WaylandUnknownScreenMeans,
+         "KAPTOR_WAYLAND_SCREEN は screencopy か portal にしてください (\"%1\" になっています)",
+         "KAPTOR_WAYLAND_SCREEN must be screencopy or portal, not \"%1\""},
+    TRow{WaylandDataControlMissing,
+         "KAPTOR_WAYLAND_CLIPBOARD=data-control ですが、コンポジターに wlr-data-control "
+         "がありません",
+         "KAPTOR_WAYLAND_CLIPBOARD=data-control, but the compositor offers no wlr-data-control"},
+    TRow{WaylandXWaylandMissing,
+         "KAPTOR_WAYLAND_CLIPBOARD=xwayland ですが、DISPLAY が設定されていません (XWayland "
+         "が動いていません)",
+         "KAPTOR_WAYLAND_CLIPBOARD=xwayland, but DISPLAY is not set (XWayland does not run)"},
+    TRow{WaylandUnknownClipboardMeans,
+         "KAPTOR_WAYLAND_CLIPBOARD は data-control か xwayland にしてください (\"%1\" "
+         "になっています)",
+         "KAPTOR_WAYLAND_CLIPBOARD must be data-control or xwayland, not \"%1\""},
+    TRow{WaylandNoClipboard,
+         "このコンポジターはバックグラウンドのプログラムにクリップボードを使わせません "
+         "(wlr-data-control も XWayland もありません)。ClipBoard連携は何も受け取らず、"
+         "キャプチャーは保存しますがクリップボードには置きません",
+         "this compositor offers no clipboard to programs in the background (no "
+         "wlr-data-control, no XWayland): clipboard-linked mode sees nothing, and captures are "
+         "saved but not put on the clipboard"},
 
 
 };

@@ -176,6 +176,15 @@ enum class TTextId
     UnknownCaptureArea,
     // The single-instance guard: its lock file (%1) is another user's.
     LockFileNotOwned,
+    // The choice of the display system and of the Wayland means, and Qt's platform for them.
+    SessionUnknownPlatform,
+    SessionNoDisplay,
+    WaylandScreencopyMissing,
+    WaylandUnknownScreenMeans,
+    WaylandDataControlMissing,
+    WaylandXWaylandMissing,
+    WaylandUnknownClipboardMeans,
+    WaylandNoClipboard,
     // One past the last: the number of texts.
     Count
 };

@@ -1,5 +1,7 @@
 #include "TSessionChoice.h"
 
+#include "TTextCatalog.h"
+
 #include <cstdlib>
 
 namespace {
@@ -25,7 +27,7 @@ TSessionChoice TSessionChoice::Choose(const TSessionEnvironment& environment)
         return {.System = TDisplaySystem::Wayland};
     if (!environment.Forced.empty())
         return {.Problem =
-                    "KAPTOR_PLATFORM must be x11 or wayland, not \"" + environment.Forced + "\""};
+                    TTextCatalog::Format(TTextId::SessionUnknownPlatform, {environment.Forced})};
     // The Qt platform plugins are named xcb and wayland (wayland-egl, with options after ":").
     if (StartsWith(environment.QtPlatform, "xcb"))
         return {.System = TDisplaySystem::X11};
@@ -35,9 +37,7 @@ TSessionChoice TSessionChoice::Choose(const TSessionEnvironment& environment)
         return {.System = TDisplaySystem::Wayland};
     if (!environment.Display.empty())
         return {.System = TDisplaySystem::X11};
-    return {.Problem = "Kaptor needs a graphical session, but neither WAYLAND_DISPLAY (Wayland) "
-                       "nor DISPLAY (X11) is set; start it from the desktop, or set "
-                       "KAPTOR_PLATFORM=x11 or wayland with that display's variable"};
+    return {.Problem = TTextCatalog::Text(TTextId::SessionNoDisplay)};
 }
 
 TSessionEnvironment TSessionChoice::Current()

@@ -300,6 +300,29 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
         {UnknownCaptureArea, "不明なキャプチャー範囲です: '%1' (full、window、client のどれか)"},
         // The back ends' texts that were English only.
         {LockFileNotOwned, "%1: このユーザーのファイルではありません"},
+        {SessionUnknownPlatform,
+         "KAPTOR_PLATFORM は x11 か wayland にしてください (\"%1\" になっています)"},
+        {SessionNoDisplay,
+         "Kaptor にはグラフィカルなセッションが必要ですが、WAYLAND_DISPLAY (Wayland) も DISPLAY "
+         "(X11) も設定されていません。デスクトップから起動するか、KAPTOR_PLATFORM=x11 または "
+         "wayland とそのディスプレイの変数を設定してください"},
+        {WaylandScreencopyMissing,
+         "KAPTOR_WAYLAND_SCREEN=screencopy ですが、コンポジターに wlr-screencopy がありません"},
+        {WaylandUnknownScreenMeans,
+         "KAPTOR_WAYLAND_SCREEN は screencopy か portal にしてください (\"%1\" になっています)"},
+        {WaylandDataControlMissing,
+         "KAPTOR_WAYLAND_CLIPBOARD=data-control ですが、コンポジターに wlr-data-control "
+         "がありません"},
+        {WaylandXWaylandMissing,
+         "KAPTOR_WAYLAND_CLIPBOARD=xwayland ですが、DISPLAY が設定されていません (XWayland "
+         "が動いていません)"},
+        {WaylandUnknownClipboardMeans,
+         "KAPTOR_WAYLAND_CLIPBOARD は data-control か xwayland にしてください (\"%1\" "
+         "になっています)"},
+        {WaylandNoClipboard,
+         "このコンポジターはバックグラウンドのプログラムにクリップボードを使わせません "
+         "(wlr-data-control も XWayland もありません)。ClipBoard連携は何も受け取らず、"
+         "キャプチャーは保存しますがクリップボードには置きません"},
     };
     ASSERT_EQ(japanese.size(), TTextCatalog::Rows().size()) << "a text without its row here";
     for (const auto& [id, text] : japanese) {
@@ -314,6 +337,25 @@ TEST(TTextCatalogTest, BackEndTextsStayAsTheyWereInEnglish)
 {
     const std::vector<std::pair<TTextId, std::string>> english = {
         {LockFileNotOwned, "%1: not owned by this user"},
+        {SessionUnknownPlatform, "KAPTOR_PLATFORM must be x11 or wayland, not \"%1\""},
+        {SessionNoDisplay,
+         "Kaptor needs a graphical session, but neither WAYLAND_DISPLAY (Wayland) nor DISPLAY "
+         "(X11) is set; start it from the desktop, or set KAPTOR_PLATFORM=x11 or wayland with that "
+         "display's variable"},
+        {WaylandScreencopyMissing,
+         "KAPTOR_WAYLAND_SCREEN=screencopy, but the compositor offers no wlr-screencopy"},
+        {WaylandUnknownScreenMeans,
+         "KAPTOR_WAYLAND_SCREEN must be screencopy or portal, not \"%1\""},
+        {WaylandDataControlMissing,
+         "KAPTOR_WAYLAND_CLIPBOARD=data-control, but the compositor offers no wlr-data-control"},
+        {WaylandXWaylandMissing,
+         "KAPTOR_WAYLAND_CLIPBOARD=xwayland, but DISPLAY is not set (XWayland does not run)"},
+        {WaylandUnknownClipboardMeans,
+         "KAPTOR_WAYLAND_CLIPBOARD must be data-control or xwayland, not \"%1\""},
+        {WaylandNoClipboard,
+         "this compositor offers no clipboard to programs in the background (no "
+         "wlr-data-control, no XWayland): clipboard-linked mode sees nothing, and captures are "
+         "saved but not put on the clipboard"},
     };
     for (const auto& [id, text] : english) {
         SCOPED_TRACE(text);
