@@ -465,6 +465,18 @@ constexpr std::array KRows{
          "wlr-data-control, no XWayland): clipboard-linked mode sees nothing, and captures are "
          "saved but not put on the clipboard"},
 
+    TRow{PortalShortcutFailed, "デスクトップのポータルを通した Print Screen: %1。%2",
+         "Print Screen through the desktop portal: %1. %2"},
+    TRow{PortalRefused, "デスクトップのポータルが %1 を断りました (%2)",
+         "the desktop portal refused %1 (%2)"},
+    TRow{PortalNoShortcutSession,
+         "デスクトップのポータルがショートカットのセッションを開きませんでした",
+         "the desktop portal did not open a shortcut session"},
+    TRow{PortalShortcutDeclined, "デスクトップのダイアログでショートカットが断られました",
+         "the shortcut was declined in the desktop's dialog"},
+    TRow{PortalShortcutNotBound, "デスクトップのポータルがショートカットを割り当てませんでした",
+         "the desktop portal did not bind the shortcut"},
+    TRow{PortalShortcutName, "キャプチャー", "Capture"},
 
 };
 static_assert(KRows.size() == static_cast<std::size_t>(TTextId::Count), "every text has one row");

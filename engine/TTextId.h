@@ -185,6 +185,14 @@ enum class TTextId
     WaylandXWaylandMissing,
     WaylandUnknownClipboardMeans,
     WaylandNoClipboard,
+    // The desktop portal's shortcut for Print Screen (%1 why it failed, %2 how to bind the key
+    // instead), its reasons, and the shortcut's name in the desktop's dialog.
+    PortalShortcutFailed,
+    PortalRefused,
+    PortalNoShortcutSession,
+    PortalShortcutDeclined,
+    PortalShortcutNotBound,
+    PortalShortcutName,
     // One past the last: the number of texts.
     Count
 };

@@ -1,6 +1,7 @@
 #include "TGlobalShortcutsPortal.h"
 
 #include "TPortalShortcut.h"
+#include "TTextCatalog.h"
 
 #include <QDBusArgument>
 #include <QDBusObjectPath>
@@ -82,8 +83,8 @@ bool TGlobalShortcutsPortal::Call(const QString& method, const QList<QVariant>& 
     if (reply.type() != QDBusMessage::ReplyMessage) {
         FBus.disconnect(KService, RequestPath(token), KRequest, QStringLiteral("Response"), this,
                         slot);
-        Fail(
-            QStringLiteral("the desktop portal refused %1 (%2)").arg(method, reply.errorMessage()));
+        Fail(QString::fromStdString(TTextCatalog::Format(
+            TTextId::PortalRefused, {method.toStdString(), reply.errorMessage().toStdString()})));
         return false;
     }
     return true;
@@ -105,14 +106,15 @@ void TGlobalShortcutsPortal::OnSessionCreated(const QDBusMessage& response)
     const uint code = response.arguments().value(0).toUInt();
     FSessionHandle = PathOf(results.value(QStringLiteral("session_handle")));
     if (code != 0 || FSessionHandle.isEmpty()) {
-        Fail(QStringLiteral("the desktop portal did not open a shortcut session"));
+        Fail(QString::fromUtf8(TTextCatalog::Text(TTextId::PortalNoShortcutSession)));
         return;
     }
     FBus.connect(KService, KPath, KInterface, QStringLiteral("Activated"), this,
                  SLOT(OnActivated(QDBusMessage)));
 
     TPortalShortcut capture{KShortcutId,
-                            {{QStringLiteral("description"), QStringLiteral("Capture")},
+                            {{QStringLiteral("description"),
+                              QString::fromUtf8(TTextCatalog::Text(TTextId::PortalShortcutName))},
                              {QStringLiteral("preferred_trigger"), QStringLiteral("Print")}}};
     const QString token = QStringLiteral("kaptor%1").arg(QRandomGenerator::global()->generate());
     QVariantMap options;
@@ -127,11 +129,11 @@ void TGlobalShortcutsPortal::OnShortcutsBound(const QDBusMessage& response)
 {
     const uint code = response.arguments().value(0).toUInt();
     if (code == 1) {
-        Fail(QStringLiteral("the shortcut was declined in the desktop's dialog"));
+        Fail(QString::fromUtf8(TTextCatalog::Text(TTextId::PortalShortcutDeclined)));
         return;
     }
     if (code != 0) {
-        Fail(QStringLiteral("the desktop portal did not bind the shortcut"));
+        Fail(QString::fromUtf8(TTextCatalog::Text(TTextId::PortalShortcutNotBound)));
         return;
     }
     const QVariant shortcuts = Results(response).value(QStringLiteral("shortcuts"));

@@ -92,8 +92,10 @@ void TWaylandHotKey::Register(std::function<void()> onPress)
                     FOnPress();
             },
             [this](const QString& why) {
-                std::fprintf(stderr, "kaptor: Print Screen through the desktop portal: %s. %s\n",
-                             why.toLocal8Bit().constData(), BindingHint(FExecutable).c_str());
+                std::fprintf(stderr, "kaptor: %s\n",
+                             TTextCatalog::Format(TTextId::PortalShortcutFailed,
+                                                  {why.toStdString(), BindingHint(FExecutable)})
+                                 .c_str());
             });
         FPortal->Bind();
         return;

@@ -159,9 +159,9 @@ class WaylandTest(unittest.TestCase):
         wait_until(still, timeout, "the screen to stand still", interval=0.1)
 
     def press_print(self, app):
-        """Presses the Print shortcut through the portal, once the tool has bound it and the
-        screen stands still."""
-        wait_until(lambda: "bind capture Capture Print" in self.session.log("fake-portal"), 20,
+        """Presses the Print shortcut through the portal, once the tool has bound it (named in
+        the session's language, Japanese) and the screen stands still."""
+        wait_until(lambda: "bind capture キャプチャー Print" in self.session.log("fake-portal"), 20,
                    "the shortcut to be bound")
         self.wait_screen_still()
         self.session.press_shortcut("capture")
@@ -173,7 +173,7 @@ class ShortcutPortalTest(WaylandTest):
         self.pattern()
         app = self.app(settings=DIRECT_BMP)
         app.start()
-        # Bound once, as "Capture" with Print as the preferred trigger; no error report.
+        # Bound once, as "キャプチャー" with Print as the preferred trigger; no error report.
         self.press_print(app)
         name = app.wait_for_files(1)[0]
         self.assertTrue(name.lower().endswith(".bmp"), name)
@@ -204,7 +204,9 @@ class ShortcutPortalTest(WaylandTest):
         self.session.start_portal(fake=FAKE_PORTAL, wlr=False, fake_args=["--decline"])
         app = self.app(settings=DIRECT_BMP)
         app.start()
-        wait_until(lambda: "declined" in app.stderr_text(), 20, "the refusal on stderr")
+        wait_until(lambda: "デスクトップのダイアログでショートカットが断られました" in
+                   app.stderr_text(), 20, "the refusal on stderr")
+        self.assertIn("kaptor: デスクトップのポータルを通した Print Screen: ", app.stderr_text())
         self.assertIn("bindsym Print exec " + app.exe + " --capture", app.stderr_text())
         self.assertTrue(app.running())
 

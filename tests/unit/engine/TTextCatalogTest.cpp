@@ -323,6 +323,13 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
          "このコンポジターはバックグラウンドのプログラムにクリップボードを使わせません "
          "(wlr-data-control も XWayland もありません)。ClipBoard連携は何も受け取らず、"
          "キャプチャーは保存しますがクリップボードには置きません"},
+        {PortalShortcutFailed, "デスクトップのポータルを通した Print Screen: %1。%2"},
+        {PortalRefused, "デスクトップのポータルが %1 を断りました (%2)"},
+        {PortalNoShortcutSession,
+         "デスクトップのポータルがショートカットのセッションを開きませんでした"},
+        {PortalShortcutDeclined, "デスクトップのダイアログでショートカットが断られました"},
+        {PortalShortcutNotBound, "デスクトップのポータルがショートカットを割り当てませんでした"},
+        {PortalShortcutName, "キャプチャー"},
     };
     ASSERT_EQ(japanese.size(), TTextCatalog::Rows().size()) << "a text without its row here";
     for (const auto& [id, text] : japanese) {
@@ -356,6 +363,12 @@ TEST(TTextCatalogTest, BackEndTextsStayAsTheyWereInEnglish)
          "this compositor offers no clipboard to programs in the background (no "
          "wlr-data-control, no XWayland): clipboard-linked mode sees nothing, and captures are "
          "saved but not put on the clipboard"},
+        {PortalShortcutFailed, "Print Screen through the desktop portal: %1. %2"},
+        {PortalRefused, "the desktop portal refused %1 (%2)"},
+        {PortalNoShortcutSession, "the desktop portal did not open a shortcut session"},
+        {PortalShortcutDeclined, "the shortcut was declined in the desktop's dialog"},
+        {PortalShortcutNotBound, "the desktop portal did not bind the shortcut"},
+        {PortalShortcutName, "Capture"},
     };
     for (const auto& [id, text] : english) {
         SCOPED_TRACE(text);
