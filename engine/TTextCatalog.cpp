@@ -464,6 +464,39 @@ constexpr std::array KRows{
          "this compositor offers no clipboard to programs in the background (no "
          "wlr-data-control, no XWayland): clipboard-linked mode sees nothing, and captures are "
          "saved but not put on the clipboard"},
+    TRow{WaylandQtPlatformOther,
+         "ここでは Kaptor は Wayland で動きますが、QT_QPA_PLATFORM が \"%1\" "
+         "を求めています。QT_QPA_PLATFORM を消すか wayland にするか、KAPTOR_PLATFORM=x11 "
+         "を設定してください",
+         "Kaptor runs on Wayland here, but QT_QPA_PLATFORM asks for \"%1\"; unset it, set it to "
+         "wayland, or set KAPTOR_PLATFORM=x11"},
+    TRow{WaylandNeedsCompositor,
+         "%1\nKaptor には Wayland のコンポジター (WAYLAND_DISPLAY) が必要です。X11 "
+         "のディスプレイで動かすには KAPTOR_PLATFORM=x11 を設定してください",
+         "%1\nKaptor needs a Wayland compositor (WAYLAND_DISPLAY), or set KAPTOR_PLATFORM=x11 "
+         "for an X11 display"},
+    TRow{WaylandQtPluginMissing,
+         "Kaptor には Qt の wayland プラットフォーム (qt6-wayland パッケージ) が必要ですが、Qt "
+         "は \"%1\" で動いています",
+         "Kaptor needs the wayland platform of Qt (the qt6-wayland package), not \"%1\""},
+    TRow{WaylandCannotConnect, "WAYLAND_DISPLAY の Wayland コンポジターに接続できません (%1)",
+         "cannot connect to the Wayland compositor of WAYLAND_DISPLAY (%1)"},
+    TRow{WaylandCannotConnectNamed, "Wayland のコンポジター \"%1\" に接続できません (%2)",
+         "cannot connect to the Wayland compositor \"%1\" (%2)"},
+    TRow{X11QtPlatformOther,
+         "Kaptor には X11 のディスプレイが必要ですが、QT_QPA_PLATFORM が \"%1\" "
+         "を求めています。QT_QPA_PLATFORM を消すか xcb にしてください",
+         "Kaptor needs an X11 display, but QT_QPA_PLATFORM asks for \"%1\"; unset it or set it "
+         "to xcb"},
+    TRow{X11NeedsDisplay,
+         "%1\nKaptor には X11 のディスプレイが必要です。X のセッションで起動してください "
+         "(DISPLAY が設定されている必要があります)",
+         "%1\nKaptor needs an X11 display: start it in an X session (DISPLAY must be set)"},
+    TRow{X11QtPluginMissing,
+         "Kaptor には Qt の X11 (xcb) プラットフォームが必要ですが、Qt は \"%1\" で動いています",
+         "Kaptor needs the X11 (xcb) platform of Qt, not \"%1\""},
+    TRow{X11NoXFixes, "X ディスプレイ %1 にはクリップボードの変更を知らせる XFIXES がありません",
+         "the X display %1 has no XFIXES to tell clipboard changes"},
 
     TRow{PortalShortcutFailed, "デスクトップのポータルを通した Print Screen: %1。%2",
          "Print Screen through the desktop portal: %1. %2"},

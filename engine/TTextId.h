@@ -185,6 +185,15 @@ enum class TTextId
     WaylandXWaylandMissing,
     WaylandUnknownClipboardMeans,
     WaylandNoClipboard,
+    WaylandQtPlatformOther,
+    WaylandNeedsCompositor,
+    WaylandQtPluginMissing,
+    WaylandCannotConnect,
+    WaylandCannotConnectNamed,
+    X11QtPlatformOther,
+    X11NeedsDisplay,
+    X11QtPluginMissing,
+    X11NoXFixes,
     // The desktop portal's shortcut for Print Screen (%1 why it failed, %2 how to bind the key
     // instead), its reasons, and the shortcut's name in the desktop's dialog.
     PortalShortcutFailed,

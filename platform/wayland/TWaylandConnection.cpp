@@ -28,9 +28,9 @@ TWaylandConnection::TWaylandConnection(const std::string& displayName)
     if (!FDisplay) {
         const std::string error = std::strerror(errno);
         throw TKaptorError(
-            "cannot connect to the Wayland compositor " +
-            (displayName.empty() ? std::string("of WAYLAND_DISPLAY") : "\"" + displayName + "\"") +
-            " (" + error + ")");
+            displayName.empty()
+                ? TTextCatalog::Format(TTextId::WaylandCannotConnect, {error})
+                : TTextCatalog::Format(TTextId::WaylandCannotConnectNamed, {displayName, error}));
     }
     static const wl_registry_listener listener{.global = &TWaylandConnection::OnGlobal,
                                                .global_remove =

@@ -92,16 +92,13 @@ TWaylandPlatform::TWaylandPlatform()
     if (platform.isEmpty()) {
         qputenv("QT_QPA_PLATFORM", "wayland;offscreen");
     } else if (!platform.startsWith("wayland")) {
-        throw TKaptorError("Kaptor runs on Wayland here, but QT_QPA_PLATFORM asks for \"" +
-                           platform.toStdString() +
-                           "\"; unset it, set it to wayland, or set KAPTOR_PLATFORM=x11");
+        throw TKaptorError(
+            TTextCatalog::Format(TTextId::WaylandQtPlatformOther, {platform.toStdString()}));
     }
     try {
         FConnection = std::make_unique<TWaylandConnection>();
     } catch (const TKaptorError& error) {
-        throw TKaptorError(std::string(error.what()) +
-                           "\nKaptor needs a Wayland compositor (WAYLAND_DISPLAY), or set "
-                           "KAPTOR_PLATFORM=x11 for an X11 display");
+        throw TKaptorError(TTextCatalog::Format(TTextId::WaylandNeedsCompositor, {error.what()}));
     }
     FMeans = TWaylandMeans::Choose({.Screencopy = FConnection->Has("zwlr_screencopy_manager_v1"),
                                     .DataControl = FConnection->Has("zwlr_data_control_manager_v1"),
@@ -121,9 +118,8 @@ TWaylandPlatform::~TWaylandPlatform()
 void TWaylandPlatform::Start()
 {
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        throw TKaptorError("Kaptor needs the wayland platform of Qt (the qt6-wayland package), "
-                           "not \"" +
-                           QGuiApplication::platformName().toStdString() + "\"");
+        throw TKaptorError(TTextCatalog::Format(TTextId::WaylandQtPluginMissing,
+                                                {QGuiApplication::platformName().toStdString()}));
     FParts = std::make_unique<TParts>(*FConnection, FMeans);
     for (const std::string& note : FMeans.Notes)
         std::fprintf(stderr, "kaptor: %s\n", note.c_str());

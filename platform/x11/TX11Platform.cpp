@@ -7,6 +7,7 @@
 #include "TNoViewerChain.h"
 #include "TPrintScreenKey.h"
 #include "TSystemClock.h"
+#include "TTextCatalog.h"
 #include "TX11Clipboard.h"
 #include "TXcbActiveWindow.h"
 #include "TXcbConnection.h"
@@ -49,15 +50,13 @@ TX11Platform::TX11Platform()
     if (platform.isEmpty()) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     } else if (platform != "xcb" && !platform.startsWith("xcb:")) {
-        throw TKaptorError("Kaptor needs an X11 display, but QT_QPA_PLATFORM asks for \"" +
-                           platform.toStdString() + "\"; unset it or set it to xcb");
+        throw TKaptorError(
+            TTextCatalog::Format(TTextId::X11QtPlatformOther, {platform.toStdString()}));
     }
     try {
         FConnection = std::make_unique<TXcbConnection>();
     } catch (const TKaptorError& error) {
-        throw TKaptorError(std::string(error.what()) +
-                           "\nKaptor needs an X11 display: start it in an X session (DISPLAY "
-                           "must be set)");
+        throw TKaptorError(TTextCatalog::Format(TTextId::X11NeedsDisplay, {error.what()}));
     }
 }
 
@@ -70,8 +69,8 @@ TX11Platform::~TX11Platform()
 void TX11Platform::Start()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        throw TKaptorError("Kaptor needs the X11 (xcb) platform of Qt, not \"" +
-                           QGuiApplication::platformName().toStdString() + "\"");
+        throw TKaptorError(TTextCatalog::Format(TTextId::X11QtPluginMissing,
+                                                {QGuiApplication::platformName().toStdString()}));
     FParts = std::make_unique<TParts>(*FConnection);
 }
 

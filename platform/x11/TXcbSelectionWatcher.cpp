@@ -1,6 +1,7 @@
 #include "TXcbSelectionWatcher.h"
 
 #include "TKaptorError.h"
+#include "TTextCatalog.h"
 
 #include <QSocketNotifier>
 #include <xcb/xfixes.h>
@@ -10,8 +11,7 @@ TXcbSelectionWatcher::TXcbSelectionWatcher(const std::string& displayName,
     : FConnection(displayName), FOnNotice(std::move(onNotice))
 {
     if (!FConnection.HasXFixes())
-        throw TKaptorError("the X display " + displayName +
-                           " has no XFIXES to tell clipboard changes");
+        throw TKaptorError(TTextCatalog::Format(TTextId::X11NoXFixes, {displayName}));
     xcb_connection_t* x = FConnection.Get();
     FClipboard = FConnection.Atom("CLIPBOARD");
     FWindow = xcb_generate_id(x);

@@ -571,8 +571,9 @@ class AppTest(KaptorTestCase):
                 with open(proc.err_path, encoding="utf-8") as err:
                     self.assertRegex(err.read(), err_pattern)
         env = dict(self.x.env)
-        for name, value, message in (("DISPLAY", None, "X11 display"),
-                                     ("QT_QPA_PLATFORM", "offscreen", "X11 display")):
+        # In the session's language, Japanese.
+        for name, value, message in (("DISPLAY", None, "X11 のディスプレイが必要です"),
+                                     ("QT_QPA_PLATFORM", "offscreen", "X11 のディスプレイが必要です")):
             with self.subTest(**{name: value}):
                 saved = self.x.env
                 self.x.env = dict(env)

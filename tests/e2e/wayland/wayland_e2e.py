@@ -626,19 +626,28 @@ class StartUpTest(WaylandTest):
             return proc.returncode, f.read()
 
     def test_the_display_system_is_chosen_and_a_wrong_choice_is_told(self):
+        # Each in Japanese and in English.
         cases = [
-            ({"KAPTOR_PLATFORM": "mir"}, "KAPTOR_PLATFORM must be x11 or wayland"),
-            ({"WAYLAND_DISPLAY": "", "DISPLAY": ""}, "neither WAYLAND_DISPLAY"),
-            ({"KAPTOR_PLATFORM": "x11", "DISPLAY": ""}, "X11 display"),
-            ({"KAPTOR_WAYLAND_CLIPBOARD": "xwayland"}, "DISPLAY is not set"),
-            ({"KAPTOR_WAYLAND_SCREEN": "pipewire"}, "KAPTOR_WAYLAND_SCREEN must be"),
-            ({"QT_QPA_PLATFORM": "offscreen"}, "QT_QPA_PLATFORM asks for"),
+            ({"KAPTOR_PLATFORM": "mir"}, "KAPTOR_PLATFORM は x11 か wayland にしてください",
+             "KAPTOR_PLATFORM must be x11 or wayland"),
+            ({"WAYLAND_DISPLAY": "", "DISPLAY": ""},
+             "WAYLAND_DISPLAY (Wayland) も DISPLAY (X11) も設定されていません",
+             "neither WAYLAND_DISPLAY"),
+            ({"KAPTOR_PLATFORM": "x11", "DISPLAY": ""}, "X11 のディスプレイが必要です",
+             "X11 display"),
+            ({"KAPTOR_WAYLAND_CLIPBOARD": "xwayland"}, "DISPLAY が設定されていません",
+             "DISPLAY is not set"),
+            ({"KAPTOR_WAYLAND_SCREEN": "pipewire"}, "KAPTOR_WAYLAND_SCREEN は screencopy か",
+             "KAPTOR_WAYLAND_SCREEN must be"),
+            ({"QT_QPA_PLATFORM": "offscreen"}, "QT_QPA_PLATFORM が \"offscreen\" を求めています",
+             "QT_QPA_PLATFORM asks for"),
         ]
-        for env, message in cases:
-            with self.subTest(env=env):
-                code, err = self.run_app(env)
-                self.assertEqual(code, 1, err)
-                self.assertIn(message, err)
+        for env, japanese, english in cases:
+            for lang, message in (("ja", japanese), ("en", english)):
+                with self.subTest(env=env, lang=lang):
+                    code, err = self.run_app({**env, "KAPTOR_LANG": lang})
+                    self.assertEqual(code, 1, err)
+                    self.assertIn(message, err)
 
 
 class PrivateCheckoutTest(unittest.TestCase):

@@ -323,6 +323,27 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
          "このコンポジターはバックグラウンドのプログラムにクリップボードを使わせません "
          "(wlr-data-control も XWayland もありません)。ClipBoard連携は何も受け取らず、"
          "キャプチャーは保存しますがクリップボードには置きません"},
+        {WaylandQtPlatformOther,
+         "ここでは Kaptor は Wayland で動きますが、QT_QPA_PLATFORM が \"%1\" "
+         "を求めています。QT_QPA_PLATFORM を消すか wayland にするか、KAPTOR_PLATFORM=x11 "
+         "を設定してください"},
+        {WaylandNeedsCompositor,
+         "%1\nKaptor には Wayland のコンポジター (WAYLAND_DISPLAY) が必要です。X11 "
+         "のディスプレイで動かすには KAPTOR_PLATFORM=x11 を設定してください"},
+        {WaylandQtPluginMissing,
+         "Kaptor には Qt の wayland プラットフォーム (qt6-wayland パッケージ) が必要ですが、Qt "
+         "は \"%1\" で動いています"},
+        {WaylandCannotConnect, "WAYLAND_DISPLAY の Wayland コンポジターに接続できません (%1)"},
+        {WaylandCannotConnectNamed, "Wayland のコンポジター \"%1\" に接続できません (%2)"},
+        {X11QtPlatformOther,
+         "Kaptor には X11 のディスプレイが必要ですが、QT_QPA_PLATFORM が \"%1\" "
+         "を求めています。QT_QPA_PLATFORM を消すか xcb にしてください"},
+        {X11NeedsDisplay,
+         "%1\nKaptor には X11 のディスプレイが必要です。X のセッションで起動してください "
+         "(DISPLAY が設定されている必要があります)"},
+        {X11QtPluginMissing,
+         "Kaptor には Qt の X11 (xcb) プラットフォームが必要ですが、Qt は \"%1\" で動いています"},
+        {X11NoXFixes, "X ディスプレイ %1 にはクリップボードの変更を知らせる XFIXES がありません"},
         {PortalShortcutFailed, "デスクトップのポータルを通した Print Screen: %1。%2"},
         {PortalRefused, "デスクトップのポータルが %1 を断りました (%2)"},
         {PortalNoShortcutSession,
@@ -363,6 +384,23 @@ TEST(TTextCatalogTest, BackEndTextsStayAsTheyWereInEnglish)
          "this compositor offers no clipboard to programs in the background (no "
          "wlr-data-control, no XWayland): clipboard-linked mode sees nothing, and captures are "
          "saved but not put on the clipboard"},
+        {WaylandQtPlatformOther,
+         "Kaptor runs on Wayland here, but QT_QPA_PLATFORM asks for \"%1\"; unset it, set it to "
+         "wayland, or set KAPTOR_PLATFORM=x11"},
+        {WaylandNeedsCompositor,
+         "%1\nKaptor needs a Wayland compositor (WAYLAND_DISPLAY), or set KAPTOR_PLATFORM=x11 "
+         "for an X11 display"},
+        {WaylandQtPluginMissing,
+         "Kaptor needs the wayland platform of Qt (the qt6-wayland package), not \"%1\""},
+        {WaylandCannotConnect, "cannot connect to the Wayland compositor of WAYLAND_DISPLAY (%1)"},
+        {WaylandCannotConnectNamed, "cannot connect to the Wayland compositor \"%1\" (%2)"},
+        {X11QtPlatformOther,
+         "Kaptor needs an X11 display, but QT_QPA_PLATFORM asks for \"%1\"; unset it or set it "
+         "to xcb"},
+        {X11NeedsDisplay,
+         "%1\nKaptor needs an X11 display: start it in an X session (DISPLAY must be set)"},
+        {X11QtPluginMissing, "Kaptor needs the X11 (xcb) platform of Qt, not \"%1\""},
+        {X11NoXFixes, "the X display %1 has no XFIXES to tell clipboard changes"},
         {PortalShortcutFailed, "Print Screen through the desktop portal: %1. %2"},
         {PortalRefused, "the desktop portal refused %1 (%2)"},
         {PortalNoShortcutSession, "the desktop portal did not open a shortcut session"},
