@@ -190,6 +190,7 @@ enum class TTextId
     WaylandQtPluginMissing,
     WaylandCannotConnect,
     WaylandCannotConnectNamed,
+    WaylandClipboardNoConnection,
     X11QtPlatformOther,
     X11NeedsDisplay,
     X11QtPluginMissing,
@@ -202,6 +203,18 @@ enum class TTextId
     PortalShortcutDeclined,
     PortalShortcutNotBound,
     PortalShortcutName,
+    // The desktop portal's screenshots.
+    PortalNoSessionBus,
+    PortalNoScreenshot,
+    PortalScreenshotCancelled,
+    PortalGaveNoPicture,
+    PortalCursorItsOwn,
+    CompositorNoAnswerInTime,
+    CompositorNoFramesInTime,
+    // The display went away under the running tool.
+    DisplayWentAway,
+    // What of kaptor --capture's exchange failed, before the system's error.
+    CommandTheAnswer,
     // One past the last: the number of texts.
     Count
 };

@@ -119,7 +119,8 @@ TAttempt Attempt(const std::string& path, const sockaddr_un& address, const std:
         if (got < 0 && answer.empty() && (errno == ECONNRESET || errno == EPIPE))
             return {.Again = true};
         if (got < 0)
-            return {Fail(TOutcome::Failed, SystemText("the answer", errno))};
+            return {Fail(TOutcome::Failed,
+                         SystemText(TTextCatalog::Text(TTextId::CommandTheAnswer), errno))};
         if (got == 0)
             break;
         answer.append(buffer, static_cast<std::size_t>(got));

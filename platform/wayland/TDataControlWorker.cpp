@@ -328,7 +328,7 @@ TDataControlWorker::TDataControlWorker(std::string displayName, TDisplayFormat f
     std::unique_lock lock(FMutex);
     FStartedSignal.wait_for(lock, std::chrono::seconds(10), [this] { return FStarted; });
     if (!FStarted)
-        FProblem = "the clipboard's connection to the Wayland compositor did not come up";
+        FProblem = TTextCatalog::Text(TTextId::WaylandClipboardNoConnection);
 }
 
 TDataControlWorker::~TDataControlWorker()

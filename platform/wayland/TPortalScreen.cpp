@@ -73,9 +73,7 @@ std::optional<TPicture> TPortalScreen::Grab(const TRect& rect, bool withCursor)
         return std::nullopt;
     if (withCursor && !FSaidCursor) {
         FSaidCursor = true;
-        std::fputs("kaptor: the desktop's screenshot portal decides itself whether the cursor "
-                   "is in the picture\n",
-                   stderr);
+        std::fprintf(stderr, "kaptor: %s\n", TTextCatalog::Text(TTextId::PortalCursorItsOwn));
     }
     const TRect desktop = DesktopRect();
     auto answer = std::make_shared<std::promise<TPortalScreenshot::TAnswer>>();

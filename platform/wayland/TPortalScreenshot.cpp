@@ -1,5 +1,7 @@
 #include "TPortalScreenshot.h"
 
+#include "TTextCatalog.h"
+
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QVariantMap>
@@ -27,8 +29,7 @@ void TPortalScreenshot::Take(const std::function<void(TAnswer)>& answered)
     QDBusConnection bus =
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, FConnectionName);
     if (!bus.isConnected()) {
-        answered(
-            {.Problem = QStringLiteral("there is no session bus to reach the desktop portal")});
+        answered({.Problem = QString::fromUtf8(TTextCatalog::Text(TTextId::PortalNoSessionBus))});
         return;
     }
     if (!FRequestPath.isEmpty())
@@ -53,8 +54,8 @@ void TPortalScreenshot::Take(const std::function<void(TAnswer)>& answered)
     const QDBusMessage reply = bus.call(call, QDBus::Block, 10000);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         FAnswered = nullptr;
-        answered({.Problem = QStringLiteral("the desktop has no screenshot portal (%1)")
-                                 .arg(reply.errorMessage())});
+        answered({.Problem = QString::fromStdString(TTextCatalog::Format(
+                      TTextId::PortalNoScreenshot, {reply.errorMessage().toStdString()}))});
     }
 }
 
@@ -69,12 +70,13 @@ void TPortalScreenshot::OnResponse(const QDBusMessage& response)
                                     ? qdbus_cast<QVariantMap>(response.arguments().at(1))
                                     : QVariantMap{};
     if (code == 1) {
-        answered({.Problem = QStringLiteral("the screenshot was cancelled on the desktop")});
+        answered(
+            {.Problem = QString::fromUtf8(TTextCatalog::Text(TTextId::PortalScreenshotCancelled))});
         return;
     }
     const QString uri = results.value(QStringLiteral("uri")).toString();
     if (code != 0 || uri.isEmpty()) {
-        answered({.Problem = QStringLiteral("the desktop's screenshot portal gave no picture")});
+        answered({.Problem = QString::fromUtf8(TTextCatalog::Text(TTextId::PortalGaveNoPicture))});
         return;
     }
     answered({.Uri = uri});

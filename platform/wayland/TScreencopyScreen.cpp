@@ -22,9 +22,6 @@ using std::chrono::milliseconds;
 constexpr milliseconds KOfferBound{2000};
 constexpr milliseconds KCopyBound{5000};
 
-// Said on stderr: the compositor's silence before a grab, and an output whose description
-// cannot be used (its name, its frame's size, its size in the layout, its turn).
-constexpr const char* KNoAnswer = "kaptor: the compositor did not answer in time\n";
 // Errors of a grab: a frame buffer whose rows cannot hold its pixels, a picture too large.
 std::string Formatted(TTextId id, std::int32_t first, std::int32_t second)
 {
@@ -224,7 +221,7 @@ std::optional<TPicture> TScreencopyScreen::Grab(const TRect& rect, bool withCurs
     // Outputs turned, scaled or moved since the last grab are told by now: the rectangle was
     // taken from the compositor's layout as it is now.
     if (!FOutputs.Update()) {
-        std::fputs(KNoAnswer, stderr);
+        std::fprintf(stderr, "kaptor: %s\n", TTextCatalog::Text(TTextId::CompositorNoAnswerInTime));
         return std::nullopt;
     }
     static const zwlr_screencopy_frame_v1_listener listener{.buffer = &TFrame::OnBuffer,
@@ -270,7 +267,7 @@ std::optional<TPicture> TScreencopyScreen::Grab(const TRect& rect, bool withCurs
                            [](const auto& f) { return f->OffersComplete; });
     };
     if (!FConnection.DispatchUntil(allOffered, KOfferBound)) {
-        std::fputs("kaptor: the compositor did not offer the screen's frames in time\n", stderr);
+        std::fprintf(stderr, "kaptor: %s\n", TTextCatalog::Text(TTextId::CompositorNoFramesInTime));
         return std::nullopt;
     }
     std::vector<const TShmBuffer*> taken;

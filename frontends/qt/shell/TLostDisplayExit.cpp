@@ -1,5 +1,7 @@
 #include "TLostDisplayExit.h"
 
+#include "TTextCatalog.h"
+
 #include <QString>
 #include <atomic>
 #include <cstdio>
@@ -72,7 +74,7 @@ void TLostDisplayExit::Finish()
     std::function<void()>* finish = GFinish.exchange(nullptr);
     if (!finish || !*finish)
         return;
-    std::fputs("kaptor: the display went away; ending as at a normal exit\n", stderr);
+    std::fprintf(stderr, "kaptor: %s\n", TTextCatalog::Text(TTextId::DisplayWentAway));
     (*finish)();
     std::fflush(nullptr);
     _exit(0);

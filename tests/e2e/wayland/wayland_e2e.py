@@ -611,7 +611,7 @@ class SessionEndTest(WaylandTest):
         app.start()
         self.session.procs["sway"].kill()
         self.assertEqual(app.wait_exit(), 0, app.stderr_text())
-        self.assertIn("the display went away", app.stderr_text())
+        self.assertIn("kaptor: ディスプレイがなくなりました。", app.stderr_text())
         settings = app.read_settings()
         self.assertEqual(sum(len(keys) for _, keys in settings), 13, settings)
         self.assertEqual(app.setting("Directory", "SaveFileType"), "1")

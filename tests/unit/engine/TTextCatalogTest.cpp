@@ -335,6 +335,8 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
          "は \"%1\" で動いています"},
         {WaylandCannotConnect, "WAYLAND_DISPLAY の Wayland コンポジターに接続できません (%1)"},
         {WaylandCannotConnectNamed, "Wayland のコンポジター \"%1\" に接続できません (%2)"},
+        {WaylandClipboardNoConnection,
+         "クリップボードのための Wayland コンポジターへの接続ができませんでした"},
         {X11QtPlatformOther,
          "Kaptor には X11 のディスプレイが必要ですが、QT_QPA_PLATFORM が \"%1\" "
          "を求めています。QT_QPA_PLATFORM を消すか xcb にしてください"},
@@ -351,6 +353,16 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
         {PortalShortcutDeclined, "デスクトップのダイアログでショートカットが断られました"},
         {PortalShortcutNotBound, "デスクトップのポータルがショートカットを割り当てませんでした"},
         {PortalShortcutName, "キャプチャー"},
+        {PortalNoSessionBus, "デスクトップのポータルに届くセッション バスがありません"},
+        {PortalNoScreenshot, "デスクトップにスクリーンショット ポータルがありません (%1)"},
+        {PortalScreenshotCancelled, "デスクトップでスクリーンショットが取り消されました"},
+        {PortalGaveNoPicture, "デスクトップのスクリーンショット ポータルが画像を渡しませんでした"},
+        {PortalCursorItsOwn,
+         "カーソルを画像に含めるかどうかは、デスクトップのスクリーンショット ポータルが決めます"},
+        {CompositorNoAnswerInTime, "コンポジターが時間内に応答しませんでした"},
+        {CompositorNoFramesInTime, "コンポジターが時間内に画面のフレームを用意しませんでした"},
+        {DisplayWentAway, "ディスプレイがなくなりました。通常の終了と同じように終了します"},
+        {CommandTheAnswer, "応答の受信"},
     };
     ASSERT_EQ(japanese.size(), TTextCatalog::Rows().size()) << "a text without its row here";
     for (const auto& [id, text] : japanese) {
@@ -394,6 +406,8 @@ TEST(TTextCatalogTest, BackEndTextsStayAsTheyWereInEnglish)
          "Kaptor needs the wayland platform of Qt (the qt6-wayland package), not \"%1\""},
         {WaylandCannotConnect, "cannot connect to the Wayland compositor of WAYLAND_DISPLAY (%1)"},
         {WaylandCannotConnectNamed, "cannot connect to the Wayland compositor \"%1\" (%2)"},
+        {WaylandClipboardNoConnection,
+         "the clipboard's connection to the Wayland compositor did not come up"},
         {X11QtPlatformOther,
          "Kaptor needs an X11 display, but QT_QPA_PLATFORM asks for \"%1\"; unset it or set it "
          "to xcb"},
@@ -407,6 +421,16 @@ TEST(TTextCatalogTest, BackEndTextsStayAsTheyWereInEnglish)
         {PortalShortcutDeclined, "the shortcut was declined in the desktop's dialog"},
         {PortalShortcutNotBound, "the desktop portal did not bind the shortcut"},
         {PortalShortcutName, "Capture"},
+        {PortalNoSessionBus, "there is no session bus to reach the desktop portal"},
+        {PortalNoScreenshot, "the desktop has no screenshot portal (%1)"},
+        {PortalScreenshotCancelled, "the screenshot was cancelled on the desktop"},
+        {PortalGaveNoPicture, "the desktop's screenshot portal gave no picture"},
+        {PortalCursorItsOwn,
+         "the desktop's screenshot portal decides itself whether the cursor is in the picture"},
+        {CompositorNoAnswerInTime, "the compositor did not answer in time"},
+        {CompositorNoFramesInTime, "the compositor did not offer the screen's frames in time"},
+        {DisplayWentAway, "the display went away; ending as at a normal exit"},
+        {CommandTheAnswer, "the answer"},
     };
     for (const auto& [id, text] : english) {
         SCOPED_TRACE(text);
