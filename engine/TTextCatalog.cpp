@@ -532,6 +532,36 @@ constexpr std::array KRows{
          "the display went away; ending as at a normal exit"},
     TRow{CommandTheAnswer, "応答の受信", "the answer"},
 
+    TRow{MutexFailed, "CreateMutexW がコード %1 で失敗しました",
+         "CreateMutexW failed with code %1"},
+    TRow{PipeUserUnknown, "このプロセスのユーザーを確かめられませんでした",
+         "the user of this process could not be told"},
+    TRow{PipeNoKaptor,
+         "このセッションでは、このユーザーの Kaptor は動いていません。先に Kaptor "
+         "を起動してください",
+         "no Kaptor is running for this user in this session; start Kaptor first"},
+    TRow{PipeOfOther, "kaptor --capture のパイプはほかのユーザーのものです。何も送っていません",
+         "the pipe of kaptor --capture is another user's; nothing was sent"},
+    TRow{PipeNotPrivate,
+         "kaptor --capture のパイプはこのユーザー専用ではありません。何も送っていません",
+         "the pipe of kaptor --capture is not this user's alone; nothing was sent"},
+    TRow{PipeRequestNotTakenInTime, "動いている Kaptor が時間内に要求を受け取りませんでした",
+         "the running Kaptor did not take the request in time"},
+    TRow{PipeRequestNotTaken, "動いている Kaptor が要求を受け取りませんでした",
+         "the running Kaptor did not take the request"},
+    TRow{PipeServerUserUnknown,
+         "このプロセスのユーザーを確かめられませんでした。kaptor --capture は使えません",
+         "the user of this process could not be told; kaptor --capture is off"},
+    TRow{PipeOtherProgram, "kaptor --capture のパイプではほかのプログラムが応答しています",
+         "another program answers at the pipe of kaptor --capture"},
+    TRow{WinPrintHeldAdvice,
+         "Windows (またはほかのプログラム) が Print Screen キーを使っています。設定 > "
+         "アクセシビリティ > キーボード で、Print Screen キーで画面のキャプチャーを開く設定を"
+         "オフにして Kaptor を起動し直すか、キーをコマンド \"kaptor --capture\" "
+         "に割り当ててください。",
+         "Windows (or another program) holds Print Screen. In Settings > Accessibility > "
+         "Keyboard, turn off \"Use the Print screen key to open screen capture\" and start Kaptor "
+         "again, or bind a key to the command \"kaptor --capture\"."},
 };
 static_assert(KRows.size() == static_cast<std::size_t>(TTextId::Count), "every text has one row");
 

@@ -215,6 +215,17 @@ enum class TTextId
     DisplayWentAway,
     // What of kaptor --capture's exchange failed, before the system's error.
     CommandTheAnswer,
+    // Windows: the mutex, the pipe of kaptor --capture, the held Print Screen key.
+    MutexFailed,
+    PipeUserUnknown,
+    PipeNoKaptor,
+    PipeOfOther,
+    PipeNotPrivate,
+    PipeRequestNotTakenInTime,
+    PipeRequestNotTaken,
+    PipeServerUserUnknown,
+    PipeOtherProgram,
+    WinPrintHeldAdvice,
     // One past the last: the number of texts.
     Count
 };

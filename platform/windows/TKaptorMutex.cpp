@@ -1,5 +1,7 @@
 #include "TKaptorMutex.h"
 
+#include "TTextCatalog.h"
+
 #include <windows.h>
 
 TKaptorMutex::TKaptorMutex(const wchar_t* name)
@@ -11,7 +13,7 @@ TKaptorMutex::TKaptorMutex(const wchar_t* name)
         // (or an object of another kind under the name): the guard cannot tell.
         const DWORD error = GetLastError();
         FState = error == ERROR_ACCESS_DENIED ? TState::AnotherRuns : TState::Unguarded;
-        FProblem = "CreateMutexW failed with code " + std::to_string(error);
+        FProblem = TTextCatalog::Format(TTextId::MutexFailed, {std::to_string(error)});
         return;
     }
     FState = GetLastError() == ERROR_ALREADY_EXISTS ? TState::AnotherRuns : TState::First;

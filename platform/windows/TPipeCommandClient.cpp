@@ -1,6 +1,7 @@
 #include "TPipeCommandClient.h"
 
 #include "TPipeSecurity.h"
+#include "TTextCatalog.h"
 #include "TWinSystemError.h"
 
 #include <windows.h>
@@ -63,7 +64,7 @@ TResult TPipeCommandClient::Send(const TCaptureRequest::TRequest& request,
     const TPipeSecurity security;
     if (!security.IsValid())
         return {.Outcome = TOutcome::Failed,
-                .Message = "the user of this process could not be told"};
+                .Message = TTextCatalog::Text(TTextId::PipeUserUnknown)};
     return SendTo(security.PipeName(), request, timeout);
 }
 
@@ -88,29 +89,27 @@ TResult TPipeCommandClient::SendTo(const std::wstring& pipe,
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND)
             return {.Outcome = TOutcome::NoInstance,
-                    .Message = "no Kaptor is running for this user in this session; start "
-                               "Kaptor first"};
+                    .Message = TTextCatalog::Text(TTextId::PipeNoKaptor)};
         if (error == ERROR_ACCESS_DENIED)
             return {.Outcome = TOutcome::Unsafe,
-                    .Message = "the pipe of kaptor --capture is another user's; nothing was sent"};
+                    .Message = TTextCatalog::Text(TTextId::PipeOfOther)};
         if (error != ERROR_PIPE_BUSY)
             return Failed(error);
         if (remaining() == 0 || !WaitNamedPipeW(pipe.c_str(), remaining()))
             return {.Outcome = TOutcome::NoAnswer,
-                    .Message = "the running Kaptor did not answer in time"};
+                    .Message = TTextCatalog::Text(TTextId::CommandNoAnswer)};
     }
     const THandle handle(opened);
     if (!security.IsOurs(handle.Get()))
         return {.Outcome = TOutcome::Unsafe,
-                .Message = "the pipe of kaptor --capture is not this user's alone; nothing was "
-                           "sent"};
+                .Message = TTextCatalog::Text(TTextId::PipeNotPrivate)};
     std::string line = TCaptureRequest::Encode(request);
     DWORD done = 0;
     if (!Transfer(handle.Get(), true, line.data(), static_cast<DWORD>(line.size()), remaining(),
                   done) ||
         done != line.size())
         return {.Outcome = TOutcome::NoAnswer,
-                .Message = "the running Kaptor did not take the request in time"};
+                .Message = TTextCatalog::Text(TTextId::PipeRequestNotTakenInTime)};
     std::string answer;
     char buffer[8];
     while (answer.size() < TCaptureRequest::KRefused.size() &&
@@ -123,6 +122,6 @@ TResult TPipeCommandClient::SendTo(const std::wstring& pipe,
         return {.Outcome = TOutcome::Taken};
     if (answer == TCaptureRequest::KRefused)
         return {.Outcome = TOutcome::Refused,
-                .Message = "the running Kaptor did not take the request"};
-    return {.Outcome = TOutcome::NoAnswer, .Message = "the running Kaptor did not answer in time"};
+                .Message = TTextCatalog::Text(TTextId::PipeRequestNotTaken)};
+    return {.Outcome = TOutcome::NoAnswer, .Message = TTextCatalog::Text(TTextId::CommandNoAnswer)};
 }

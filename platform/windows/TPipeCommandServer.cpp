@@ -1,5 +1,6 @@
 #include "TPipeCommandServer.h"
 
+#include "TTextCatalog.h"
 #include "TWinSystemError.h"
 
 namespace {
@@ -13,7 +14,7 @@ TPipeCommandServer::TPipeCommandServer(HWND window, UINT message,
     : FWindow(window), FMessage(message), FRequestTime(requestTime)
 {
     if (!FSecurity.IsValid()) {
-        FProblem = "the user of this process could not be told; kaptor --capture is off";
+        FProblem = TTextCatalog::Text(TTextId::PipeServerUserUnknown);
         return;
     }
     // One instance, and the first: a pipe of that name made before us (by another program
@@ -26,7 +27,7 @@ TPipeCommandServer::TPipeCommandServer(HWND window, UINT message,
     if (FPipe == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         FProblem = error == ERROR_ACCESS_DENIED || error == ERROR_PIPE_BUSY
-                       ? "another program answers at the pipe of kaptor --capture"
+                       ? TTextCatalog::Text(TTextId::PipeOtherProgram)
                        : TWinSystemError::Of(error).what();
         return;
     }

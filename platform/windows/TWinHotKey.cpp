@@ -1,5 +1,6 @@
 #include "TWinHotKey.h"
 
+#include "TTextCatalog.h"
 #include "TWinSystemError.h"
 
 #include <windows.h>
@@ -7,12 +8,6 @@
 namespace {
 
 constexpr const wchar_t* KClass = L"KaptorHotKeyWindow";
-
-// Windows 11 gives Print Screen to its own screen snipping unless the user says otherwise.
-constexpr const char* KPrintHeldAdvice =
-    "Windows (or another program) holds Print Screen. In Settings > Accessibility > Keyboard, "
-    "turn off \"Use the Print screen key to open screen capture\" and start Kaptor again, or "
-    "bind a key to the command \"kaptor --capture\".";
 
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -63,7 +58,8 @@ void TWinHotKey::Register(std::function<void()> onPress)
 
 std::string TWinHotKey::Advice() const
 {
-    return KPrintHeldAdvice;
+    // Windows 11 gives Print Screen to its own screen snipping unless the user says otherwise.
+    return TTextCatalog::Text(TTextId::WinPrintHeldAdvice);
 }
 
 void TWinHotKey::Unregister()

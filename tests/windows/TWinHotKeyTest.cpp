@@ -4,9 +4,11 @@
 #include "TWinHotKey.h"
 
 #include "TSystemError.h"
+#include "TTextCatalog.h"
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <windows.h>
 
 namespace {
@@ -53,9 +55,17 @@ TEST(WinHotKey, AKeyHeldElsewhereFailsWithTheSystemsErrorUntilItIsGivenBack)
         EXPECT_EQ(std::string(error.what()).rfind("Win32 Error.  Code: 1409.\n", 0), 0u)
             << error.what();
     }
-    EXPECT_NE(second.Advice().find("Use the Print screen key to open screen capture"),
-              std::string::npos);
-    EXPECT_NE(second.Advice().find("kaptor --capture"), std::string::npos);
+    // The advice in the reader's language.
+    const std::pair<TLanguage, const char*> advice[] = {
+        {TLanguage::English, "turn off \"Use the Print screen key to open screen capture\""},
+        {TLanguage::Japanese, "Print Screen キーで画面のキャプチャーを開く設定をオフにして"},
+    };
+    for (const auto& [language, text] : advice) {
+        TTextCatalog::SetLanguage(language);
+        EXPECT_NE(second.Advice().find(text), std::string::npos) << second.Advice();
+        EXPECT_NE(second.Advice().find("\"kaptor --capture\""), std::string::npos);
+    }
+    TTextCatalog::SetLanguage(TLanguage::English);
     first.Unregister();
     EXPECT_NO_THROW(second.Register([] {}));
 }

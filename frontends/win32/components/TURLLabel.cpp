@@ -1,7 +1,7 @@
 #include "TURLLabel.h"
 
 #include <shellapi.h>
-#include <stdexcept>
+#include <system_error>
 
 namespace {
 
@@ -36,8 +36,10 @@ TURLLabel::TURLLabel(HWND parent, int id, const RECT& place, const std::wstring&
                               place.top, place.right - place.left, place.bottom - place.top, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, this);
     if (FWindow == nullptr) {
+        // The system's own words for why: this component has no texts of its own.
+        const auto error = static_cast<int>(GetLastError());
         DeleteObject(FFont);
-        throw std::runtime_error("the link label cannot be made");
+        throw std::system_error(error, std::system_category());
     }
 }
 

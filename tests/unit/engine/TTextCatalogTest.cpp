@@ -363,6 +363,23 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
         {CompositorNoFramesInTime, "コンポジターが時間内に画面のフレームを用意しませんでした"},
         {DisplayWentAway, "ディスプレイがなくなりました。通常の終了と同じように終了します"},
         {CommandTheAnswer, "応答の受信"},
+        {MutexFailed, "CreateMutexW がコード %1 で失敗しました"},
+        {PipeUserUnknown, "このプロセスのユーザーを確かめられませんでした"},
+        {PipeNoKaptor, "このセッションでは、このユーザーの Kaptor は動いていません。先に Kaptor "
+                       "を起動してください"},
+        {PipeOfOther, "kaptor --capture のパイプはほかのユーザーのものです。何も送っていません"},
+        {PipeNotPrivate,
+         "kaptor --capture のパイプはこのユーザー専用ではありません。何も送っていません"},
+        {PipeRequestNotTakenInTime, "動いている Kaptor が時間内に要求を受け取りませんでした"},
+        {PipeRequestNotTaken, "動いている Kaptor が要求を受け取りませんでした"},
+        {PipeServerUserUnknown,
+         "このプロセスのユーザーを確かめられませんでした。kaptor --capture は使えません"},
+        {PipeOtherProgram, "kaptor --capture のパイプではほかのプログラムが応答しています"},
+        {WinPrintHeldAdvice,
+         "Windows (またはほかのプログラム) が Print Screen キーを使っています。設定 > "
+         "アクセシビリティ > キーボード で、Print Screen キーで画面のキャプチャーを開く設定を"
+         "オフにして Kaptor を起動し直すか、キーをコマンド \"kaptor --capture\" "
+         "に割り当ててください。"},
     };
     ASSERT_EQ(japanese.size(), TTextCatalog::Rows().size()) << "a text without its row here";
     for (const auto& [id, text] : japanese) {
@@ -431,6 +448,20 @@ TEST(TTextCatalogTest, BackEndTextsStayAsTheyWereInEnglish)
         {CompositorNoFramesInTime, "the compositor did not offer the screen's frames in time"},
         {DisplayWentAway, "the display went away; ending as at a normal exit"},
         {CommandTheAnswer, "the answer"},
+        {MutexFailed, "CreateMutexW failed with code %1"},
+        {PipeUserUnknown, "the user of this process could not be told"},
+        {PipeNoKaptor, "no Kaptor is running for this user in this session; start Kaptor first"},
+        {PipeOfOther, "the pipe of kaptor --capture is another user's; nothing was sent"},
+        {PipeNotPrivate, "the pipe of kaptor --capture is not this user's alone; nothing was sent"},
+        {PipeRequestNotTakenInTime, "the running Kaptor did not take the request in time"},
+        {PipeRequestNotTaken, "the running Kaptor did not take the request"},
+        {PipeServerUserUnknown,
+         "the user of this process could not be told; kaptor --capture is off"},
+        {PipeOtherProgram, "another program answers at the pipe of kaptor --capture"},
+        {WinPrintHeldAdvice,
+         "Windows (or another program) holds Print Screen. In Settings > Accessibility > "
+         "Keyboard, turn off \"Use the Print screen key to open screen capture\" and start Kaptor "
+         "again, or bind a key to the command \"kaptor --capture\"."},
     };
     for (const auto& [id, text] : english) {
         SCOPED_TRACE(text);
