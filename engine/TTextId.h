@@ -226,6 +226,24 @@ enum class TTextId
     PipeServerUserUnknown,
     PipeOtherProgram,
     WinPrintHeldAdvice,
+    // What each core error of the X protocol means (codes 1 to 17, in their order).
+    X11BadRequest,
+    X11BadValue,
+    X11BadWindow,
+    X11BadPixmap,
+    X11BadAtom,
+    X11BadCursor,
+    X11BadFont,
+    X11BadMatch,
+    X11BadDrawable,
+    X11BadAccess,
+    X11BadAlloc,
+    X11BadColor,
+    X11BadGC,
+    X11BadIDChoice,
+    X11BadName,
+    X11BadLength,
+    X11BadImplementation,
     // One past the last: the number of texts.
     Count
 };

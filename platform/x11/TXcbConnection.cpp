@@ -2,34 +2,16 @@
 
 #include "TTextCatalog.h"
 
-#include <array>
 #include <cstdlib>
 #include <xcb/shm.h>
 #include <xcb/xfixes.h>
 
 namespace {
 
-// What each core protocol error means, in the words a user can act on.
-constexpr std::array<const char*, 18> KCoreErrors = {
-    "",
-    "BadRequest (the server does not know the request)",
-    "BadValue (a value is out of range)",
-    "BadWindow (the window does not exist)",
-    "BadPixmap (the pixmap does not exist)",
-    "BadAtom (the atom does not exist)",
-    "BadCursor (the cursor does not exist)",
-    "BadFont (the font does not exist)",
-    "BadMatch (the arguments do not fit together)",
-    "BadDrawable (the window or pixmap does not exist)",
-    "BadAccess (another client holds the resource, or it is not ours)",
-    "BadAlloc (the server is out of memory)",
-    "BadColor (the colormap does not exist)",
-    "BadGC (the graphics context does not exist)",
-    "BadIDChoice (the resource id is not ours or in use)",
-    "BadName (no font or colour of that name)",
-    "BadLength (the request has the wrong length)",
-    "BadImplementation (the server cannot do this)",
-};
+// What each core protocol error (1 to 17) means, in the words a user can act on.
+constexpr TTextId KFirstCoreError = TTextId::X11BadRequest;
+constexpr int KCoreErrors =
+    static_cast<int>(TTextId::X11BadImplementation) - static_cast<int>(KFirstCoreError) + 1;
 
 } // namespace
 
@@ -210,7 +192,8 @@ TSystemError TXcbConnection::FailureError() const
 
 std::string TXcbConnection::ErrorText(int code)
 {
-    if (code > 0 && code < static_cast<int>(KCoreErrors.size()))
-        return KCoreErrors[static_cast<std::size_t>(code)];
+    if (code > 0 && code <= KCoreErrors)
+        return TTextCatalog::Text(
+            static_cast<TTextId>(static_cast<int>(KFirstCoreError) + code - 1));
     return TTextCatalog::Format(TTextId::ExtensionError, {std::to_string(code)});
 }

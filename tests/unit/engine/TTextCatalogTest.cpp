@@ -380,6 +380,25 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
          "アクセシビリティ > キーボード で、Print Screen キーで画面のキャプチャーを開く設定を"
          "オフにして Kaptor を起動し直すか、キーをコマンド \"kaptor --capture\" "
          "に割り当ててください。"},
+        {X11BadRequest, "BadRequest (サーバーはその要求を知りません)"},
+        {X11BadValue, "BadValue (値が範囲外です)"},
+        {X11BadWindow, "BadWindow (ウィンドウが存在しません)"},
+        {X11BadPixmap, "BadPixmap (ピックスマップが存在しません)"},
+        {X11BadAtom, "BadAtom (アトムが存在しません)"},
+        {X11BadCursor, "BadCursor (カーソルが存在しません)"},
+        {X11BadFont, "BadFont (フォントが存在しません)"},
+        {X11BadMatch, "BadMatch (引数の組み合わせが合いません)"},
+        {X11BadDrawable, "BadDrawable (ウィンドウまたはピックスマップが存在しません)"},
+        {X11BadAccess,
+         "BadAccess "
+         "(ほかのクライアントがそのリソースを使っているか、このプログラムのものではありません)"},
+        {X11BadAlloc, "BadAlloc (サーバーのメモリーが足りません)"},
+        {X11BadColor, "BadColor (カラーマップが存在しません)"},
+        {X11BadGC, "BadGC (グラフィックス コンテキストが存在しません)"},
+        {X11BadIDChoice, "BadIDChoice (リソース ID がこのプログラムのものでないか、使用中です)"},
+        {X11BadName, "BadName (その名前のフォントまたは色はありません)"},
+        {X11BadLength, "BadLength (要求の長さが正しくありません)"},
+        {X11BadImplementation, "BadImplementation (サーバーはこれを実行できません)"},
     };
     ASSERT_EQ(japanese.size(), TTextCatalog::Rows().size()) << "a text without its row here";
     for (const auto& [id, text] : japanese) {
@@ -462,6 +481,23 @@ TEST(TTextCatalogTest, BackEndTextsStayAsTheyWereInEnglish)
          "Windows (or another program) holds Print Screen. In Settings > Accessibility > "
          "Keyboard, turn off \"Use the Print screen key to open screen capture\" and start Kaptor "
          "again, or bind a key to the command \"kaptor --capture\"."},
+        {X11BadRequest, "BadRequest (the server does not know the request)"},
+        {X11BadValue, "BadValue (a value is out of range)"},
+        {X11BadWindow, "BadWindow (the window does not exist)"},
+        {X11BadPixmap, "BadPixmap (the pixmap does not exist)"},
+        {X11BadAtom, "BadAtom (the atom does not exist)"},
+        {X11BadCursor, "BadCursor (the cursor does not exist)"},
+        {X11BadFont, "BadFont (the font does not exist)"},
+        {X11BadMatch, "BadMatch (the arguments do not fit together)"},
+        {X11BadDrawable, "BadDrawable (the window or pixmap does not exist)"},
+        {X11BadAccess, "BadAccess (another client holds the resource, or it is not ours)"},
+        {X11BadAlloc, "BadAlloc (the server is out of memory)"},
+        {X11BadColor, "BadColor (the colormap does not exist)"},
+        {X11BadGC, "BadGC (the graphics context does not exist)"},
+        {X11BadIDChoice, "BadIDChoice (the resource id is not ours or in use)"},
+        {X11BadName, "BadName (no font or colour of that name)"},
+        {X11BadLength, "BadLength (the request has the wrong length)"},
+        {X11BadImplementation, "BadImplementation (the server cannot do this)"},
     };
     for (const auto& [id, text] : english) {
         SCOPED_TRACE(text);
