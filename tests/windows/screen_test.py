@@ -3,8 +3,9 @@
 
 A private Xvfb (xsession.py) shows a pattern of our own over the whole screen (ImageMagick's
 display, a plain X client at 0,0 without a window manager); grab_screen.exe
-(TGdiScreen: GetDC(0), BitBlt with CAPTUREBLT) grabs the whole desktop and a rectangle that
-reaches past the screen's top-left corner, and writes each as a BMP file. Every pixel on the
+(TGdiScreen: GetDC(0), BitBlt with CAPTUREBLT, in bands and strips) grabs the whole desktop
+and rectangles that reach past the screen's corners, split as it would split them and in
+bands and strips that end at uneven rows, and writes each as a BMP file. Every pixel on the
 screen must be the X server's, every pixel off it black.
 """
 import os
@@ -76,9 +77,10 @@ def read_bmp(path):
     return width, height, pixel
 
 
-def grab(env, folder, rect, name):
+def grab(env, folder, rect, name, split=None):
     out = os.path.join(folder, name)
-    run = subprocess.run([WINE_RUN, GRAB] + [str(v) for v in rect] + [out], env=env,
+    extra = [str(v) for v in split] if split else []
+    run = subprocess.run([WINE_RUN, GRAB] + [str(v) for v in rect] + [out] + extra, env=env,
                          capture_output=True, text=True, timeout=120)
     if run.returncode != 0:
         sys.exit("grab_screen failed (%d): %s%s" % (run.returncode, run.stdout, run.stderr))
@@ -114,36 +116,33 @@ def check(x, folder):
     width, height, x_pixel = x_root(x, folder)
 
     failures = []
-    said, (w, h, ours) = grab(x.env, folder, (0, 0, WIDTH, HEIGHT), "whole.bmp")
-    if said.split() != ["desktop", "0", "0", str(WIDTH), str(HEIGHT)]:
-        failures.append("desktop rectangle: " + said.strip())
-    if (w, h) != (WIDTH, HEIGHT):
-        failures.append("whole screen is %dx%d" % (w, h))
-    else:
-        wrong = [(px, py) for py in range(HEIGHT) for px in range(WIDTH)
-                 if ours(px, py) != x_pixel(px, py)]
-        if wrong:
-            px, py = wrong[0]
-            failures.append("%d pixels differ, first at %d,%d: %s, X has %s"
-                            % (len(wrong), px, py, ours(px, py), x_pixel(px, py)))
-
-    # Past the top-left corner: the part off the screen is black, the rest the screen's.
-    left, top = -16, -8
-    _, (w, h, ours) = grab(x.env, folder, (left, top, 64, 40), "corner.bmp")
-    if (w, h) != (80, 48):
-        failures.append("corner grab is %dx%d" % (w, h))
-    else:
+    # (rectangle, bands, bytes a strip): the default split, and splits whose bands and strips
+    # end at uneven rows, over the whole screen and past each corner.
+    stripe = WIDTH * 4
+    grabs = [((0, 0, WIDTH, HEIGHT), None),
+             ((0, 0, WIDTH, HEIGHT), (3, 7 * stripe)),
+             ((-16, -8, 64, 40), (3, 5 * 64 * 4)),
+             ((WIDTH - 30, HEIGHT - 15, WIDTH + 20, HEIGHT + 15), (2, 3 * 30 * 4 + 1))]
+    for index, (rect, split) in enumerate(grabs):
+        said, (w, h, ours) = grab(x.env, folder, rect, "grab%d.bmp" % index, split)
+        what = "grab of %s split %s" % (rect, split)
+        if index == 0 and said.split() != ["desktop", "0", "0", str(WIDTH), str(HEIGHT)]:
+            failures.append("desktop rectangle: " + said.strip())
+        if (w, h) != (rect[2] - rect[0], rect[3] - rect[1]):
+            failures.append("%s is %dx%d" % (what, w, h))
+            continue
+        wrong = []
         for py in range(h):
             for px in range(w):
-                sx, sy = px + left, py + top
-                want = x_pixel(sx, sy) if sx >= 0 and sy >= 0 else (0, 0, 0)
+                sx, sy = px + rect[0], py + rect[1]
+                on = 0 <= sx < WIDTH and 0 <= sy < HEIGHT
+                want = x_pixel(sx, sy) if on else (0, 0, 0)
                 if ours(px, py) != want:
-                    failures.append("corner grab at %d,%d: %s, want %s"
-                                    % (px, py, ours(px, py), want))
-                    break
-            else:
-                continue
-            break
+                    wrong.append((px, py, want))
+        if wrong:
+            px, py, want = wrong[0]
+            failures.append("%s: %d pixels differ, first at %d,%d: %s, want %s"
+                            % (what, len(wrong), px, py, ours(px, py), want))
     for failure in failures:
         print("FAIL:", failure)
     if failures:
