@@ -4,8 +4,9 @@
 //            compressed on the worker pool and spliced)
 //     floor: one BitBlt into a DIB section, libjpeg-turbo on one thread into memory, one write
 // Each iteration runs both back to back in alternating order; the figure is the median of the
-// ratios ours / floor, with the middle half as the spread. The figures are Wine's, not
-// Windows'. Usage: kaptor_windows_capture_bench [iterations] [folder]
+// ratios ours / floor, with the middle half as the spread. A second line times the grab alone:
+// the floor's BitBlt against TGdiScreen's bands and strips in several sizes. The figures are
+// Wine's, not Windows'. Usage: kaptor_windows_capture_bench [iterations] [folder]
 #include "TFloorJpeg.h"
 #include "TGdiScreen.h"
 #include "TPictureWriter.h"
@@ -27,47 +28,118 @@ double Seconds(const std::chrono::steady_clock::time_point& start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The floor's own grab: the screen's DC copied once into a top-down 32-bit DIB section.
+// The floor's own grab: the screen's DC copied by one BitBlt into a top-down 32-bit DIB
+// section, which lives as long as this does.
+class TFloorGrab
+{
+public:
+    TFloorGrab(int width, int height)
+        : FScreen(GetDC(nullptr)), FMemory(CreateCompatibleDC(FScreen))
+    {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        FBitmap = CreateDIBSection(FMemory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        FOld = SelectObject(FMemory, FBitmap);
+        FGrabbed =
+            BitBlt(FMemory, 0, 0, width, height, FScreen, GetSystemMetrics(SM_XVIRTUALSCREEN),
+                   GetSystemMetrics(SM_YVIRTUALSCREEN), SRCCOPY | CAPTUREBLT) != FALSE;
+        GdiFlush();
+        FBits = static_cast<const std::uint8_t*>(bits);
+    }
+    TFloorGrab(const TFloorGrab&) = delete;
+    TFloorGrab& operator=(const TFloorGrab&) = delete;
+    ~TFloorGrab()
+    {
+        SelectObject(FMemory, FOld);
+        DeleteObject(FBitmap);
+        DeleteDC(FMemory);
+        ReleaseDC(nullptr, FScreen);
+    }
+
+    // Null when the copy failed.
+    const std::uint8_t* Bits() const { return FGrabbed ? FBits : nullptr; }
+
+private:
+    HDC FScreen;
+    HDC FMemory;
+    HBITMAP FBitmap = nullptr;
+    HGDIOBJ FOld = nullptr;
+    bool FGrabbed = false;
+    const std::uint8_t* FBits = nullptr;
+};
+
 bool FloorCapture(int width, int height, const std::string& path)
 {
-    const HDC screen = GetDC(nullptr);
-    const HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    const HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HGDIOBJ old = SelectObject(memory, bitmap);
-    const bool grabbed =
-        BitBlt(memory, 0, 0, width, height, screen, GetSystemMetrics(SM_XVIRTUALSCREEN),
-               GetSystemMetrics(SM_YVIRTUALSCREEN), SRCCOPY | CAPTUREBLT) != FALSE;
-    GdiFlush();
-    bool saved = false;
-    if (grabbed) {
-        std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(height));
-        for (int y = 0; y < height; ++y)
-            rows[static_cast<std::size_t>(y)] =
-                static_cast<const std::uint8_t*>(bits) + static_cast<std::size_t>(y) * width * 4;
-        TFloorJpeg::TJpeg jpeg;
-        TFloorJpeg::Compress(rows, width, KQuality, jpeg);
-        const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-        DWORD written = 0;
-        saved = file != INVALID_HANDLE_VALUE &&
-                WriteFile(file, jpeg.Data, static_cast<DWORD>(jpeg.Size), &written, nullptr) &&
-                written == jpeg.Size;
-        if (file != INVALID_HANDLE_VALUE)
-            CloseHandle(file);
-    }
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    const TFloorGrab grab(width, height);
+    if (grab.Bits() == nullptr)
+        return false;
+    std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[static_cast<std::size_t>(y)] = grab.Bits() + static_cast<std::size_t>(y) * width * 4;
+    TFloorJpeg::TJpeg jpeg;
+    TFloorJpeg::Compress(rows, width, KQuality, jpeg);
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    const bool saved =
+        file != INVALID_HANDLE_VALUE &&
+        WriteFile(file, jpeg.Data, static_cast<DWORD>(jpeg.Size), &written, nullptr) &&
+        written == jpeg.Size;
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
     return saved;
+}
+
+double Median(std::vector<double> values, double at)
+{
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(at * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
+// The grab alone, the floor's one BitBlt against TGdiScreen split in several ways, taken in
+// turns so that a change of load falls on all alike.
+void CompareGrabs(const TRect& desktop, int iterations)
+{
+    struct TWay
+    {
+        std::string Name;
+        bool Floor = false;
+        TGdiScreen::TStrips Strips;
+        std::vector<double> Times;
+    };
+    constexpr std::size_t KMb = std::size_t{1} << 20;
+    std::vector<TWay> ways{{"one BitBlt", true, {}, {}}, {"ours", false, {}, {}}};
+    for (const std::size_t bands : {1, 2, 4, 8})
+        ways.push_back(
+            {std::to_string(bands) + "x2MB", false, {.Bands = bands, .StripBytes = 2 * KMb}, {}});
+    for (const std::size_t mb : {1, 8, 64})
+        ways.push_back(
+            {"4x" + std::to_string(mb) + "MB", false, {.Bands = 4, .StripBytes = mb * KMb}, {}});
+    for (int i = 0; i < iterations + 1; ++i) {
+        for (std::size_t w = 0; w < ways.size(); ++w) {
+            TWay& way = ways[(w + static_cast<std::size_t>(i)) % ways.size()];
+            const auto start = std::chrono::steady_clock::now();
+            if (way.Floor) {
+                const TFloorGrab grab(desktop.Width(), desktop.Height());
+            } else {
+                TGdiScreen screen(way.Strips);
+                if (!screen.Grab(desktop, false))
+                    std::exit(1);
+            }
+            if (i > 0)
+                way.Times.push_back(Seconds(start));
+        }
+    }
+    std::printf("  the grab alone (medians, bands x strip):");
+    for (const TWay& way : ways)
+        std::printf(" %s %.1f ms;", way.Name.c_str(), Median(way.Times, 0.5) * 1000);
+    std::printf("\n");
 }
 
 } // namespace
@@ -110,14 +182,11 @@ int main(int argc, char** argv)
         floors.push_back(floorTime);
         ratios.push_back(oursTime / floorTime);
     }
-    const auto median = [](std::vector<double> values, double at) {
-        std::sort(values.begin(), values.end());
-        return values[static_cast<std::size_t>(at * static_cast<double>(values.size() - 1) + 0.5)];
-    };
     std::printf("%dx%d, %d pairs: ours %.1f ms (its grab %.1f ms), floor %.1f ms (medians); "
                 "ratio ours/floor %.2f (middle half %.2f..%.2f)\n",
-                width, height, iterations, median(ours, 0.5) * 1000, median(grabs, 0.5) * 1000,
-                median(floors, 0.5) * 1000, median(ratios, 0.5), median(ratios, 0.25),
-                median(ratios, 0.75));
+                width, height, iterations, Median(ours, 0.5) * 1000, Median(grabs, 0.5) * 1000,
+                Median(floors, 0.5) * 1000, Median(ratios, 0.5), Median(ratios, 0.25),
+                Median(ratios, 0.75));
+    CompareGrabs(desktop, iterations);
     return 0;
 }
