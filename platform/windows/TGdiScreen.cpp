@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <windows.h>
 
 namespace {
@@ -144,8 +146,16 @@ std::optional<TPicture> TGdiScreen::Grab(const TRect& rect, bool)
                    .Bottom = std::min(rect.Bottom, desktop.Bottom)};
     if (on.Width() <= 0 || on.Height() <= 0) // wholly off the screen: black
         return TPicture(rect.Width(), rect.Height(), TPixelFormat::Bgrx32);
-    // Every byte is written once: the screen's rows by the bands, the rest here.
-    TPicture picture = TPicture::Uninitialised(rect.Width(), rect.Height(), TPixelFormat::Bgrx32);
+    // Every byte is written once: the screen's rows by the bands, the rest here. Memory too
+    // short for the picture is a failed copy, as a DIB section that cannot be made is.
+    TPicture picture;
+    try {
+        picture = TPicture::Uninitialised(rect.Width(), rect.Height(), TPixelFormat::Bgrx32);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    } catch (const std::length_error&) {
+        return std::nullopt;
+    }
     BlackenOffScreen(picture, rect, on);
 
     const std::size_t rowBytes = static_cast<std::size_t>(on.Width()) * KBytesPerPixel;
