@@ -12,12 +12,28 @@
 //     settext TITLE ID TEXT   WM_SETTEXT on the control kaptor_driver record FILE ARG appends ARG
 //     to FILE (the test's browser)
 //
+//     kaptor_driver controls TITLE          one line per control of the window and of its
+//                                           pages: "id class visible text"
+//     kaptor_driver tabs TITLE ID           the texts of the tab control's tabs, one a line
+//     kaptor_driver menutext TEXT           finds TEXT drawn in the open popup menu, in the
+//                                           menu font, enabled or greyed; prints where
+//                                           ("left top"), 1 when absent
+//
 // Titles and texts are UTF-8. Exit status 0 on success, 1 when the window or control is not
 // there, 2 for a wrong command line.
+
+// <windows.h> before the headers that build on it.
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+// clang-format on
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
-#include <windows.h>
+#include <vector>
 
 namespace {
 
@@ -74,6 +90,149 @@ void PrintRect(HWND window)
     std::printf("%ld %ld %ld %ld", rect.left, rect.top, rect.right, rect.bottom);
 }
 
+// The pixels of a rectangle of the screen, or of a text drawn into a bitmap, as 32-bit BGRX rows.
+struct TPixels
+{
+    int Width = 0, Height = 0;
+    std::vector<DWORD> Bits;
+    DWORD At(int x, int y) const
+    {
+        return Bits[static_cast<std::size_t>(y * Width + x)] & 0xffffff;
+    }
+};
+
+TPixels Capture(HDC source, int left, int top, int width, int height,
+                const std::function<void(HDC)>& draw = {})
+{
+    TPixels pixels{width, height, std::vector<DWORD>(static_cast<std::size_t>(width * height))};
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    const HDC memory = CreateCompatibleDC(source);
+    const HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    if (draw)
+        draw(memory);
+    else
+        BitBlt(memory, 0, 0, width, height, source, left, top, SRCCOPY);
+    GdiFlush();
+    std::memcpy(pixels.Bits.data(), bits, pixels.Bits.size() * sizeof(DWORD));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    return pixels;
+}
+
+// Where the text, drawn as a popup menu draws an item's text (the menu font, the accelerator's &
+// not shown), appears inside the menu window. The ink is compared, not its colour (a greyed item
+// is drawn in another), and only above the baseline, so that an accelerator's underline may or
+// may not be drawn.
+bool FindMenuText(HWND menu, const std::wstring& text, POINT& found)
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    const HFONT font = CreateFontIndirectW(&metrics.lfMenuFont);
+    const HDC screen = GetDC(nullptr);
+    const HGDIOBJ oldFont = SelectObject(screen, font);
+    TEXTMETRICW textMetrics{};
+    GetTextMetricsW(screen, &textMetrics);
+    RECT extent{0, 0, 0, 0};
+    DrawTextW(screen, text.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE | DT_HIDEPREFIX);
+    SelectObject(screen, oldFont);
+    const int width = extent.right + 2;
+    const int height = textMetrics.tmAscent;
+    const COLORREF background = GetSysColor(COLOR_MENU);
+    const TPixels drawn = Capture(screen, 0, 0, width, height, [&](HDC dc) {
+        RECT all{0, 0, width, textMetrics.tmHeight};
+        const HBRUSH brush = CreateSolidBrush(background);
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        SelectObject(dc, font);
+        SetTextColor(dc, GetSysColor(COLOR_MENUTEXT));
+        SetBkMode(dc, TRANSPARENT);
+        RECT place{1, 0, width, textMetrics.tmHeight};
+        DrawTextW(dc, text.c_str(), -1, &place, DT_SINGLELINE | DT_HIDEPREFIX | DT_NOCLIP);
+    });
+    RECT window{};
+    GetWindowRect(menu, &window);
+    const TPixels shown = Capture(screen, window.left, window.top, window.right - window.left,
+                                  window.bottom - window.top);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(font);
+    // The ink's columns: the text's box without the empty ones around it.
+    const DWORD paper = drawn.At(0, 0);
+    const DWORD menuPaper =
+        (GetRValue(background) << 16) | (GetGValue(background) << 8) | GetBValue(background);
+    int first = drawn.Width, last = -1;
+    for (int y = 0; y < drawn.Height; ++y) {
+        for (int x = 0; x < drawn.Width; ++x) {
+            if (drawn.At(x, y) != paper) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    if (last < 0)
+        return false;
+    for (int top = 0; top + drawn.Height <= shown.Height; ++top) {
+        for (int left = 0; left + (last - first + 1) <= shown.Width; ++left) {
+            bool same = true;
+            for (int y = 0; y < drawn.Height && same; ++y) {
+                for (int x = first; x <= last && same; ++x)
+                    same = (shown.At(left + x - first, top + y) != menuPaper) ==
+                           (drawn.At(x, y) != paper);
+            }
+            if (same) {
+                found = {window.left + left, window.top + top};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The texts of a tab control of another process: TCM_GETITEMW wants its buffer there.
+std::vector<std::wstring> TabTexts(HWND tabs)
+{
+    std::vector<std::wstring> texts;
+    DWORD processId = 0;
+    GetWindowThreadProcessId(tabs, &processId);
+    const HANDLE process =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (process == nullptr)
+        return texts;
+    constexpr int KChars = 256;
+    const SIZE_T size = sizeof(TCITEMW) + KChars * sizeof(wchar_t);
+    auto* remote = static_cast<char*>(
+        VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    for (int index = 0; remote != nullptr && index < count; ++index) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(TCITEMW));
+        item.cchTextMax = KChars;
+        WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+        SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(remote));
+        wchar_t text[KChars] = {};
+        ReadProcessMemory(process, remote + sizeof(TCITEMW), text, sizeof text - sizeof(wchar_t),
+                          nullptr);
+        texts.emplace_back(text);
+    }
+    if (remote != nullptr)
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return texts;
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** wargv)
@@ -90,6 +249,45 @@ int wmain(int argc, wchar_t** wargv)
             return 1;
         std::fprintf(file, "%s\n", args[3].c_str());
         std::fclose(file);
+        return 0;
+    }
+    if (command == "menutext" && argc >= 3) {
+        const HWND menu = FindWindowW(L"#32768", nullptr);
+        POINT found{};
+        if (menu == nullptr || !IsWindowVisible(menu) ||
+            !FindMenuText(menu, Wide(args[2].c_str()), found))
+            return 1;
+        std::printf("%ld %ld\n", found.x, found.y);
+        return 0;
+    }
+    if ((command == "controls" || command == "tabs") && argc >= 3) {
+        // A dialog (a message box too) before any other window of the title.
+        const std::wstring title = Wide(args[2].c_str());
+        HWND window = FindWindowW(L"#32770", title.c_str());
+        if (window == nullptr)
+            window = FindWindowW(nullptr, title.c_str());
+        if (window == nullptr)
+            return 1;
+        if (command == "tabs") {
+            const HWND tabs = argc >= 4 ? Control(window, std::atoi(args[3].c_str())) : nullptr;
+            if (tabs == nullptr)
+                return 1;
+            for (const std::wstring& text : TabTexts(tabs))
+                std::printf("%s\n", Utf8(text).c_str());
+            return 0;
+        }
+        EnumChildWindows(
+            window,
+            [](HWND child, LPARAM) -> BOOL {
+                wchar_t text[1024] = {};
+                SendMessageW(child, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+                std::wstring line = text;
+                std::replace(line.begin(), line.end(), L'\n', L' ');
+                std::printf("%d %s %d %s\n", GetDlgCtrlID(child), Utf8(ClassOf(child)).c_str(),
+                            IsWindowVisible(child) ? 1 : 0, Utf8(line).c_str());
+                return TRUE;
+            },
+            0);
         return 0;
     }
     if (command == "window" && argc >= 3) {
