@@ -13,7 +13,9 @@ import re
 import subprocess
 import unittest
 
-from app_test import (CONFIG, EXIT, HELP, PAGE_CAPTURE, PAGE_SAVE, VERSION, KaptorOnWine,
+# The folder of the prefixes, which app_test's prefix needs before its first run.
+os.makedirs(os.path.dirname(os.environ["KAPTOR_WINE_TEMPLATE"]), exist_ok=True)
+from app_test import (CONFIG, HELP, PAGE_CAPTURE, PAGE_SAVE, VERSION, KaptorOnWine,  # noqa: E402
                       wait_for)
 
 CONFIG_TITLE = "Kaptor Settings"

@@ -3,6 +3,7 @@
 #include "TBrowseDialog.h"
 #include "TConfigDialogRules.h"
 #include "TDialogFont.h"
+#include "TDialogLook.h"
 #include "TQtConfigDialogView.h"
 #include "TRadioGroup.h"
 #include "TScreenCentre.h"
@@ -52,20 +53,17 @@ QString Text(TTextId id)
 // else moves, and the Japanese layout stays exactly as it is.
 void WidenToText(QWidget& form)
 {
-    if (TTextCatalog::Language() == TLanguage::Japanese)
-        return;
+    const TLanguage language = TTextCatalog::Language();
     for (QPushButton* button : form.findChildren<QPushButton*>()) {
         const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
         const QString shown = QString(button->text()).remove(QLatin1Char('&'));
         const int needed = button->fontMetrics().horizontalAdvance(shown) + 2 * margin;
-        if (needed > button->width())
-            button->resize(needed, button->height());
+        button->resize(TDialogLook::ControlWidth(language, button->width(), needed),
+                       button->height());
     }
-    for (QCheckBox* box : form.findChildren<QCheckBox*>()) {
-        const int needed = box->sizeHint().width();
-        if (needed > box->width())
-            box->resize(needed, box->height());
-    }
+    for (QCheckBox* box : form.findChildren<QCheckBox*>())
+        box->resize(TDialogLook::ControlWidth(language, box->width(), box->sizeHint().width()),
+                    box->height());
 }
 
 } // namespace

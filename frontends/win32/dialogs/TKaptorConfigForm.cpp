@@ -252,6 +252,7 @@ void TKaptorConfigForm::InitDialog(HWND dialog)
         SetWindowPos(FPages[index], HWND_TOP, display.left, display.top,
                      display.right - display.left, display.bottom - display.top, 0);
         TWinDialog::CreateControls(FPages[index], pages[index], FFont, FToolTips);
+        TWinDialog::WidenToText(FPages[index]);
     }
     const HWND spin = Item(IdSpinButton);
     SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Item(IdSpinEditJpegQ)), 0);
@@ -273,6 +274,7 @@ void TKaptorConfigForm::InitDialog(HWND dialog)
           T(TTextId::HintCancel)},
          {IdHelpBtn, WC_BUTTONW, KButton, 347, panel1 + 2, 75, 25, T(TTextId::ButtonHelp), L""}},
         FFont, FToolTips);
+    TWinDialog::WidenToText(dialog);
 
     TConfigDialogRules::Fill(*this, FHost.CaptureSettings());
     // The dialog opens on "ｷｬﾌﾟﾁｬ".

@@ -99,6 +99,7 @@ void TVersionDlg::InitDialog(HWND dialog)
          {IdLabel5, WC_STATICW, KText, 20, 132, 70, 12, T(TTextId::HomePage), L""},
          {IdLabel6, WC_STATICW, KText, 20, 156, 70, 12, T(TTextId::Mail), L""}},
         FFont, nullptr);
+    TWinDialog::WidenToText(dialog);
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     const auto icon = [&](const wchar_t* name) {
         return static_cast<HICON>(LoadImageW(instance, name, IMAGE_ICON,

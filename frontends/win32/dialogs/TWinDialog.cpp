@@ -1,10 +1,13 @@
 #include "TWinDialog.h"
 
 #include "TDialogLook.h"
+#include "TTextCatalog.h"
 #include "TWideText.h"
 
 #include <commctrl.h>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -30,6 +33,42 @@ int CALLBACK FoundFont(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found)
 {
     *reinterpret_cast<bool*>(found) = true;
     return 0;
+}
+
+// The client width a button's text needs with the button's font: a push button's inside its
+// raised edge and focus rectangle, a check box's or radio item's after its glyph and a gap of
+// half a digit. 0 for any other control.
+int NeededWidth(HWND control)
+{
+    wchar_t kind[16] = {};
+    GetClassNameW(control, kind, 16);
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
+    if (std::wstring_view(kind) != WC_BUTTONW || text[0] == L'\0')
+        return 0;
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
+    const UINT dpi = GetDpiForWindow(control);
+    const HDC dc = GetDC(control);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT extent{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE);
+    INT digit = 0;
+    GetCharWidth32W(dc, L'0', L'0', &digit);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    switch (style & BS_TYPEMASK) {
+    case BS_PUSHBUTTON:
+    case BS_DEFPUSHBUTTON:
+        return extent.right + 2 * (GetSystemMetricsForDpi(SM_CXEDGE, dpi) + 1);
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON:
+        return GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi) + digit / 2 + extent.right;
+    default:
+        return 0;
+    }
 }
 
 } // namespace
@@ -70,6 +109,27 @@ void TWinDialog::CreateControls(HWND parent, const std::vector<TControl>& contro
             tool.lpszText = const_cast<wchar_t*>(control.Hint.c_str());
             SendMessageW(toolTips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
         }
+    }
+}
+
+void TWinDialog::WidenToText(HWND parent)
+{
+    const TLanguage language = TTextCatalog::Language();
+    for (HWND control = GetWindow(parent, GW_CHILD); control != nullptr;
+         control = GetWindow(control, GW_HWNDNEXT)) {
+        const int needed = NeededWidth(control);
+        if (needed == 0)
+            continue;
+        RECT place{};
+        RECT client{};
+        GetWindowRect(control, &place);
+        GetClientRect(control, &client);
+        const int width = place.right - place.left;
+        const int frame = width - client.right;
+        const int wanted = TDialogLook::ControlWidth(language, width, needed + frame);
+        if (wanted != width)
+            SetWindowPos(control, nullptr, 0, 0, wanted, place.bottom - place.top,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 

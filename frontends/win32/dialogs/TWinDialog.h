@@ -29,6 +29,9 @@ public:
     // Creates the controls in order (which is the tab order), each with the font and its hint.
     static void CreateControls(HWND parent, const std::vector<TControl>& controls, HFONT font,
                                HWND toolTips);
+    // Widens each push button, check box and radio item of the window whose text needs more
+    // than its place, as far as TDialogLook::ControlWidth allows in the texts' language.
+    static void WidenToText(HWND parent);
     // A tool tip window for the dialog's controls.
     static HWND CreateToolTips(HWND dialog);
     // Pixels of 96 DPI at the window's DPI.

@@ -1,0 +1,281 @@
+// Every text of the Win32 dialogs fits its control with the control's own font, in each
+// language: a static, a push button, a check box, a radio item, a group box's title and a tab.
+// Run under Wine in the end-to-end tests' prefix, whose substitutes give the dialogs' font.
+#include "IKaptorConfigHost.h"
+#include "TKaptorConfigForm.h"
+#include "TTextCatalog.h"
+#include "TVersionDlg.h"
+#include "TWideText.h"
+
+#include <commctrl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TMisfit
+{
+    int Id;
+    std::string Text;
+    int Needed;
+    int Has;
+};
+
+std::ostream& operator<<(std::ostream& stream, const TMisfit& misfit)
+{
+    return stream << misfit.Id << " \"" << misfit.Text << "\" needs " << misfit.Needed
+                  << " px, has " << misfit.Has;
+}
+
+class TQuietHost : public IKaptorConfigHost, public IMessageBox, public IWarningQuestion
+{
+public:
+    TCaptureSettings& CaptureSettings() override { return FSettings; }
+    void FollowMarks(const TSettingRow::TMember&) override {}
+    void UpdateTrayStateIcon() override {}
+    IMessageBox& PlainMessages() override { return *this; }
+    IWarningQuestion& WarningQuestion() override { return *this; }
+    void ShowHelpContents() override {}
+    void ShowMessage(const std::string&) override {}
+    bool AskYesNo(const std::string&) override { return false; }
+
+private:
+    TCaptureSettings FSettings{};
+};
+
+std::wstring TextOf(HWND window)
+{
+    wchar_t text[1024] = {};
+    GetWindowTextW(window, text, 1024);
+    return text;
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+// The text's width as the control draws it, with its own font (an accelerator's & not drawn
+// unless the format says so).
+int TextWidth(HWND control, const std::wstring& text, UINT format = 0)
+{
+    const HDC dc = GetDC(control);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT extent{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE | format);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return extent.right - extent.left;
+}
+
+// The gap between a check box's or radio item's glyph and its text: half a digit's width.
+int GlyphGap(HWND control)
+{
+    const HDC dc = GetDC(control);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    INT digit = 0;
+    GetCharWidth32W(dc, L'0', L'0', &digit);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return digit / 2;
+}
+
+std::vector<TMisfit> Misfits(HWND dialog)
+{
+    std::vector<HWND> controls;
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM found) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&controls));
+    std::vector<TMisfit> misfits;
+    const auto check = [&misfits](HWND control, const std::wstring& text, int needed, int has) {
+        if (needed > has)
+            misfits.push_back({GetDlgCtrlID(control), TWideText::ToUtf8(text), needed, has});
+    };
+    const UINT dpi = GetDpiForWindow(dialog);
+    const int edge = GetSystemMetricsForDpi(SM_CXEDGE, dpi);
+    const int glyph = GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi);
+    for (const HWND control : controls) {
+        RECT client{};
+        GetClientRect(control, &client);
+        const int has = client.right;
+        const std::wstring text = TextOf(control);
+        const std::wstring kind = ClassOf(control);
+        const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
+        if (kind == WC_STATICW && !text.empty()) {
+            const DWORD type = style & SS_TYPEMASK;
+            if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT)
+                check(control, text,
+                      TextWidth(control, text, (style & SS_NOPREFIX) ? DT_NOPREFIX : 0), has);
+        } else if (kind == WC_BUTTONW && !text.empty()) {
+            switch (style & BS_TYPEMASK) {
+            case BS_PUSHBUTTON:
+            case BS_DEFPUSHBUTTON:
+                // Inside the raised edge and the focus rectangle.
+                check(control, text, TextWidth(control, text) + 2 * (edge + 1), has);
+                break;
+            case BS_CHECKBOX:
+            case BS_AUTOCHECKBOX:
+            case BS_RADIOBUTTON:
+            case BS_AUTORADIOBUTTON:
+                check(control, text, glyph + GlyphGap(control) + TextWidth(control, text), has);
+                break;
+            case BS_GROUPBOX:
+                // The title sits on the frame between its two corners.
+                check(control, text,
+                      TextWidth(control, text) + 2 * MulDiv(7, static_cast<int>(dpi), 96), has);
+                break;
+            default:
+                break;
+            }
+        } else if (kind == WC_TABCONTROLW) {
+            const int count = TabCtrl_GetItemCount(control);
+            for (int index = 0; index < count; ++index) {
+                wchar_t caption[256] = {};
+                TCITEMW item{};
+                item.mask = TCIF_TEXT;
+                item.pszText = caption;
+                item.cchTextMax = 256;
+                TabCtrl_GetItem(control, index, &item);
+                RECT tab{};
+                TabCtrl_GetItemRect(control, index, &tab);
+                check(control, caption, TextWidth(control, caption) + 2 * edge,
+                      tab.right - tab.left);
+                // The row of tabs inside the control.
+                check(control, caption, tab.right, has);
+            }
+        }
+    }
+    return misfits;
+}
+
+// Runs a modal dialog and, once it shows, hands it to look and then closes it with close.
+std::function<void(HWND)> GLook;
+void WhileShown(const std::function<void()>& run, const std::function<void(HWND)>& look, int close)
+{
+    GLook = [&look, close](HWND dialog) {
+        look(dialog);
+        PostMessageW(dialog, WM_COMMAND, static_cast<WPARAM>(close), 0);
+    };
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND found = nullptr;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND window, LPARAM result) -> BOOL {
+                if (ClassOf(window) == L"#32770" && IsWindowVisible(window)) {
+                    *reinterpret_cast<HWND*>(result) = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        if (found == nullptr || !GLook)
+            return;
+        KillTimer(nullptr, id);
+        const auto handler = std::move(GLook);
+        GLook = nullptr;
+        handler(found);
+    });
+    run();
+    KillTimer(nullptr, timer);
+    GLook = nullptr;
+}
+
+std::vector<TMisfit> SettingsMisfits()
+{
+    TQuietHost host;
+    std::vector<TMisfit> misfits;
+    WhileShown([&host] { TKaptorConfigForm::Run(host, nullptr); },
+               [&misfits](HWND dialog) { misfits = Misfits(dialog); }, IDCANCEL);
+    return misfits;
+}
+
+// The places of the settings dialog's controls in its client area, by ID.
+std::map<int, RECT> SettingsPlaces()
+{
+    TQuietHost host;
+    std::map<int, RECT> places;
+    WhileShown([&host] { TKaptorConfigForm::Run(host, nullptr); },
+               [&places](HWND dialog) {
+                   EnumChildWindows(
+                       dialog,
+                       [](HWND child, LPARAM found) -> BOOL {
+                           RECT place{};
+                           GetWindowRect(child, &place);
+                           MapWindowPoints(nullptr, GetAncestor(child, GA_ROOT),
+                                           reinterpret_cast<POINT*>(&place), 2);
+                           (*reinterpret_cast<std::map<int, RECT>*>(found))[GetDlgCtrlID(child)] =
+                               place;
+                           return TRUE;
+                       },
+                       reinterpret_cast<LPARAM>(&places));
+               },
+               IDCANCEL);
+    return places;
+}
+
+class TextFit : public testing::TestWithParam<TLanguage>
+{
+protected:
+    void SetUp() override { TTextCatalog::SetLanguage(GetParam()); }
+    void TearDown() override { TTextCatalog::SetLanguage(TLanguage::Japanese); }
+};
+
+TEST_P(TextFit, EveryTextOfTheSettingsDialogFitsItsControl)
+{
+    for (const TMisfit& misfit : SettingsMisfits())
+        ADD_FAILURE() << misfit;
+}
+
+TEST_P(TextFit, EveryTextOfTheAboutDialogFitsItsControl)
+{
+    std::vector<TMisfit> misfits;
+    WhileShown([] { TVersionDlg::Run(nullptr); },
+               [&misfits](HWND dialog) { misfits = Misfits(dialog); }, IDOK);
+    for (const TMisfit& misfit : misfits)
+        ADD_FAILURE() << misfit;
+}
+
+// The English dialog is the Japanese one but for the controls whose English text needs more
+// room: those keep their place and grow to the right.
+TEST(TextFitLayout, EnglishOnlyWidensTheControlsItsTextsNeed)
+{
+    TTextCatalog::SetLanguage(TLanguage::Japanese);
+    const std::map<int, RECT> japanese = SettingsPlaces();
+    TTextCatalog::SetLanguage(TLanguage::English);
+    const std::map<int, RECT> english = SettingsPlaces();
+    TTextCatalog::SetLanguage(TLanguage::Japanese);
+    ASSERT_EQ(japanese.size(), english.size());
+    std::vector<int> widened;
+    for (const auto& [id, place] : japanese) {
+        SCOPED_TRACE(id);
+        const RECT other = english.at(id);
+        EXPECT_EQ(other.left, place.left);
+        EXPECT_EQ(other.top, place.top);
+        EXPECT_EQ(other.bottom, place.bottom);
+        EXPECT_GE(other.right, place.right);
+        if (other.right != place.right)
+            widened.push_back(id);
+    }
+    EXPECT_EQ(widened, (std::vector<int>{TKaptorConfigForm::IdBuckupDirButton,
+                                         TKaptorConfigForm::IdWavFileButton}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextFit,
+                         testing::Values(TLanguage::Japanese, TLanguage::English),
+                         [](const testing::TestParamInfo<TLanguage>& language) {
+                             return language.param == TLanguage::Japanese ? "Japanese" : "English";
+                         });
+
+} // namespace
