@@ -1,8 +1,9 @@
 // Every text of the Win32 dialogs fits its control with the control's own font, in each
 // language: a static, a push button, a check box, a radio item, a group box's title and a tab.
 // Run under Wine in the end-to-end tests' prefix, whose substitutes give the dialogs' font.
-#include "IKaptorConfigHost.h"
 #include "TKaptorConfigForm.h"
+#include "TModalDialogRun.h"
+#include "TQuietConfigHost.h"
 #include "TTextCatalog.h"
 #include "TVersionDlg.h"
 #include "TWideText.h"
@@ -31,34 +32,11 @@ std::ostream& operator<<(std::ostream& stream, const TMisfit& misfit)
                   << " px, has " << misfit.Has;
 }
 
-class TQuietHost : public IKaptorConfigHost, public IMessageBox, public IWarningQuestion
-{
-public:
-    TCaptureSettings& CaptureSettings() override { return FSettings; }
-    void FollowMarks(const TSettingRow::TMember&) override {}
-    void UpdateTrayStateIcon() override {}
-    IMessageBox& PlainMessages() override { return *this; }
-    IWarningQuestion& WarningQuestion() override { return *this; }
-    void ShowHelpContents() override {}
-    void ShowMessage(const std::string&) override {}
-    bool AskYesNo(const std::string&) override { return false; }
-
-private:
-    TCaptureSettings FSettings{};
-};
-
 std::wstring TextOf(HWND window)
 {
     wchar_t text[1024] = {};
     GetWindowTextW(window, text, 1024);
     return text;
-}
-
-std::wstring ClassOf(HWND window)
-{
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
 }
 
 // The text's width as the control draws it, with its own font (an accelerator's & not drawn
@@ -88,6 +66,19 @@ int GlyphGap(HWND control)
     return digit / 2;
 }
 
+// Wine lists no font of the dialogs' own face; the test prefix answers for the system's fonts
+// with this one, as a Japanese system without that face would with its own Gothic.
+constexpr const char* KPrefixFont = "IPAPGothic";
+
+// The face of the font the dialog's OK button has, which all its texts share.
+std::string FontFace(HWND dialog)
+{
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendDlgItemMessageW(dialog, IDOK, WM_GETFONT, 0, 0)),
+               sizeof font, &font);
+    return TWideText::ToUtf8(font.lfFaceName);
+}
+
 std::vector<TMisfit> Misfits(HWND dialog)
 {
     std::vector<HWND> controls;
@@ -111,7 +102,7 @@ std::vector<TMisfit> Misfits(HWND dialog)
         GetClientRect(control, &client);
         const int has = client.right;
         const std::wstring text = TextOf(control);
-        const std::wstring kind = ClassOf(control);
+        const std::wstring kind = TModalDialogRun::ClassOf(control);
         const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
         if (kind == WC_STATICW && !text.empty()) {
             const DWORD type = style & SS_TYPEMASK;
@@ -160,68 +151,42 @@ std::vector<TMisfit> Misfits(HWND dialog)
     return misfits;
 }
 
-// Runs a modal dialog and, once it shows, hands it to look and then closes it with close.
-std::function<void(HWND)> GLook;
-void WhileShown(const std::function<void()>& run, const std::function<void(HWND)>& look, int close)
-{
-    GLook = [&look, close](HWND dialog) {
-        look(dialog);
-        PostMessageW(dialog, WM_COMMAND, static_cast<WPARAM>(close), 0);
-    };
-    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR id, DWORD) {
-        HWND found = nullptr;
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND window, LPARAM result) -> BOOL {
-                if (ClassOf(window) == L"#32770" && IsWindowVisible(window)) {
-                    *reinterpret_cast<HWND*>(result) = window;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&found));
-        if (found == nullptr || !GLook)
-            return;
-        KillTimer(nullptr, id);
-        const auto handler = std::move(GLook);
-        GLook = nullptr;
-        handler(found);
-    });
-    run();
-    KillTimer(nullptr, timer);
-    GLook = nullptr;
-}
-
 std::vector<TMisfit> SettingsMisfits()
 {
-    TQuietHost host;
+    TQuietConfigHost host;
     std::vector<TMisfit> misfits;
-    WhileShown([&host] { TKaptorConfigForm::Run(host, nullptr); },
-               [&misfits](HWND dialog) { misfits = Misfits(dialog); }, IDCANCEL);
+    TModalDialogRun::WhileShown([&host] { TKaptorConfigForm::Run(host, nullptr); },
+                                [&misfits](HWND dialog) {
+                                    // Measured with the dialogs' own font, as the test prefix
+                                    // substitutes it.
+                                    EXPECT_EQ(FontFace(dialog), KPrefixFont);
+                                    misfits = Misfits(dialog);
+                                },
+                                IDCANCEL);
     return misfits;
 }
 
 // The places of the settings dialog's controls in its client area, by ID.
 std::map<int, RECT> SettingsPlaces()
 {
-    TQuietHost host;
+    TQuietConfigHost host;
     std::map<int, RECT> places;
-    WhileShown([&host] { TKaptorConfigForm::Run(host, nullptr); },
-               [&places](HWND dialog) {
-                   EnumChildWindows(
-                       dialog,
-                       [](HWND child, LPARAM found) -> BOOL {
-                           RECT place{};
-                           GetWindowRect(child, &place);
-                           MapWindowPoints(nullptr, GetAncestor(child, GA_ROOT),
-                                           reinterpret_cast<POINT*>(&place), 2);
-                           (*reinterpret_cast<std::map<int, RECT>*>(found))[GetDlgCtrlID(child)] =
-                               place;
-                           return TRUE;
-                       },
-                       reinterpret_cast<LPARAM>(&places));
-               },
-               IDCANCEL);
+    TModalDialogRun::WhileShown(
+        [&host] { TKaptorConfigForm::Run(host, nullptr); },
+        [&places](HWND dialog) {
+            EnumChildWindows(
+                dialog,
+                [](HWND child, LPARAM found) -> BOOL {
+                    RECT place{};
+                    GetWindowRect(child, &place);
+                    MapWindowPoints(nullptr, GetAncestor(child, GA_ROOT),
+                                    reinterpret_cast<POINT*>(&place), 2);
+                    (*reinterpret_cast<std::map<int, RECT>*>(found))[GetDlgCtrlID(child)] = place;
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&places));
+        },
+        IDCANCEL);
     return places;
 }
 
@@ -241,8 +206,12 @@ TEST_P(TextFit, EveryTextOfTheSettingsDialogFitsItsControl)
 TEST_P(TextFit, EveryTextOfTheAboutDialogFitsItsControl)
 {
     std::vector<TMisfit> misfits;
-    WhileShown([] { TVersionDlg::Run(nullptr); },
-               [&misfits](HWND dialog) { misfits = Misfits(dialog); }, IDOK);
+    TModalDialogRun::WhileShown([] { TVersionDlg::Run(nullptr); },
+                                [&misfits](HWND dialog) {
+                                    EXPECT_EQ(FontFace(dialog), KPrefixFont);
+                                    misfits = Misfits(dialog);
+                                },
+                                IDOK);
     for (const TMisfit& misfit : misfits)
         ADD_FAILURE() << misfit;
 }

@@ -105,7 +105,7 @@ std::vector<TWinDialog::TControl> CapturePage()
         {F::IdWavEnabledCheck, WC_BUTTONW, KCheck, 24, 184, 160, 17, T(TTextId::CheckSound), L""});
     controls.push_back({F::IdWavFileEdit, WC_EDITW, KEdit, 190, 182, 121, 20, L"", L""});
     controls.push_back({F::IdWavFileButton, WC_BUTTONW, KButton, 324, 180, 41, 25,
-                        T(TTextId::ButtonBrowse), T(TTextId::HintBrowseFolder)});
+                        T(TTextId::ButtonBrowse), T(TTextId::HintBrowseSound)});
     controls.push_back({F::IdIncludeCursorCheck, WC_BUTTONW, KCheck, 24, 204, 155, 17,
                         T(TTextId::IncludeCursor), L""});
     return controls;

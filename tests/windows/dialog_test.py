@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Runs the dialogs' text fit test program under Wine in the end-to-end tests' prefix (made by
+"""Runs the Win32 dialogs' test program under Wine in the end-to-end tests' prefix (made by
 app_test.py, with the substitutes of the dialogs' font), on a private Xvfb:
 
-    text_fit_test.py program.exe [arguments...]
+    dialog_test.py program.exe [arguments...]
 
 Exits with the program's status.
 """
