@@ -41,9 +41,18 @@ PAGE_SAVE, PAGE_CAPTURE = 101, 102
  SAVE_JPEG, SAVE_BMP, SAVE_PNG, COLOR_MODE, GROUP_NAME, NAME0, NAME1, LABEL5, LABEL6, LABEL4, PREFIX,
  CAPTURE_CHECK, GROUP_CAPTURE, CAPTURE_FS, CAPTURE_AW, CAPTURE_CA, TEXT_SAVE_CHECK,
  PICTURE_SAVE_CHECK, WAV_CHECK, WAV_EDIT, WAV_BUTTON, CURSOR_CHECK) = range(1000, 1030)
+HELP_BUTTON = 9
 URL_LABEL1 = 1108
 CONFIG_TITLE = "Kaptorの設定"
 VERSION_TITLE = "Kaptorのバージョン情報"
+# The message boxes: the plain one and the warning question, and their buttons.
+PLAIN_TITLE = "Kaptor"
+WARNING_TITLE = "警告"
+ID_OK, ID_YES, ID_NO = 1, 6, 7
+ASK_CREATE = "ディレクトリが存在しません。新しく作成しますか?"
+CANNOT_CREATE = "ディレクトリを作成できません"
+FOLDER_UNCHANGED = "保存ディレクトリは変更されませんでした"
+NOT_WAVE = "音を鳴らすファイルがWave形式ではありません"
 
 REG = r"""REGEDIT4
 
@@ -75,6 +84,7 @@ def wine_env(prefix, display_env):
 def app_template():
     """The unit tests' prefix with the test's registry and driver, made once per build."""
     made = TEMPLATE + "-app"
+    os.makedirs(os.path.dirname(made), exist_ok=True)
     with open(made + ".lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         if os.path.exists(os.path.join(made, ".kaptor-ready")):
@@ -217,6 +227,39 @@ class KaptorOnWine(unittest.TestCase):
             return all(values.get(key) == value for key, value in expected.items())
         wait_for(matches, 20, "settings %s" % expected, error=AssertionError)
 
+    def wine_path(self, path):
+        drive_c = os.path.join(self.prefix, "drive_c") + os.sep
+        if path.startswith(drive_c):
+            return "C:\\" + path[len(drive_c):].replace("/", "\\")
+        return "Z:" + path.replace("/", "\\")
+
+    def message(self, title):
+        """The text of the visible message box captioned title, or None."""
+        status, out = self.driver("msgbox", title)
+        return out if status == 0 else None
+
+    def answer(self, title, text, button):
+        """Waits for the box captioned title to show text, and presses its button."""
+        wait_for(lambda: self.message(title) == text, 30, "the box %s: %s" % (title, text),
+                 error=AssertionError)
+        self.shot("box-%d.png" % button)
+        self.driver("press", title, str(button), check=True)
+        wait_for(lambda: self.message(title) != text, 30, "the box %s gone" % text,
+                 error=AssertionError)
+
+    def open_settings(self):
+        self.driver("command", str(CONFIG), check=True)
+        self.wait_window(CONFIG_TITLE)
+
+    def ok_settings(self):
+        self.driver("click", CONFIG_TITLE, "1", check=True)
+        self.wait_window(CONFIG_TITLE, shown=False)
+
+    def picker(self):
+        """The names of the folder picker's selected folder and those above it, or None."""
+        status, out = self.driver("picker", CONFIG_TITLE)
+        return out.splitlines() if status == 0 else None
+
     def windows_of_taskbar(self):
         """X windows that a taskbar would list: not skip-taskbar, managed by openbox."""
         out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Kaptor"],
@@ -318,6 +361,119 @@ class KaptorOnWine(unittest.TestCase):
         self.wait_settings(ClipbrdAssociated="1", SaveFileType="2", CaptureAreaIndex="2",
                            JpegQuality="80", WavFile="C:\\sounds\\Ding.WAV",
                            SaveFileDir=wine_folder)
+
+    def test_a_missing_save_folder_is_asked_for_and_made_or_kept_with_its_messages(self):
+        saves = os.path.join(self.dir, "saves")
+        os.makedirs(saves)
+        old = self.wine_path(saves)
+        self.write_ini("[Directory]\r\nSaveFileDir=%s\r\n[Capture]\r\nIncludeCursor=0\r\n" % old)
+        self.start()
+        made = os.path.join(saves, "new")
+        # (folder typed, answer to the question, the plain messages that follow in their
+        # order, the folder kept afterwards); each visit also ticks the cursor box, which is
+        # taken back whatever the folder's fate.
+        cases = [
+            (os.path.join(saves, "refused"), ID_NO, [FOLDER_UNCHANGED], old),
+            (os.path.join(saves, "missing", "child"), ID_YES, [CANNOT_CREATE, FOLDER_UNCHANGED],
+             old),
+            ("", ID_YES, [CANNOT_CREATE, FOLDER_UNCHANGED], old),
+            (made, ID_YES, [], self.wine_path(made)),
+        ]
+        cursor = False
+        for folder, button, messages, kept in cases:
+            with self.subTest(folder=folder, button=button):
+                typed = self.wine_path(folder) if folder else ""
+                self.open_settings()
+                self.driver("settext", CONFIG_TITLE, str(DIR_EDIT), typed, check=True)
+                self.driver("click", CONFIG_TITLE, str(CURSOR_CHECK), check=True)
+                self.ok_settings()
+                self.answer(WARNING_TITLE, ASK_CREATE, button)
+                for text in messages:
+                    self.answer(PLAIN_TITLE, text, ID_OK)
+                cursor = not cursor
+                self.wait_settings(IncludeCursor="1" if cursor else "0")
+                self.assertEqual(self.settings()["SaveFileDir"], kept)
+                self.assertIsNone(self.message(PLAIN_TITLE))
+                self.assertIsNone(self.message(WARNING_TITLE))
+        self.assertTrue(os.path.isdir(made))
+        for never in ("refused", "missing"):
+            self.assertFalse(os.path.exists(os.path.join(saves, never)), never)
+
+    def test_the_folder_picker_preselects_the_typed_folder_and_returns_the_chosen_one(self):
+        # Wine's picker matches the typed folder item by item against its tree's items, and
+        # its folders' items differ from those it parses, so it goes no deeper than the drive:
+        # the drive root is typed, and a folder in it chosen.
+        saves = os.path.join(self.prefix, "drive_c", "saves")
+        inner = os.path.join(saves, "inner")
+        os.makedirs(inner)
+        self.write_ini("[Directory]\r\nSaveFileDir=%s\r\n" % self.wine_path(inner))
+        self.start()
+        self.open_settings()
+        self.driver("settext", CONFIG_TITLE, str(DIR_EDIT), "C:\\", check=True)
+        self.driver("click", CONFIG_TITLE, str(DIR_BUTTON), check=True)
+        wait_for(lambda: self.picker(), 30, "the picker", error=AssertionError)
+        wait_for(lambda: "C:" in self.picker()[-1], 30, "the drive root selected",
+                 error=AssertionError)
+        self.shot("picker.png")
+        self.driver("picker", CONFIG_TITLE, "open", "saves", check=True)
+        wait_for(lambda: self.picker()[-1] == "saves", 30, "the folder chosen",
+                 error=AssertionError)
+        self.driver("picker", CONFIG_TITLE, "ok", check=True)
+        wait_for(lambda: self.picker() is None, 30, "the picker closed", error=AssertionError)
+        wait_for(lambda: self.control(DIR_EDIT)[3] == "C:\\saves", 30,
+                 "the chosen folder in the field", error=AssertionError)
+        # A cancelled picker leaves the field as it is.
+        self.driver("click", CONFIG_TITLE, str(DIR_BUTTON), check=True)
+        wait_for(lambda: self.picker(), 30, "the picker again", error=AssertionError)
+        self.driver("picker", CONFIG_TITLE, "cancel", check=True)
+        wait_for(lambda: self.picker() is None, 30, "the picker closed", error=AssertionError)
+        self.assertEqual(self.control(DIR_EDIT)[3], "C:\\saves")
+        # Cancel of the dialog forgets the picked folder.
+        self.driver("click", CONFIG_TITLE, "2", check=True)
+        self.wait_window(CONFIG_TITLE, shown=False)
+        self.driver("command", str(CURSOR), check=True)
+        self.wait_settings(IncludeCursor="1")
+        self.assertEqual(self.settings()["SaveFileDir"], self.wine_path(inner))
+
+    def test_a_sound_file_that_is_no_wav_is_refused_with_its_message(self):
+        saves = os.path.join(self.dir, "saves")
+        os.makedirs(saves)
+        self.write_ini("[Directory]\r\nSaveFileDir=%s\r\n[Capture]\r\nWavEnabled=0\r\n"
+                       "WavFile=C:\\old.wav\r\nIncludeCursor=0\r\n" % self.wine_path(saves))
+        self.start()
+        # (typed, the sound file kept); the check runs with the sound switched off.
+        cases = [
+            ("C:\\sounds\\Ding.wave", "C:\\old.wav"),
+            ("C:\\sounds.wav\\Ding", "C:\\old.wav"),
+            ("", "C:\\old.wav"),
+            ("D:\\Ding.WaV", "D:\\Ding.WaV"),
+        ]
+        cursor = False
+        for typed, kept in cases:
+            with self.subTest(typed=typed):
+                self.open_settings()
+                self.driver("settext", CONFIG_TITLE, str(WAV_EDIT), typed, check=True)
+                self.driver("click", CONFIG_TITLE, str(CURSOR_CHECK), check=True)
+                self.ok_settings()
+                refused = kept != typed
+                if refused:
+                    self.answer(PLAIN_TITLE, NOT_WAVE, ID_OK)
+                cursor = not cursor
+                self.wait_settings(IncludeCursor="1" if cursor else "0")
+                self.assertEqual(self.settings()["WavFile"], kept)
+                self.assertIsNone(self.message(PLAIN_TITLE))
+
+    def test_the_settings_help_button_opens_the_help_and_the_dialog_stays(self):
+        self.start()
+        self.open_settings()
+        self.driver("click", CONFIG_TITLE, str(HELP_BUTTON), check=True)
+        wait_for(lambda: os.path.exists(self.opened), 30, "the browser started",
+                 error=AssertionError)
+        with open(self.opened, encoding="utf-8") as f:
+            address = f.read().strip()
+        self.assertTrue(address.startswith("file:///"), address)
+        self.assertTrue(address.endswith("/Kaptor.hlp"), address)
+        self.assertEqual(self.driver("window", CONFIG_TITLE)[0], 0, "the dialog closed")
 
     def test_cancel_takes_nothing_back(self):
         self.start()

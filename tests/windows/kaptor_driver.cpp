@@ -7,11 +7,20 @@
 //     kaptor_driver window TITLE            prints "left top right bottom" of the visible window
 //     kaptor_driver menu                    prints the rectangle of an open popup menu
 //     kaptor_driver closemenu               Escape to the open popup menu
-//     kaptor_driver control TITLE ID        prints "enabled checked visible left top right bottom
-//     text" kaptor_driver click TITLE ID          BM_CLICK on the control (posted) kaptor_driver
-//     settext TITLE ID TEXT   WM_SETTEXT on the control kaptor_driver record FILE ARG appends ARG
-//     to FILE (the test's browser)
-//
+//     kaptor_driver control TITLE ID        prints "enabled checked visible left top right
+//                                           bottom text"
+//     kaptor_driver click TITLE ID          BM_CLICK on the control (posted)
+//     kaptor_driver settext TITLE ID TEXT   WM_SETTEXT on the control
+//     kaptor_driver record FILE ARG         appends ARG to FILE (the test's browser)
+//     kaptor_driver msgbox TITLE            prints the text of the visible message box TITLE
+//     kaptor_driver press TITLE ID          BM_CLICK on button ID of the visible dialog box
+//                                           TITLE (a message box: 1 OK, 6 Yes, 7 No)
+//     kaptor_driver picker TITLE [open NAME|ok|cancel]
+//                                           the folder picker that the window TITLE owns: prints
+//                                           the names of its tree's selected item and of the
+//                                           items above it, the top first, one a line; open
+//                                           selects the selected item's child NAME, ok and
+//                                           cancel press those
 //     kaptor_driver controls TITLE          one line per control of the window and of its
 //                                           pages: "id class visible text"
 //     kaptor_driver tabs TITLE ID           the texts of the tab control's tabs, one a line
@@ -81,6 +90,99 @@ HWND Control(HWND window, int id)
         },
         reinterpret_cast<LPARAM>(&search));
     return search.Found;
+}
+
+// The visible dialog box (a message box among them) captioned title: not the main window, whose
+// caption may be the same.
+HWND VisibleDialog(const char* title)
+{
+    const HWND box = FindWindowW(L"#32770", Wide(title).c_str());
+    return box != nullptr && IsWindowVisible(box) ? box : nullptr;
+}
+
+// The texts of a window's static controls, one a line: the message of a message box.
+std::string StaticTexts(HWND window)
+{
+    std::string texts;
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM data) -> BOOL {
+            wchar_t name[32] = {};
+            GetClassNameW(child, name, 32);
+            if (lstrcmpiW(name, L"Static") == 0) {
+                wchar_t text[1024] = {};
+                SendMessageW(child, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+                if (text[0] != L'\0')
+                    *reinterpret_cast<std::string*>(data) += Utf8(text) + "\n";
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
+// A visible top-level window owned by owner that holds a tree: the folder picker.
+HWND Picker(HWND owner, HWND* tree)
+{
+    struct TSearch
+    {
+        HWND Owner;
+        HWND Found;
+        HWND Tree;
+    } search{owner, nullptr, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* wanted = reinterpret_cast<TSearch*>(data);
+            if (GetWindow(window, GW_OWNER) != wanted->Owner || !IsWindowVisible(window))
+                return TRUE;
+            const HWND found = FindWindowExW(window, nullptr, WC_TREEVIEWW, nullptr);
+            if (found == nullptr)
+                return TRUE;
+            wanted->Found = window;
+            wanted->Tree = found;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    *tree = search.Tree;
+    return search.Found;
+}
+
+// The text of an item of a tree in another process: the item asks for a buffer in that
+// process's memory.
+std::string TreeItemText(HWND tree, HTREEITEM item)
+{
+    DWORD processId = 0;
+    GetWindowThreadProcessId(tree, &processId);
+    const HANDLE process =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (process == nullptr)
+        return std::string();
+    constexpr int KChars = 520;
+    void* remote = VirtualAllocEx(process, nullptr, sizeof(TVITEMW) + KChars * sizeof(wchar_t),
+                                  MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    std::string text;
+    if (remote != nullptr) {
+        auto* remoteText = reinterpret_cast<wchar_t*>(static_cast<char*>(remote) + sizeof(TVITEMW));
+        TVITEMW query{};
+        query.mask = TVIF_TEXT | TVIF_HANDLE;
+        query.hItem = item;
+        query.pszText = remoteText;
+        query.cchTextMax = KChars;
+        std::vector<wchar_t> local(KChars + 1, L'\0');
+        if (WriteProcessMemory(process, remote, &query, sizeof query, nullptr) &&
+            SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote)) &&
+            ReadProcessMemory(process, remoteText, local.data(), KChars * sizeof(wchar_t), nullptr))
+            text = Utf8(local.data());
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return text;
+}
+
+HTREEITEM TreeItem(HWND tree, UINT which, HTREEITEM from)
+{
+    return reinterpret_cast<HTREEITEM>(
+        SendMessageW(tree, TVM_GETNEXTITEM, which, reinterpret_cast<LPARAM>(from)));
 }
 
 void PrintRect(HWND window)
@@ -311,6 +413,55 @@ int wmain(int argc, wchar_t** wargv)
         if (menu == nullptr)
             return 1;
         PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+        return 0;
+    }
+    if (command == "msgbox" && argc >= 3) {
+        const HWND box = VisibleDialog(args[2].c_str());
+        if (box == nullptr)
+            return 1;
+        std::fputs(StaticTexts(box).c_str(), stdout);
+        return 0;
+    }
+    if (command == "press" && argc >= 4) {
+        const HWND box = VisibleDialog(args[2].c_str());
+        const HWND button = box ? GetDlgItem(box, std::atoi(args[3].c_str())) : nullptr;
+        if (button == nullptr)
+            return 1;
+        PostMessageW(button, BM_CLICK, 0, 0);
+        return 0;
+    }
+    if (command == "picker" && argc >= 3) {
+        const HWND owner = FindWindowW(nullptr, Wide(args[2].c_str()).c_str());
+        HWND tree = nullptr;
+        const HWND picker = owner ? Picker(owner, &tree) : nullptr;
+        if (picker == nullptr)
+            return 1;
+        const HTREEITEM selected = TreeItem(tree, TVGN_CARET, nullptr);
+        if (argc >= 4) {
+            if (args[3] == "open" && argc >= 5) {
+                // The item's children are made when it opens.
+                SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(selected));
+                for (HTREEITEM child = TreeItem(tree, TVGN_CHILD, selected); child != nullptr;
+                     child = TreeItem(tree, TVGN_NEXT, child)) {
+                    if (TreeItemText(tree, child) == args[4]) {
+                        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET,
+                                     reinterpret_cast<LPARAM>(child));
+                        return 0;
+                    }
+                }
+                return 1;
+            }
+            const HWND button = GetDlgItem(picker, args[3] == "ok" ? IDOK : IDCANCEL);
+            if (button == nullptr)
+                return 1;
+            PostMessageW(button, BM_CLICK, 0, 0);
+            return 0;
+        }
+        std::vector<std::string> names;
+        for (HTREEITEM item = selected; item != nullptr; item = TreeItem(tree, TVGN_PARENT, item))
+            names.push_back(TreeItemText(tree, item));
+        for (auto name = names.rbegin(); name != names.rend(); ++name)
+            std::printf("%s\n", name->c_str());
         return 0;
     }
     if ((command == "control" || command == "click" || command == "settext") && argc >= 4) {
