@@ -586,6 +586,41 @@ class KaptorOnWine(unittest.TestCase):
         self.assertTrue(address.startswith("file:///"), address)
         self.assertTrue(address.endswith("/Kaptor.hlp"), address)
 
+    def kaptor(self, *argv):
+        """kaptor.exe with a command line, run to its end: (status, stdout, stderr)."""
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            # Files, not pipes: a wineserver the run starts would hold a pipe open.
+            status = subprocess.run(["wine", os.path.join(self.app, "kaptor.exe"), *argv],
+                                    cwd=self.app, env=self.env, stdin=subprocess.DEVNULL,
+                                    stdout=out, stderr=err, timeout=60).returncode
+            out.seek(0)
+            err.seek(0)
+            return (status, out.read().decode("utf-8", "replace"),
+                    err.read().decode("utf-8", "replace"))
+
+    def settings_dialogs(self):
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", CONFIG_TITLE],
+                              env=self.x.env, capture_output=True, text=True).stdout.split()
+
+    def test_the_settings_and_quit_requests_of_the_command_line(self):
+        self.start()
+        self.assertEqual(self.kaptor("--settings")[0], 0)
+        self.wait_window(CONFIG_TITLE)
+        # A second request while it is open stacks no second dialog. The menu command posted
+        # after it, seen in the ini, shows that the request has been handled.
+        self.assertEqual(self.kaptor("--settings")[0], 0)
+        self.driver("command", str(CURSOR), check=True)
+        self.wait_settings(IncludeCursor="1")
+        self.assertEqual(len(self.settings_dialogs()), 1)
+        self.driver("click", CONFIG_TITLE, "2", check=True)
+        self.wait_window(CONFIG_TITLE, shown=False)
+        self.assertEqual(self.settings_dialogs(), [])
+        # Quit ends the tool as the menu's exit does, the settings written.
+        os.remove(self.ini)
+        self.assertEqual(self.kaptor("--quit")[0], 0)
+        self.assertEqual(self.proc.wait(30), 0)
+        self.wait_settings(IncludeCursor="1")
+
     def test_the_end_of_the_session_writes_the_settings(self):
         self.start()
         self.assertFalse(os.path.exists(self.ini))

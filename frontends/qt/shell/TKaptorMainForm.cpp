@@ -2,6 +2,7 @@
 
 #include "IErrorReport.h"
 #include "IHotKey.h"
+#include "TCaptureRequestDispatch.h"
 #include "TDiskFlusher.h"
 #include "TFolderOpener.h"
 #include "THeldKeyMemory.h"
@@ -365,24 +366,25 @@ void TKaptorMainForm::CaptureCommand(std::optional<TCaptureArea> area)
 
 void TKaptorMainForm::Command(const TCaptureRequest::TRequest& request)
 {
-    switch (request.Command) {
-    case TCaptureRequest::TCommand::Capture:
-        CaptureCommand(request.Area);
-        return;
-    case TCaptureRequest::TCommand::Settings:
-        if (FConfigOpen) {
-            if (QWidget* open = QApplication::activeModalWidget()) {
-                open->raise();
-                open->activateWindow();
-            }
-            return;
-        }
-        RunMenuCommand(&TKaptorMainForm::MenuItemConfigClick);
-        return;
-    case TCaptureRequest::TCommand::Quit:
-        RunMenuCommand(&TKaptorMainForm::MenuItemExitClick);
-        return;
+    TCaptureRequestDispatch::Dispatch(request, *this);
+}
+
+void TKaptorMainForm::OpenSettingsDialog()
+{
+    RunMenuCommand(&TKaptorMainForm::MenuItemConfigClick);
+}
+
+void TKaptorMainForm::RaiseSettingsDialog()
+{
+    if (QWidget* open = QApplication::activeModalWidget()) {
+        open->raise();
+        open->activateWindow();
     }
+}
+
+void TKaptorMainForm::QuitAsRequested()
+{
+    RunMenuCommand(&TKaptorMainForm::MenuItemExitClick);
 }
 
 TClipboardNeeds TKaptorMainForm::NeedsOfChange()

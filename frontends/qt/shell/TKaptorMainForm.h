@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ICaptureRequestTarget.h"
 #include "IClipboardListener.h"
 #include "IKaptorConfigHost.h"
 #include "IMenuMarks.h"
@@ -33,7 +34,8 @@ class TKaptorMainForm : public QWidget,
                         public TKaptorEngine,
                         public IKaptorConfigHost,
                         public IMenuMarks,
-                        public IClipboardListener
+                        public IClipboardListener,
+                        public ICaptureRequestTarget
 {
     Q_OBJECT
 
@@ -95,8 +97,14 @@ public:
     // command, so that later starts say so on stderr only (THeldKeyMemory).
     void CaptureCommand(std::optional<TCaptureArea> area);
     // A request of the command line: a capture, the settings dialog as the menu opens it
-    // (brought to the front when it is open already), or the menu's exit.
+    // (brought to the front when it is open already), or the menu's exit
+    // (TCaptureRequestDispatch).
     void Command(const TCaptureRequest::TRequest& request);
+    void CaptureAsRequested(std::optional<TCaptureArea> area) override { CaptureCommand(area); }
+    bool SettingsDialogOpen() const override { return FConfigOpen; }
+    void OpenSettingsDialog() override;
+    void RaiseSettingsDialog() override;
+    void QuitAsRequested() override;
     // A change of the clipboard, while the form is in the notifications: what the engine needs
     // of it, and then the change itself (WMDrawClipboard), each error reported.
     TClipboardNeeds NeedsOfChange() override;

@@ -1,5 +1,6 @@
 #include "TKaptorMainForm.h"
 
+#include "TCaptureRequestDispatch.h"
 #include "TKaptorConfigForm.h"
 #include "TMenuMarks.h"
 #include "TPipeCommandServer.h"
@@ -339,22 +340,23 @@ void TKaptorMainForm::Command(UINT id)
 
 void TKaptorMainForm::Command(const TCaptureRequest::TRequest& request)
 {
-    switch (request.Command) {
-    case TCaptureRequest::TCommand::Capture:
-        Guard([this, area = request.Area] {
-            if (area)
-                CaptureScreen(*area);
-            else
-                CaptureScreen();
-        });
-        return;
-    case TCaptureRequest::TCommand::Settings:
-        Command(CmdConfig);
-        return;
-    case TCaptureRequest::TCommand::Quit:
-        Command(CmdExit);
-        return;
-    }
+    TCaptureRequestDispatch::Dispatch(request, *this);
+}
+
+void TKaptorMainForm::CaptureAsRequested(std::optional<TCaptureArea> area)
+{
+    Guard([this, area] {
+        if (area)
+            CaptureScreen(*area);
+        else
+            CaptureScreen();
+    });
+}
+
+void TKaptorMainForm::RaiseSettingsDialog()
+{
+    if (const HWND open = GetLastActivePopup(FHandle); open != FHandle)
+        SetForegroundWindow(open);
 }
 
 void TKaptorMainForm::MenuItemOpenFolderClick()
@@ -366,10 +368,10 @@ void TKaptorMainForm::MenuItemOpenFolderClick()
 
 void TKaptorMainForm::MenuItemConfigClick()
 {
-    // A second request while the dialog is open brings that one to the front.
+    // The menu's item while the dialog is open (the tray still answers under a modal dialog)
+    // brings that one to the front, as a second request does.
     if (FConfigOpen) {
-        if (const HWND open = GetLastActivePopup(FHandle); open != FHandle)
-            SetForegroundWindow(open);
+        RaiseSettingsDialog();
         return;
     }
     FConfigOpen = true;

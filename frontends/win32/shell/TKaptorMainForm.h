@@ -5,6 +5,7 @@
 // clang-format off
 #include "TKaptorEngine.h"
 // clang-format on
+#include "ICaptureRequestTarget.h"
 #include "IErrorReport.h"
 #include "IKaptorConfigHost.h"
 #include "IMenuMarks.h"
@@ -13,6 +14,7 @@
 #include "TWinMessageBoxes.h"
 
 #include <memory>
+#include <optional>
 #include <windows.h>
 
 class TPipeCommandServer;
@@ -23,7 +25,10 @@ class TTrayIcon;
 // window (WS_EX_TOOLWINDOW, no taskbar button, no task-switch entry) whose procedure routes
 // the hot key, the clipboard viewer chain, the menu's commands and the end of the session.
 // Every error that leaves a handler goes to the standard error report and the tool goes on.
-class TKaptorMainForm : public TKaptorEngine, public IMenuMarks, public IKaptorConfigHost
+class TKaptorMainForm : public TKaptorEngine,
+                        public IMenuMarks,
+                        public IKaptorConfigHost,
+                        public ICaptureRequestTarget
 {
 public:
     // The tray menu's command IDs (WM_COMMAND), also for programs that drive the menu: the
@@ -81,8 +86,14 @@ public:
     void MenuItemHelpClick();
     void MenuItemVersionClick();
     void MenuItemExitClick();
-    // A request of kaptor --capture, --settings or --quit, as the tray menu would do it.
+    // A request of kaptor --capture, --settings or --quit, as the tray menu would do it
+    // (TCaptureRequestDispatch).
     void Command(const TCaptureRequest::TRequest& request);
+    void CaptureAsRequested(std::optional<TCaptureArea> area) override;
+    bool SettingsDialogOpen() const override { return FConfigOpen; }
+    void OpenSettingsDialog() override { Command(CmdConfig); }
+    void RaiseSettingsDialog() override;
+    void QuitAsRequested() override { Command(CmdExit); }
 
 private:
     static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
