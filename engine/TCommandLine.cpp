@@ -3,6 +3,8 @@
 #include "TCaptureRequest.h"
 #include "TTextCatalog.h"
 
+#include <algorithm>
+
 #ifndef KAPTOR_VERSION
 #error "KAPTOR_VERSION must be defined by the build"
 #endif
@@ -76,14 +78,26 @@ std::string TCommandLine::HelpText(TExecutablePaths& paths)
                            : places.SaveFolderBeside ? TTextId::HelpLayoutWritableCopy
                            : places.SettingsBeside   ? TTextId::HelpLayoutReadOnlyCopyWithIni
                                                      : TTextId::HelpLayoutReadOnlyCopy;
+    const bool windows = paths.System() == TStorageRule::TSystem::Windows;
+    std::string settingsFile = places.SettingsFile;
+    std::string saveFolder = places.DefaultSaveFolder;
+    // The places as Windows writes them; the engine's own rules keep "/".
+    if (windows) {
+        for (std::string* path : {&settingsFile, &saveFolder})
+            std::replace(path->begin(), path->end(), '/', '\\');
+    }
+    const std::string intro =
+        TTextCatalog::Format(windows ? TTextId::HelpIntroWindows : TTextId::HelpIntro,
+                             {TTextCatalog::Text(TTextId::MenuClipBoard)});
     return UsageLine() + "\n\n" +
-           TTextCatalog::Format(TTextId::CommandLineHelp,
-                                {TTextCatalog::Text(TTextId::Description),
-                                 TTextCatalog::Text(TTextId::MenuClipBoard),
-                                 MenuName(TTextId::MenuConfig), MenuName(TTextId::MenuExit),
-                                 TTextCatalog::Text(layout), places.SettingsFile,
-                                 places.DefaultSaveFolder}) +
-           HeldKeyText();
+           TTextCatalog::Format(
+               TTextId::CommandLineHelp,
+               {TTextCatalog::Text(TTextId::Description), intro, MenuName(TTextId::MenuConfig),
+                MenuName(TTextId::MenuExit), TTextCatalog::Text(layout), settingsFile, saveFolder,
+                // A tray is always there on Windows.
+                windows ? std::string() : TTextCatalog::Text(TTextId::HelpSettingsNote),
+                TTextCatalog::Text(windows ? TTextId::HelpPlacesWindows : TTextId::HelpPlaces)}) +
+           (windows ? TTextCatalog::Text(TTextId::HelpHeldKeyWindows) : HeldKeyText());
 }
 
 std::string TCommandLine::VersionText()

@@ -35,7 +35,8 @@ public:
     const std::string& Problem() const { return FProblem; }
 
     static std::string UsageLine();
-    // The help, with where this copy of the program keeps its settings and saves.
+    // The help for the paths' system, with where this copy of the program keeps its settings
+    // and saves.
     static std::string HelpText(TExecutablePaths& paths);
     static std::string VersionText();
     // What to do when the desktop holds Print Screen, for the help and for stderr.

@@ -23,6 +23,8 @@ public:
                      TStorageRule::TSystem system = TStorageRule::TSystem::Linux);
     // What the installer puts beside an installed program on Windows, and a portable copy lacks.
     static constexpr const char* KUninstaller = "uninstall.exe";
+    // Whose layout and folders these are.
+    TStorageRule::TSystem System() const { return FSystem; }
 
     // The program is laid out as installed: its GUI module is not beside it but in the
     // installed module folder.

@@ -290,12 +290,7 @@ constexpr std::array KRows{
     TRow{CommandLineHelp,
          "Kaptor - %1\n"
          "\n"
-         "Kaptor は X11 または Wayland のデスクトップのシステムトレイに常駐して、\n"
-         "クリップボードにコピーされた画像やテキスト (\"%2\" がオンのとき) と\n"
-         "Print Screen キーでのキャプチャーを、確認なしに連番のファイル\n"
-         "(yyyymmdd.nnn.Jpg、.Bmp、.Png、.txt) として保存先フォルダに保存します。\n"
-         "そのほかの操作はすべてトレイアイコンのメニューから行います。\n"
-         "Kaptor は一度に一つしか動きません。二つ目を起動すると、すぐに終了します。\n"
+         "%2"
          "\n"
          "  --capture       動いている Kaptor にキャプチャーを頼みます。Print Screen\n"
          "                  キーを押したときと同じです (範囲、形式、音、連番も同じ)。\n"
@@ -306,7 +301,7 @@ constexpr std::array KRows{
          "                  (画面全体)、window (アクティブウィンドウ)、client\n"
          "                  (アクティブウィンドウのクライアント領域) のどれかです\n"
          "  --settings      動いている Kaptor の設定ダイアログを開きます。メニューの\n"
-         "                  \"%3\" と同じです (トレイのないデスクトップ向け)\n"
+         "                  \"%3\" と同じです%8\n"
          "  --quit          動いている Kaptor を、メニューの \"%4\" と同じように\n"
          "                  設定を書き込んでから終了させます\n"
          "  -h, --help      このヘルプを表示して終了します\n"
@@ -315,20 +310,11 @@ constexpr std::array KRows{
          "このコピーの設定と保存先 (%5):\n"
          "  設定ファイル   %6\n"
          "  保存先フォルダ %7 (既定値。設定ダイアログで変更できます)\n"
-         "書き込めるフォルダにあるコピーは、kaptor.ini と Backup をプログラムの横に\n"
-         "置きます。コピーの横に kaptor.ini があれば、フォルダが読み取り専用でも\n"
-         "それを使います。インストールされたプログラムは\n"
-         "$XDG_CONFIG_HOME/kaptor/kaptor.ini (~/.config/kaptor) と、ピクチャフォルダ\n"
-         "(XDG_PICTURES_DIR、なければ ~/Pictures) の中の Kaptor フォルダを使います。\n"
+         "%9"
          "\n",
          "Kaptor - %1\n"
          "\n"
-         "Kaptor stays in the system tray of an X11 or Wayland desktop and saves,\n"
-         "without asking, every picture or text copied to the clipboard (while\n"
-         "\"%2\" is on) and every Print Screen capture as a numbered file\n"
-         "(yyyymmdd.nnn.Jpg, .Bmp, .Png, .txt) in its save folder. Everything else is\n"
-         "done from the tray icon's menu.\n"
-         "Only one Kaptor runs at a time; a second start ends at once.\n"
+         "%2"
          "\n"
          "  --capture       ask the running Kaptor for a capture, as a press of Print\n"
          "                  Screen gives (its area, format, sound and numbering); ends\n"
@@ -338,7 +324,7 @@ constexpr std::array KRows{
          "                  whole screen), window (the active window) or client (the\n"
          "                  active window's client area)\n"
          "  --settings      open the running Kaptor's settings dialog, as its menu's\n"
-         "                  \"%3\" does (for a desktop without a tray)\n"
+         "                  \"%3\" does%8\n"
          "  --quit          end the running Kaptor as its menu's \"%4\" does,\n"
          "                  its settings written\n"
          "  -h, --help      show this help and exit\n"
@@ -347,11 +333,57 @@ constexpr std::array KRows{
          "Where this copy keeps its things (%5):\n"
          "  settings file  %6\n"
          "  save folder    %7 (the default; the settings dialog changes it)\n"
+         "%9"
+         "\n"},
+    TRow{HelpIntro,
+         "Kaptor は X11 または Wayland のデスクトップのシステムトレイに常駐して、\n"
+         "クリップボードにコピーされた画像やテキスト (\"%1\" がオンのとき) と\n"
+         "Print Screen キーでのキャプチャーを、確認なしに連番のファイル\n"
+         "(yyyymmdd.nnn.Jpg、.Bmp、.Png、.txt) として保存先フォルダに保存します。\n"
+         "そのほかの操作はすべてトレイアイコンのメニューから行います。\n"
+         "Kaptor は一度に一つしか動きません。二つ目を起動すると、すぐに終了します。\n",
+         "Kaptor stays in the system tray of an X11 or Wayland desktop and saves,\n"
+         "without asking, every picture or text copied to the clipboard (while\n"
+         "\"%1\" is on) and every Print Screen capture as a numbered file\n"
+         "(yyyymmdd.nnn.Jpg, .Bmp, .Png, .txt) in its save folder. Everything else is\n"
+         "done from the tray icon's menu.\n"
+         "Only one Kaptor runs at a time; a second start ends at once.\n"},
+    TRow{HelpIntroWindows,
+         "Kaptor は Windows のタスクバーの通知領域に常駐して、クリップボードに\n"
+         "コピーされた画像やテキスト (\"%1\" がオンのとき) と Print Screen\n"
+         "キーでのキャプチャーを、確認なしに連番のファイル\n"
+         "(yyyymmdd.nnn.Jpg、.Bmp、.Png、.txt) として保存先フォルダに保存します。\n"
+         "そのほかの操作はすべて通知領域のアイコンのメニューから行います。\n"
+         "Kaptor は一度に一つしか動きません。二つ目を起動すると、すぐに終了します。\n",
+         "Kaptor stays in the notification area of the Windows taskbar and saves,\n"
+         "without asking, every picture or text copied to the clipboard (while\n"
+         "\"%1\" is on) and every Print Screen capture as a numbered file\n"
+         "(yyyymmdd.nnn.Jpg, .Bmp, .Png, .txt) in its save folder. Everything else is\n"
+         "done from the menu of its icon in the notification area.\n"
+         "Only one Kaptor runs at a time; a second start ends at once.\n"},
+    TRow{HelpSettingsNote, " (トレイのないデスクトップ向け)", " (for a desktop without a tray)"},
+    TRow{HelpPlaces,
+         "書き込めるフォルダにあるコピーは、kaptor.ini と Backup をプログラムの横に\n"
+         "置きます。コピーの横に kaptor.ini があれば、フォルダが読み取り専用でも\n"
+         "それを使います。インストールされたプログラムは\n"
+         "$XDG_CONFIG_HOME/kaptor/kaptor.ini (~/.config/kaptor) と、ピクチャフォルダ\n"
+         "(XDG_PICTURES_DIR、なければ ~/Pictures) の中の Kaptor フォルダを使います。\n",
          "A copy in a folder you can write keeps kaptor.ini and Backup beside itself, and\n"
          "a kaptor.ini beside a copy is used also where its folder is read-only. An\n"
          "installed one uses $XDG_CONFIG_HOME/kaptor/kaptor.ini (~/.config/kaptor) and\n"
-         "the Kaptor folder in your pictures folder (XDG_PICTURES_DIR, else ~/Pictures).\n"
-         "\n"},
+         "the Kaptor folder in your pictures folder (XDG_PICTURES_DIR, else ~/Pictures).\n"},
+    TRow{HelpPlacesWindows,
+         "ポータブル版 (zip のフォルダ) は、書き込めるフォルダでは kaptor.ini と\n"
+         "Backup を kaptor.exe の横に置きます。コピーの横に kaptor.ini があれば、\n"
+         "フォルダが読み取り専用でもそれを使います。インストールされたプログラム\n"
+         "(%LOCALAPPDATA%\\Programs\\Kaptor) は %APPDATA%\\Kaptor\\kaptor.ini と、\n"
+         "ピクチャフォルダの中の Kaptor フォルダを使います。アンインストールしても\n"
+         "設定と保存したファイルは残ります。\n",
+         "The portable copy (the zip's folder) keeps kaptor.ini and Backup beside\n"
+         "kaptor.exe where its folder takes new files, and a kaptor.ini beside a copy\n"
+         "is used also where its folder is read-only. The installed program (in\n"
+         "%LOCALAPPDATA%\\Programs\\Kaptor) uses %APPDATA%\\Kaptor\\kaptor.ini and the\n"
+         "folder Kaptor in your Pictures folder; uninstalling it leaves both to you.\n"},
     TRow{HelpLayoutInstalled,
          "インストールされたプログラムです。\n"
          "プログラムの横には書き込まず、ユーザーのフォルダを使います",
@@ -422,6 +454,26 @@ constexpr std::array KRows{
          "                  \"kaptor --capture\"\n"
          "                    Print\n"
          "              into ~/.xbindkeysrc and start xbindkeys.\n"},
+    TRow{HelpHeldKeyWindows,
+         "Windows が Print Screen キーを使っているとき:\n"
+         "Windows 11 (と、そう設定した Windows 10) は Print Screen キーを自身の\n"
+         "画面キャプチャーに割り当てています。そのとき Kaptor はキーを使えず、\n"
+         "起動時にそう知らせます。設定 > アクセシビリティ > キーボード で\n"
+         "Print Screen キーで画面キャプチャーを開く設定をオフにして (OneDrive も\n"
+         "キーを使うことがあります: その設定 > バックアップ > スクリーンショット)\n"
+         "Kaptor を起動し直すか、ほかのキーをコマンド kaptor --capture に割り当てて\n"
+         "ください: デスクトップで右クリック > 新規作成 > ショートカット で、項目の\n"
+         "場所に kaptor.exe のパスと --capture を入れ、そのショートカットの\n"
+         "プロパティの ショートカットキー に Ctrl+Alt+P などを設定します。\n",
+         "When Windows holds Print Screen:\n"
+         "Windows 11 (and Windows 10 where it is switched on) gives the Print Screen key\n"
+         "to its own screen capture; then Kaptor cannot have it, and says so at start.\n"
+         "Either turn off \"Use the Print screen key to open screen capture\" in\n"
+         "Settings > Accessibility > Keyboard (OneDrive can hold the key as well: its\n"
+         "settings > Backup > Screenshots) and start Kaptor again, or bind another key\n"
+         "to the command kaptor --capture: right-click on the desktop > New > Shortcut,\n"
+         "with kaptor.exe's path and --capture as the item's location, and a\n"
+         "\"Shortcut key\" such as Ctrl+Alt+P in the shortcut's Properties.\n"},
     TRow{UnknownArgument, "不明な引数です: '%1'", "unknown argument '%1'"},
     TRow{TooManyArguments, "引数が多すぎます", "too many arguments"},
     TRow{UnknownCaptureArea, "不明なキャプチャー範囲です: '%1' (full、window、client のどれか)",

@@ -162,15 +162,23 @@ enum class TTextId
     GuiModuleNotLoaded,
     GuiModuleNoEntry,
     // kaptor --help and the command line's problems. CommandLineHelp: %1 the description, %2
-    // to %4 the menu items it names, %5 where this copy keeps its things (one of the Help
-    // layouts), %6 the settings file, %7 the save folder.
+    // what the tool is on this system (HelpIntro, %1 the menu's link item), %3 and %4 the menu
+    // items it names, %5 where this copy keeps its things (one of the Help layouts), %6 the
+    // settings file, %7 the save folder, %8 a note on --settings, %9 the rule of the places
+    // on this system. The Windows texts stand in for those without it on Windows.
     CommandLineUsage,
     CommandLineHelp,
+    HelpIntro,
+    HelpIntroWindows,
+    HelpSettingsNote,
+    HelpPlaces,
+    HelpPlacesWindows,
     HelpLayoutInstalled,
     HelpLayoutWritableCopy,
     HelpLayoutReadOnlyCopyWithIni,
     HelpLayoutReadOnlyCopy,
     HelpHeldKey,
+    HelpHeldKeyWindows,
     UnknownArgument,
     TooManyArguments,
     UnknownCaptureArea,

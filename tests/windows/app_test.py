@@ -588,10 +588,14 @@ class KaptorOnWine(unittest.TestCase):
 
     def kaptor(self, *argv):
         """kaptor.exe with a command line, run to its end: (status, stdout, stderr)."""
+        return self.kaptor_in(self.app, *argv)
+
+    def kaptor_in(self, folder, *argv):
+        """The kaptor.exe in folder with a command line, run to its end."""
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
             # Files, not pipes: a wineserver the run starts would hold a pipe open.
-            status = subprocess.run(["wine", os.path.join(self.app, "kaptor.exe"), *argv],
-                                    cwd=self.app, env=self.env, stdin=subprocess.DEVNULL,
+            status = subprocess.run(["wine", os.path.join(folder, "kaptor.exe"), *argv],
+                                    cwd=folder, env=self.env, stdin=subprocess.DEVNULL,
                                     stdout=out, stderr=err, timeout=60).returncode
             out.seek(0)
             err.seek(0)
@@ -620,6 +624,47 @@ class KaptorOnWine(unittest.TestCase):
         self.assertEqual(self.kaptor("--quit")[0], 0)
         self.assertEqual(self.proc.wait(30), 0)
         self.wait_settings(IncludeCursor="1")
+
+    def test_help_tells_the_commands_and_the_places_of_this_copy_in_its_language(self):
+        installed = os.path.join(self.dir, "installed")
+        os.makedirs(installed)
+        shutil.copy(EXE, installed)
+        # The installer's uninstaller beside the program marks an installed one.
+        open(os.path.join(installed, "uninstall.exe"), "wb").close()
+        portable = self.wine_path(self.app)
+        cases = [
+            ("ja", self.app, "使い方: kaptor [--capture[=full|window|client]",
+             [portable + "\\kaptor.ini", portable + "\\Backup", "\"設定(&C)\"",
+              "%APPDATA%\\Kaptor\\kaptor.ini", "設定 > アクセシビリティ > キーボード"]),
+            ("en", self.app, "usage: kaptor [--capture[=full|window|client]",
+             [portable + "\\kaptor.ini", portable + "\\Backup", "\"Settings...\"",
+              "a copy of its own in a folder writable",
+              "Use the Print screen key to open screen capture"]),
+            ("en", installed, "usage: kaptor",
+             ["an installed program", "\\AppData\\Roaming\\Kaptor\\kaptor.ini",
+              "\\Pictures\\Kaptor (the default"]),
+        ]
+        for language, folder, usage, named in cases:
+            with self.subTest(language=language, folder=folder):
+                self.env["KAPTOR_LANG"] = language
+                status, out, err = self.kaptor_in(folder, "--help")
+                self.assertEqual((status, err), (0, ""))
+                self.assertTrue(out.startswith(usage), out[:200])
+                for option in ("--capture", "--capture=AREA", "--settings", "--quit", "-h, --help",
+                               "--version"):
+                    self.assertRegex(out, "\r\n +%s  " % re.escape(option))
+                for text in named:
+                    self.assertIn(text, out)
+                # Nothing of the other system; lines as Windows ends them.
+                for other in ("XDG", "Wayland", "xbindkeys", "GNOME"):
+                    self.assertNotIn(other, out)
+                self.assertNotIn("\n", out.replace("\r\n", ""))
+        self.env["KAPTOR_LANG"] = "ja"
+        status, out, err = self.kaptor("--bogus")
+        self.assertEqual((status, out), (2, ""))
+        self.assertEqual(err.splitlines()[0], "kaptor: 不明な引数です: '--bogus'")
+        self.assertTrue(err.splitlines()[1].startswith("使い方: kaptor"))
+        self.assertEqual(self.kaptor("--version")[:2], (0, "Kaptor 1.04\r\n"))
 
     def test_the_end_of_the_session_writes_the_settings(self):
         self.start()

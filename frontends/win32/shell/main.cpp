@@ -6,7 +6,9 @@
 #include "TKaptorMainForm.h"
 // clang-format on
 #include "TCommandLine.h"
+#include "TConsoleText.h"
 #include "TErrorReport.h"
+#include "TExecutablePaths.h"
 #include "TGdiScreen.h"
 #include "TKaptorMutex.h"
 #include "TLanguageChoice.h"
@@ -21,7 +23,6 @@
 
 #include <chrono>
 #include <commctrl.h>
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <objbase.h>
@@ -50,9 +51,14 @@ std::vector<std::string> Arguments()
     return arguments;
 }
 
+void Print(const std::string& text)
+{
+    TConsoleText::Write(TConsoleText::TStream::Output, text);
+}
+
 void PrintError(const std::string& text)
 {
-    std::fprintf(stderr, "kaptor: %s\n", text.c_str());
+    TConsoleText::Write(TConsoleText::TStream::Error, "kaptor: " + text + "\n");
 }
 
 // Hands the request to the running tool: 0 once it took it, else 1 with the reason.
@@ -67,7 +73,7 @@ int SendToTool(const TCaptureRequest::TRequest& request)
 }
 
 // What the command line asks besides running the tool: the exit status, or nullopt to run.
-std::optional<int> RunCommandLine(const TCommandLine& commandLine)
+std::optional<int> RunCommandLine(const TCommandLine& commandLine, TExecutablePaths& paths)
 {
     switch (commandLine.Action()) {
     case TCommandLine::TAction::Run:
@@ -80,14 +86,14 @@ std::optional<int> RunCommandLine(const TCommandLine& commandLine)
     case TCommandLine::TAction::Quit:
         return SendToTool({.Command = TCaptureRequest::TCommand::Quit});
     case TCommandLine::TAction::Version:
-        std::fputs(TCommandLine::VersionText().c_str(), stdout);
+        Print(TCommandLine::VersionText());
         return 0;
     case TCommandLine::TAction::Help:
-        std::fprintf(stdout, "%s\n", TCommandLine::UsageLine().c_str());
+        Print(TCommandLine::HelpText(paths));
         return 0;
     case TCommandLine::TAction::Error:
         PrintError(commandLine.Problem());
-        std::fprintf(stderr, "%s\n", TCommandLine::UsageLine().c_str());
+        TConsoleText::Write(TConsoleText::TStream::Error, TCommandLine::UsageLine() + "\n");
         return 2;
     }
     return 2;
@@ -96,10 +102,12 @@ std::optional<int> RunCommandLine(const TCommandLine& commandLine)
 int Run()
 {
     TWinEnvironment environment;
+    TWinExecutable executable;
     TTextCatalog::SetLanguage(TLanguageChoice::FromUiLanguage(GetUserDefaultUILanguage(),
                                                               environment.Variable("KAPTOR_LANG")));
     // A command for the running tool never starts one, nor waits on the mutex.
-    if (const std::optional<int> status = RunCommandLine(TCommandLine(Arguments())))
+    TExecutablePaths paths(executable, environment, TStorageRule::TSystem::Windows);
+    if (const std::optional<int> status = RunCommandLine(TCommandLine(Arguments()), paths))
         return *status;
 
     // Made and tested in one call: two starts at the same moment cannot both go on. Another
@@ -117,7 +125,6 @@ int Run()
     TErrorReport errors;
     TWinMessageBoxes boxes;
     TWinClock clock;
-    TWinExecutable executable;
     TGdiScreen screen;
     TWinActiveWindow activeWindow;
     TWinSound sound;

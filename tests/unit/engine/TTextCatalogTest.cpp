@@ -227,12 +227,7 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
         {CommandLineHelp,
          "Kaptor - %1\n"
          "\n"
-         "Kaptor は X11 または Wayland のデスクトップのシステムトレイに常駐して、\n"
-         "クリップボードにコピーされた画像やテキスト (\"%2\" がオンのとき) と\n"
-         "Print Screen キーでのキャプチャーを、確認なしに連番のファイル\n"
-         "(yyyymmdd.nnn.Jpg、.Bmp、.Png、.txt) として保存先フォルダに保存します。\n"
-         "そのほかの操作はすべてトレイアイコンのメニューから行います。\n"
-         "Kaptor は一度に一つしか動きません。二つ目を起動すると、すぐに終了します。\n"
+         "%2"
          "\n"
          "  --capture       動いている Kaptor にキャプチャーを頼みます。Print Screen\n"
          "                  キーを押したときと同じです (範囲、形式、音、連番も同じ)。\n"
@@ -243,7 +238,7 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
          "                  (画面全体)、window (アクティブウィンドウ)、client\n"
          "                  (アクティブウィンドウのクライアント領域) のどれかです\n"
          "  --settings      動いている Kaptor の設定ダイアログを開きます。メニューの\n"
-         "                  \"%3\" と同じです (トレイのないデスクトップ向け)\n"
+         "                  \"%3\" と同じです%8\n"
          "  --quit          動いている Kaptor を、メニューの \"%4\" と同じように\n"
          "                  設定を書き込んでから終了させます\n"
          "  -h, --help      このヘルプを表示して終了します\n"
@@ -252,12 +247,35 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
          "このコピーの設定と保存先 (%5):\n"
          "  設定ファイル   %6\n"
          "  保存先フォルダ %7 (既定値。設定ダイアログで変更できます)\n"
+         "%9"
+         "\n"},
+        {HelpIntro, "Kaptor は X11 または Wayland のデスクトップのシステムトレイに常駐して、\n"
+                    "クリップボードにコピーされた画像やテキスト (\"%1\" がオンのとき) と\n"
+                    "Print Screen キーでのキャプチャーを、確認なしに連番のファイル\n"
+                    "(yyyymmdd.nnn.Jpg、.Bmp、.Png、.txt) として保存先フォルダに保存します。\n"
+                    "そのほかの操作はすべてトレイアイコンのメニューから行います。\n"
+                    "Kaptor は一度に一つしか動きません。二つ目を起動すると、すぐに終了します。\n"},
+        {HelpIntroWindows,
+         "Kaptor は Windows のタスクバーの通知領域に常駐して、クリップボードに\n"
+         "コピーされた画像やテキスト (\"%1\" がオンのとき) と Print Screen\n"
+         "キーでのキャプチャーを、確認なしに連番のファイル\n"
+         "(yyyymmdd.nnn.Jpg、.Bmp、.Png、.txt) として保存先フォルダに保存します。\n"
+         "そのほかの操作はすべて通知領域のアイコンのメニューから行います。\n"
+         "Kaptor は一度に一つしか動きません。二つ目を起動すると、すぐに終了します。\n"},
+        {HelpSettingsNote, " (トレイのないデスクトップ向け)"},
+        {HelpPlaces,
          "書き込めるフォルダにあるコピーは、kaptor.ini と Backup をプログラムの横に\n"
          "置きます。コピーの横に kaptor.ini があれば、フォルダが読み取り専用でも\n"
          "それを使います。インストールされたプログラムは\n"
          "$XDG_CONFIG_HOME/kaptor/kaptor.ini (~/.config/kaptor) と、ピクチャフォルダ\n"
-         "(XDG_PICTURES_DIR、なければ ~/Pictures) の中の Kaptor フォルダを使います。\n"
-         "\n"},
+         "(XDG_PICTURES_DIR、なければ ~/Pictures) の中の Kaptor フォルダを使います。\n"},
+        {HelpPlacesWindows,
+         "ポータブル版 (zip のフォルダ) は、書き込めるフォルダでは kaptor.ini と\n"
+         "Backup を kaptor.exe の横に置きます。コピーの横に kaptor.ini があれば、\n"
+         "フォルダが読み取り専用でもそれを使います。インストールされたプログラム\n"
+         "(%LOCALAPPDATA%\\Programs\\Kaptor) は %APPDATA%\\Kaptor\\kaptor.ini と、\n"
+         "ピクチャフォルダの中の Kaptor フォルダを使います。アンインストールしても\n"
+         "設定と保存したファイルは残ります。\n"},
         {HelpLayoutInstalled, "インストールされたプログラムです。\n"
                               "プログラムの横には書き込まず、ユーザーのフォルダを使います"},
         {HelpLayoutWritableCopy, "インストールせずに置いたコピーで、\n"
@@ -295,6 +313,17 @@ TEST(TTextCatalogTest, JapaneseTextsAreTheToolsOwnByteForByte)
          "                  \"kaptor --capture\"\n"
          "                    Print\n"
          "              ~/.xbindkeysrc に書いてから xbindkeys を起動します。\n"},
+        {HelpHeldKeyWindows,
+         "Windows が Print Screen キーを使っているとき:\n"
+         "Windows 11 (と、そう設定した Windows 10) は Print Screen キーを自身の\n"
+         "画面キャプチャーに割り当てています。そのとき Kaptor はキーを使えず、\n"
+         "起動時にそう知らせます。設定 > アクセシビリティ > キーボード で\n"
+         "Print Screen キーで画面キャプチャーを開く設定をオフにして (OneDrive も\n"
+         "キーを使うことがあります: その設定 > バックアップ > スクリーンショット)\n"
+         "Kaptor を起動し直すか、ほかのキーをコマンド kaptor --capture に割り当てて\n"
+         "ください: デスクトップで右クリック > 新規作成 > ショートカット で、項目の\n"
+         "場所に kaptor.exe のパスと --capture を入れ、そのショートカットの\n"
+         "プロパティの ショートカットキー に Ctrl+Alt+P などを設定します。\n"},
         {UnknownArgument, "不明な引数です: '%1'"},
         {TooManyArguments, "引数が多すぎます"},
         {UnknownCaptureArea, "不明なキャプチャー範囲です: '%1' (full、window、client のどれか)"},

@@ -234,42 +234,64 @@ TEST(TCommandLineTest, ProblemsAndUsageAreInTheLanguage)
     EXPECT_TRUE(TCommandLine::UsageLine().starts_with("usage: kaptor [--capture[=full|window|"));
 }
 
-// The help of each layout, in Japanese: every option of the English help in the same column,
-// no English sentence, and no line wider than a terminal's 80 columns (counting a wide
-// character as two), but for the lines that name this machine's folders.
+// The help of each layout on each system, in Japanese: every option of the English help in the
+// same column, no English sentence, and no line wider than a terminal's 80 columns (counting a
+// wide character as two), but for the lines that name this machine's folders.
 TEST(TCommandLineTest, JapaneseHelpNamesEveryOptionInTheColumnsOfTheEnglishOne)
 {
+    using TSystem = TStorageRule::TSystem;
     struct TCase
     {
         const char* Name;
+        TSystem System;
         const char* Executable;
         bool Installed;
         bool Writable;
         bool IniBeside;
         TTextId Layout;
+        // The places as the help shows them.
+        const char* SettingsFile;
+        const char* SaveFolder;
     };
     const TCase cases[] = {
-        {"installed", "/usr/bin/kaptor", true, false, false, TTextId::HelpLayoutInstalled},
-        {"copy in a writable folder", "/opt/k/kaptor", false, true, false,
-         TTextId::HelpLayoutWritableCopy},
-        {"read-only copy with its kaptor.ini", "/media/cd/kaptor", false, false, true,
-         TTextId::HelpLayoutReadOnlyCopyWithIni},
-        {"read-only copy", "/media/cd/kaptor", false, false, false,
-         TTextId::HelpLayoutReadOnlyCopy},
+        {"installed", TSystem::Linux, "/usr/bin/kaptor", true, false, false,
+         TTextId::HelpLayoutInstalled, "/home/u/.config/kaptor/kaptor.ini",
+         "/home/u/Pictures/Kaptor"},
+        {"copy in a writable folder", TSystem::Linux, "/opt/k/kaptor", false, true, false,
+         TTextId::HelpLayoutWritableCopy, "/opt/k/kaptor.ini", "/opt/k/Backup"},
+        {"read-only copy with its kaptor.ini", TSystem::Linux, "/media/cd/kaptor", false, false,
+         true, TTextId::HelpLayoutReadOnlyCopyWithIni, "/media/cd/kaptor.ini",
+         "/home/u/Pictures/Kaptor"},
+        {"read-only copy", TSystem::Linux, "/media/cd/kaptor", false, false, false,
+         TTextId::HelpLayoutReadOnlyCopy, "/home/u/.config/kaptor/kaptor.ini",
+         "/home/u/Pictures/Kaptor"},
+        {"installed on Windows", TSystem::Windows,
+         "C:/Users/u/AppData/Local/Programs/Kaptor/kaptor.exe", true, true, false,
+         TTextId::HelpLayoutInstalled, "C:\\Users\\u\\AppData\\Roaming\\Kaptor\\kaptor.ini",
+         "C:\\Users\\u\\Pictures\\Kaptor"},
+        {"portable copy on Windows", TSystem::Windows, "D:/Kaptor/kaptor.exe", false, true, false,
+         TTextId::HelpLayoutWritableCopy, "D:\\Kaptor\\kaptor.ini", "D:\\Kaptor\\Backup"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
+        const bool windows = c.System == TSystem::Windows;
         TFakeExecutable executable;
         executable.FPath = c.Executable;
         TFakeEnvironment environment;
+        environment.FHome = windows ? "C:\\Users\\u" : "/home/u";
         environment.FWritable = c.Writable;
-        const std::string module = c.Installed
-                                       ? TExecutablePaths(executable, environment).GuiModule()
-                                       : TExecutablePaths::Folder(c.Executable) + "/kaptor-gui.so";
-        environment.FFiles[module] = "";
+        if (windows) {
+            if (c.Installed)
+                environment.FFiles[TExecutablePaths::Folder(c.Executable) + "/uninstall.exe"] = "";
+        } else {
+            const std::string module =
+                c.Installed ? TExecutablePaths(executable, environment).GuiModule()
+                            : TExecutablePaths::Folder(c.Executable) + "/kaptor-gui.so";
+            environment.FFiles[module] = "";
+        }
         if (c.IniBeside)
             environment.FFiles[TExecutablePaths::SettingsFileBeside(c.Executable)] = "";
-        TExecutablePaths paths(executable, environment);
+        TExecutablePaths paths(executable, environment, c.System);
         std::string english;
         {
             const TLanguageScope scope(TLanguage::English);
@@ -291,20 +313,37 @@ TEST(TCommandLineTest, JapaneseHelpNamesEveryOptionInTheColumnsOfTheEnglishOne)
                   std::string::npos);
         EXPECT_NE(english.find(TTextCatalog::Text(c.Layout, TLanguage::English)),
                   std::string::npos);
-        // The places and the tool's own Japanese menu names, as they stand.
+        // The places and the tool's own Japanese menu names, as they stand, and the system's
+        // own rules, never the other system's.
+        const std::vector<std::string> own =
+            windows
+                ? std::vector<std::string>{"%APPDATA%\\Kaptor\\kaptor.ini",
+                                           "%LOCALAPPDATA%\\Programs\\Kaptor", "Windows 11",
+                                           "Ctrl+Alt+P"}
+                : std::vector<std::string>{"$XDG_CONFIG_HOME/kaptor/kaptor.ini", "~/.xbindkeysrc",
+                                           "Wayland", "(トレイのないデスクトップ向け)"};
+        const std::vector<std::string>& other =
+            windows ? std::vector<std::string>{"$XDG_CONFIG_HOME", "~/.xbindkeysrc", "Wayland",
+                                               "(トレイのないデスクトップ向け)"}
+                    : std::vector<std::string>{"%APPDATA%", "Windows", "Ctrl+Alt+P"};
         for (const std::string& named :
-             {paths.SettingsFile(), paths.DefaultSaveFolder(), std::string("\"設定(&C)\""),
+             {std::string(c.SettingsFile), std::string(c.SaveFolder), std::string("\"設定(&C)\""),
               std::string("\"終了(&X)\""), std::string("\"ClipBoard連携\""),
-              std::string("$XDG_CONFIG_HOME/kaptor/kaptor.ini"), std::string("kaptor --capture"),
-              std::string("~/.xbindkeysrc")})
+              std::string("kaptor --capture")})
             EXPECT_NE(japanese.find(named), std::string::npos) << named;
+        for (const std::string& named : own)
+            EXPECT_NE(japanese.find(named), std::string::npos) << named;
+        for (const std::string& named : other) {
+            EXPECT_EQ(japanese.find(named), std::string::npos) << named;
+            EXPECT_EQ(english.find(named), std::string::npos) << named;
+        }
 
         for (const std::string& line : Lines(japanese)) {
             SCOPED_TRACE(line);
             std::string word;
             EXPECT_FALSE(HasEnglishSentence(line, word)) << word;
-            const bool namesAFolder = line.find(paths.SettingsFile()) != std::string::npos ||
-                                      line.find(paths.DefaultSaveFolder()) != std::string::npos;
+            const bool namesAFolder = line.find(c.SettingsFile) != std::string::npos ||
+                                      line.find(c.SaveFolder) != std::string::npos;
             if (!namesAFolder) {
                 EXPECT_LE(Columns(line), 80u);
             }
