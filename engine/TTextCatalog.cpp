@@ -459,7 +459,7 @@ constexpr std::array KRows{
          "Windows 11 (と、そう設定した Windows 10) は Print Screen キーを自身の\n"
          "画面キャプチャーに割り当てています。そのとき Kaptor はキーを使えず、\n"
          "起動時にそう知らせます。設定 > アクセシビリティ > キーボード で\n"
-         "Print Screen キーで画面キャプチャーを開く設定をオフにして (OneDrive も\n"
+         "Print Screen キーで画面のキャプチャーを開く設定をオフにして (OneDrive も\n"
          "キーを使うことがあります: その設定 > バックアップ > スクリーンショット)\n"
          "Kaptor を起動し直すか、ほかのキーをコマンド kaptor --capture に割り当てて\n"
          "ください: デスクトップで右クリック > 新規作成 > ショートカット で、項目の\n"
