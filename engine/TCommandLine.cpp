@@ -66,6 +66,21 @@ TCommandLine::TCommandLine(const std::vector<std::string>& arguments)
     }
 }
 
+std::optional<TCaptureRequest::TRequest> TCommandLine::Request() const
+{
+    using TCommand = TCaptureRequest::TCommand;
+    switch (FAction) {
+    case TAction::Capture:
+        return TCaptureRequest::TRequest{.Command = TCommand::Capture, .Area = FCaptureArea};
+    case TAction::Settings:
+        return TCaptureRequest::TRequest{.Command = TCommand::Settings};
+    case TAction::Quit:
+        return TCaptureRequest::TRequest{.Command = TCommand::Quit};
+    default:
+        return std::nullopt;
+    }
+}
+
 std::string TCommandLine::UsageLine()
 {
     return TTextCatalog::Text(TTextId::CommandLineUsage);

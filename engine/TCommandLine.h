@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TCaptureArea.h"
+#include "TCaptureRequest.h"
 #include "TExecutablePaths.h"
 
 #include <optional>
@@ -31,6 +32,8 @@ public:
     TAction Action() const { return FAction; }
     // For Capture: the area asked for; nullopt for the area of the running tool's settings.
     std::optional<TCaptureArea> CaptureArea() const { return FCaptureArea; }
+    // For Capture, Settings and Quit: the request for the running tool; nullopt otherwise.
+    std::optional<TCaptureRequest::TRequest> Request() const;
     // For Error: what was wrong, one line without the program name.
     const std::string& Problem() const { return FProblem; }
 

@@ -247,6 +247,22 @@ class KaptorOnWine(unittest.TestCase):
         wait_for(lambda: self.message(title) != text, 30, "the box %s gone" % text,
                  error=AssertionError)
 
+    def wait_opened(self, what):
+        """The addresses the shell opened, once a whole line has been written."""
+        def written():
+            try:
+                with open(self.opened, encoding="utf-8") as f:
+                    text = f.read()
+            except OSError:
+                return None
+            return text if text.endswith("\n") else None
+        return wait_for(written, 30, what, error=AssertionError)
+
+    @staticmethod
+    def saved(folder):
+        """The files saved into folder, without those still being written (".kaptor-*")."""
+        return [name for name in os.listdir(folder) if not name.startswith(".")]
+
     def open_settings(self):
         self.driver("command", str(CONFIG), check=True)
         self.wait_window(CONFIG_TITLE)
@@ -467,8 +483,7 @@ class KaptorOnWine(unittest.TestCase):
         self.start()
         self.open_settings()
         self.driver("click", CONFIG_TITLE, str(HELP_BUTTON), check=True)
-        wait_for(lambda: os.path.exists(self.opened), 30, "the browser started",
-                 error=AssertionError)
+        self.wait_opened("the browser started")
         with open(self.opened, encoding="utf-8") as f:
             address = f.read().strip()
         self.assertTrue(address.startswith("file:///"), address)
@@ -499,8 +514,7 @@ class KaptorOnWine(unittest.TestCase):
         # Pressed and held: the shell opens the link at the press, before any release.
         subprocess.run(["xdotool", "mousemove", str(left + 5), str((top + bottom) // 2),
                         "mousedown", "1"], env=self.x.env, check=True)
-        wait_for(lambda: os.path.exists(self.opened), 30, "the link opened",
-                 error=AssertionError)
+        self.wait_opened("the link opened")
         subprocess.run(["xdotool", "mouseup", "1"], env=self.x.env, check=True)
         with open(self.opened, encoding="utf-8") as f:
             self.assertEqual(f.read().split(), ["https://kaptor.example/"])
@@ -519,7 +533,7 @@ class KaptorOnWine(unittest.TestCase):
                        % saves.replace("/", "\\"))
         self.start()
         self.driver("hotkey", check=True)
-        found = wait_for(lambda: os.listdir(saves), 30, "the capture's file",
+        found = wait_for(lambda: self.saved(saves), 30, "the capture's file",
                          error=AssertionError)
         self.assertRegex(found[0], r"^\d{8}\.\d{3}\.Bmp$")
         path = os.path.join(saves, found[0])
@@ -530,7 +544,8 @@ class KaptorOnWine(unittest.TestCase):
         self.assertEqual(header[:2], b"BM")
         width, height = struct.unpack("<ii", header[18:26])
         self.assertEqual((width, abs(height)), (1280, 800))
-        self.assertEqual(len(os.listdir(saves)), 1)
+        wait_for(lambda: len(os.listdir(saves)) == 1, 30, "the one file alone",
+                 error=AssertionError)
 
     def linked_start(self):
         saves = os.path.join(self.dir, "saves")
@@ -572,15 +587,14 @@ class KaptorOnWine(unittest.TestCase):
         width, height = struct.unpack(">II", pasted["png"][16:24])
         self.assertEqual((width, height), (1280, 800))
         # The clipboard's change brings the capture back as the one saved picture.
-        found = wait_for(lambda: os.listdir(saves), 30, "the capture's file",
+        found = wait_for(lambda: self.saved(saves), 30, "the capture's file",
                          error=AssertionError)
         self.assertRegex(found[0], r"^\d{8}\.\d{3}\.Bmp$")
 
     def test_help_opens_the_help_file_in_the_browser(self):
         self.start()
         self.driver("command", str(HELP), check=True)
-        wait_for(lambda: os.path.exists(self.opened), 30, "the browser started",
-                 error=AssertionError)
+        self.wait_opened("the browser started")
         with open(self.opened, encoding="utf-8") as f:
             address = f.read().strip()
         self.assertTrue(address.startswith("file:///"), address)

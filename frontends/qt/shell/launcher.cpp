@@ -69,12 +69,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", TCommandLine::UsageLine().c_str());
             return 2;
         case TCommandLine::TAction::Capture:
-            return SendToTool(
-                {.Command = TCaptureRequest::TCommand::Capture, .Area = commandLine.CaptureArea()});
         case TCommandLine::TAction::Settings:
-            return SendToTool({.Command = TCaptureRequest::TCommand::Settings});
         case TCommandLine::TAction::Quit:
-            return SendToTool({.Command = TCaptureRequest::TCommand::Quit});
+            return SendToTool(*commandLine.Request());
         case TCommandLine::TAction::Run:
             break;
         }

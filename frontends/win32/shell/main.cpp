@@ -79,12 +79,9 @@ std::optional<int> RunCommandLine(const TCommandLine& commandLine, TExecutablePa
     case TCommandLine::TAction::Run:
         return std::nullopt;
     case TCommandLine::TAction::Capture:
-        return SendToTool(
-            {.Command = TCaptureRequest::TCommand::Capture, .Area = commandLine.CaptureArea()});
     case TCommandLine::TAction::Settings:
-        return SendToTool({.Command = TCaptureRequest::TCommand::Settings});
     case TCommandLine::TAction::Quit:
-        return SendToTool({.Command = TCaptureRequest::TCommand::Quit});
+        return SendToTool(*commandLine.Request());
     case TCommandLine::TAction::Version:
         Print(TCommandLine::VersionText());
         return 0;

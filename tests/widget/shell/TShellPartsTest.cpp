@@ -206,6 +206,34 @@ TEST(TCommandLineTest, OnlyTheToolsCommandsHelpAndVersionAreTaken)
     EXPECT_EQ(TCommandLine::VersionText(), "Kaptor 1.04\n");
 }
 
+// The commands for the running tool are its requests; nothing else asks it anything.
+TEST(TCommandLineTest, TheToolsCommandsAreTheirRequests)
+{
+    using TCommand = TCaptureRequest::TCommand;
+    struct TCase
+    {
+        std::vector<std::string> Arguments;
+        std::optional<TCaptureRequest::TRequest> Request;
+    };
+    const TCase cases[] = {
+        {{"--capture"}, TCaptureRequest::TRequest{.Command = TCommand::Capture}},
+        {{"--capture=window"},
+         TCaptureRequest::TRequest{.Command = TCommand::Capture,
+                                   .Area = TCaptureArea::ActiveWindow}},
+        {{"--settings"}, TCaptureRequest::TRequest{.Command = TCommand::Settings}},
+        {{"--quit"}, TCaptureRequest::TRequest{.Command = TCommand::Quit}},
+        {{}, std::nullopt},
+        {{"--help"}, std::nullopt},
+        {{"--version"}, std::nullopt},
+        {{"--capture=all"}, std::nullopt},
+        {{"--quit", "--settings"}, std::nullopt},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Arguments));
+        EXPECT_EQ(TCommandLine(c.Arguments).Request(), c.Request);
+    }
+}
+
 TEST(TCommandLineTest, ProblemsAndUsageAreInTheLanguage)
 {
     struct TCase
