@@ -428,11 +428,11 @@ class KaptorOnWine(unittest.TestCase):
         self.driver("settext", CONFIG_TITLE, str(DIR_EDIT), "C:\\", check=True)
         self.driver("click", CONFIG_TITLE, str(DIR_BUTTON), check=True)
         wait_for(lambda: self.picker(), 30, "the picker", error=AssertionError)
-        wait_for(lambda: "C:" in self.picker()[-1], 30, "the drive root selected",
+        wait_for(lambda: "C:" in (self.picker() or [""])[-1], 30, "the drive root selected",
                  error=AssertionError)
         self.shot("picker.png")
         self.driver("picker", CONFIG_TITLE, "open", "saves", check=True)
-        wait_for(lambda: self.picker()[-1] == "saves", 30, "the folder chosen",
+        wait_for(lambda: (self.picker() or [""])[-1] == "saves", 30, "the folder chosen",
                  error=AssertionError)
         self.driver("picker", CONFIG_TITLE, "ok", check=True)
         wait_for(lambda: self.picker() is None, 30, "the picker closed", error=AssertionError)
