@@ -8,6 +8,8 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <memory>
 #include <new>
 #include <string>
@@ -20,19 +22,32 @@ constexpr std::int32_t KMinStripRows = 16;
 // The bytes of one IDAT chunk at most; a chunk's length field holds 2^31 - 1, and the last
 // chunk takes the four bytes of the checksum on top.
 constexpr std::size_t KMaxChunk = std::size_t{1} << 30;
-// The filtered bytes handed to zlib at a time: well within the first level cache.
+// The filtered bytes handed to the compressor at a time: they stay in the cache (32 to 512 KiB
+// took the same time).
 constexpr std::size_t KBatchBytes = 32 * 1024;
-// The levels the save takes for a batch that looks like a screen (mostly rows equal to the row
-// above: flat colour, windows, text) and for the others (photographs, noise). All use zlib's
-// fast match finder, so the level changes between batches without a flush.
-constexpr int KScreenLevel = 3;
-constexpr int KOtherLevel = 1;
+// The compressor's level of saved files (see TPngEncoder::KSaveLevel).
+constexpr int KSaveLevelChosen = 1;
+
+// The working memory the compressor needs at a level beyond its own state.
+std::size_t LevelBufferBytes(int level)
+{
+    switch (level) {
+    case 1:
+        return ISAL_DEF_LVL1_DEFAULT;
+    case 2:
+        return ISAL_DEF_LVL2_DEFAULT;
+    case 3:
+        return ISAL_DEF_LVL3_DEFAULT;
+    default:
+        return ISAL_DEF_LVL0_DEFAULT;
+    }
+}
 
 struct TPiece
 {
     std::size_t Offset = 0;
     std::size_t Size = 0;
-    uLong Crc = 0; // of the chunk type and the piece's bytes
+    std::uint32_t Crc = 0; // of the chunk type and the piece's bytes
 };
 
 struct TStrip
@@ -40,22 +55,17 @@ struct TStrip
     std::int32_t FirstRow = 0;
     std::int32_t EndRow = 0;
     // The first strip's bytes start with the zlib header; the last strip's end the stream.
-    std::vector<std::uint8_t> Deflated;
+    // Not cleared before use: the bytes the compressor writes are all the pages touched.
+    std::unique_ptr<std::uint8_t[]> Deflated;
+    std::size_t DeflatedSize = 0;
     std::vector<TPiece> Pieces; // one IDAT chunk each, their CRCs made on the strip's thread
-    uLong Adler = 1;
+    std::uint32_t Adler = 1;
     std::size_t RawBytes = 0;
     bool Cancelled = false;
 };
 
-struct TDeflateEnd
-{
-    void operator()(z_stream* stream) const noexcept { deflateEnd(stream); }
-};
-
 [[noreturn]] void Fail(int code)
 {
-    if (code == Z_MEM_ERROR)
-        throw std::bad_alloc();
     throw TKaptorError(TPngEncoder::ErrorMessage(code));
 }
 
@@ -67,32 +77,19 @@ void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value)
     out.insert(out.end(), bytes, bytes + 4);
 }
 
-uLong Crc(uLong crc, const void* data, std::size_t size)
+std::uint32_t Crc(std::uint32_t crc, const void* data, std::size_t size)
 {
-    // zlib takes a null buffer as the question for the initial value, not as no bytes.
-    while (size > 0) {
-        const auto part = static_cast<uInt>(std::min<std::size_t>(size, UINT_MAX));
-        crc = crc32(crc, static_cast<const Bytef*>(data), part);
-        data = static_cast<const std::uint8_t*>(data) + part;
-        size -= part;
-    }
-    return crc;
+    return crc32_gzip_refl(crc, static_cast<const unsigned char*>(data), size);
 }
 
-uLong Adler(uLong adler, const std::uint8_t* data, std::size_t size)
+std::uint32_t Adler(std::uint32_t adler, const std::uint8_t* data, std::size_t size)
 {
-    while (size > 0) {
-        const auto part = static_cast<uInt>(std::min<std::size_t>(size, UINT_MAX));
-        adler = adler32(adler, data, part);
-        data += part;
-        size -= part;
-    }
-    return adler;
+    return isal_adler32(adler, data, size);
 }
 
-uLong IdatCrc()
+std::uint32_t IdatCrc()
 {
-    return Crc(crc32(0, nullptr, 0), "IDAT", 4);
+    return Crc(0, "IDAT", 4);
 }
 
 void PutChunk(std::vector<std::uint8_t>& out, const char type[4], const std::uint8_t* data,
@@ -102,14 +99,14 @@ void PutChunk(std::vector<std::uint8_t>& out, const char type[4], const std::uin
     out.insert(out.end(), type, type + 4);
     if (size > 0)
         out.insert(out.end(), data, data + size);
-    PutBigEndian(out,
-                 static_cast<std::uint32_t>(Crc(Crc(crc32(0, nullptr, 0), type, 4), data, size)));
+    PutBigEndian(out, Crc(Crc(0, type, 4), data, size));
 }
 
-// The zlib stream's header: deflate with a 32 KiB window, the level noted as zlib notes it.
+// The zlib stream's header: deflate with a 32 KiB window, the compressor's levels 0 and 1 noted
+// as the fastest, 2 as fast and 3 as the default (the note is only a hint to a decoder).
 std::array<std::uint8_t, 2> ZlibHeader(int level)
 {
-    const unsigned noted = level <= 1 ? 0 : level <= 5 ? 1 : level == 6 ? 2 : 3;
+    const unsigned noted = level <= 1 ? 0 : level == 2 ? 1 : 2;
     const unsigned cmf = 0x78;
     unsigned flg = noted << 6;
     flg += 31 - (cmf * 256 + flg) % 31;
@@ -163,66 +160,55 @@ void RowToPng(const TPicture& picture, std::int32_t y, std::uint8_t* out)
     }
 }
 
-// The level for a batch of filtered bytes of which zeros are zero bytes.
-int LevelFor(std::size_t zeros, std::size_t size)
-{
-    return zeros * 2 >= size ? KScreenLevel : KOtherLevel;
-}
-
 // Filters the strip's rows a batch at a time into a small buffer that stays in the cache and
-// hands each batch to zlib at once: no buffer of the whole strip's filtered rows is made, whose
-// fresh pages would cost more than the filtering (and, faulted in on many threads at once, be
-// taken one after the other).
+// hands each batch to the compressor at once: no buffer of the whole strip's filtered rows is
+// made, whose fresh pages would cost more than the filtering (and, faulted in on many threads at
+// once, be taken one after the other).
 void DeflateStrip(const TPicture& picture, TStrip& strip, bool first, bool last, int level,
                   const std::atomic<bool>* cancel)
 {
-    const bool chosen = level == TPngEncoder::KSaveLevel;
     const std::size_t rowBytes =
         static_cast<std::size_t>(picture.Width()) * SamplesPerPixel(picture);
     const std::size_t filteredBytes = rowBytes + 1;
-    // The strip's rows in batches of even size: a last batch of a row or two would take a level
-    // of its own on too little evidence.
     const auto stripRows = static_cast<std::size_t>(strip.EndRow - strip.FirstRow);
-    const std::size_t mostRows = std::max<std::size_t>(1, KBatchBytes / filteredBytes);
-    const std::size_t batches = (stripRows + mostRows - 1) / mostRows;
-    const std::size_t batchRows = (stripRows + batches - 1) / batches;
+    const std::size_t batchRows =
+        std::min(stripRows, std::max<std::size_t>(1, KBatchBytes / filteredBytes));
     std::vector<std::uint8_t> previous(rowBytes, 0);
     std::vector<std::uint8_t> row(rowBytes);
     std::vector<std::uint8_t> batch(batchRows * filteredBytes);
     if (strip.FirstRow > 0)
         RowToPng(picture, strip.FirstRow - 1, previous.data());
 
-    z_stream stream{};
     // Raw deflate: the zlib header and the checksum are written once, around all strips.
-    int current = chosen ? KOtherLevel : level;
-    if (const int result = deflateInit2(&stream, current, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-        result != Z_OK)
-        Fail(result);
-    const std::unique_ptr<z_stream, TDeflateEnd> owner(&stream);
-    const std::array<std::uint8_t, 2> header = ZlibHeader(chosen ? KScreenLevel : level);
+    const auto stream = std::make_unique<isal_zstream>();
+    isal_deflate_init(stream.get());
+    std::vector<std::uint8_t> levelBuffer(LevelBufferBytes(level));
+    stream->level = static_cast<std::uint32_t>(level);
+    stream->level_buf = levelBuffer.empty() ? nullptr : levelBuffer.data();
+    stream->level_buf_size = static_cast<std::uint32_t>(levelBuffer.size());
+    stream->gzip_flag = IGZIP_DEFLATE;
+    const std::array<std::uint8_t, 2> header = ZlibHeader(level);
     const std::size_t start = first ? header.size() : 0;
-    const std::size_t raw = filteredBytes * static_cast<std::size_t>(strip.EndRow - strip.FirstRow);
-    // Screens compress well; the buffer grows for the rest.
-    strip.Deflated.resize(start + std::max<std::size_t>(raw / 8, 4096));
+    const std::size_t raw = filteredBytes * stripRows;
+    // Room for the bytes stored as they are, with their blocks' heads; it grows should the
+    // compressor ever need more.
+    std::size_t room = start + raw + raw / 1024 + 4096;
+    strip.Deflated = std::make_unique_for_overwrite<std::uint8_t[]>(room);
     if (first)
-        std::memcpy(strip.Deflated.data(), header.data(), header.size());
+        std::memcpy(strip.Deflated.get(), header.data(), header.size());
     std::size_t produced = start;
-    strip.Adler = adler32(0, nullptr, 0);
+    strip.Adler = 1;
     strip.RawBytes = raw;
 
     for (std::int32_t y = strip.FirstRow; y < strip.EndRow;) {
         const auto rows = static_cast<std::int32_t>(
             std::min<std::size_t>(batchRows, static_cast<std::size_t>(strip.EndRow - y)));
-        std::size_t zeros = 0;
         for (std::int32_t i = 0; i < rows; ++i, ++y) {
             std::uint8_t* out = batch.data() + static_cast<std::size_t>(i) * filteredBytes;
             RowToPng(picture, y, row.data());
             out[0] = 2; // Up: each byte minus the one above it
-            for (std::size_t b = 0; b < rowBytes; ++b) {
-                const auto up = static_cast<std::uint8_t>(row[b] - previous[b]);
-                out[1 + b] = up;
-                zeros += up == 0;
-            }
+            for (std::size_t b = 0; b < rowBytes; ++b)
+                out[1 + b] = static_cast<std::uint8_t>(row[b] - previous[b]);
             previous.swap(row);
         }
         if (cancel && cancel->load()) {
@@ -230,50 +216,48 @@ void DeflateStrip(const TPicture& picture, TStrip& strip, bool first, bool last,
             return;
         }
         const std::size_t size = static_cast<std::size_t>(rows) * filteredBytes;
-        if (chosen && LevelFor(zeros, size) != current) {
-            current = LevelFor(zeros, size);
-            // Nothing to flush: the same match finder goes on with other limits.
-            if (const int result = deflateParams(&stream, current, Z_DEFAULT_STRATEGY);
-                result != Z_OK)
-                Fail(result);
-        }
         strip.Adler = Adler(strip.Adler, batch.data(), size);
         const bool end = y == strip.EndRow;
-        const int flush = !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
-        stream.next_in = batch.data();
-        stream.avail_in = static_cast<uInt>(size);
+        stream->next_in = batch.data();
+        stream->avail_in = static_cast<std::uint32_t>(size);
+        // The last strip ends the stream; the others end on a byte boundary (an empty stored
+        // block), where the next strip's blocks begin.
+        stream->end_of_stream = end && last ? 1 : 0;
+        stream->flush = end && !last ? SYNC_FLUSH : NO_FLUSH;
         for (;;) {
-            if (strip.Deflated.size() - produced < 64)
-                strip.Deflated.resize(strip.Deflated.size() * 2);
-            stream.next_out = strip.Deflated.data() + produced;
-            stream.avail_out = static_cast<uInt>(
-                std::min<std::size_t>(strip.Deflated.size() - produced, UINT_MAX));
-            const int result = deflate(&stream, flush);
-            produced = static_cast<std::size_t>(stream.next_out - strip.Deflated.data());
-            if (result == Z_STREAM_ERROR)
+            if (room - produced < 64) {
+                auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(room * 2);
+                std::memcpy(larger.get(), strip.Deflated.get(), produced);
+                strip.Deflated = std::move(larger);
+                room *= 2;
+            }
+            stream->next_out = strip.Deflated.get() + produced;
+            stream->avail_out =
+                static_cast<std::uint32_t>(std::min<std::size_t>(room - produced, UINT32_MAX));
+            if (const int result = isal_deflate(stream.get()); result != COMP_OK)
                 Fail(result);
-            // Done with the batch once zlib took all of it and, at the strip's end, wrote out
-            // everything (room left over after a flush means nothing is held back).
-            if (stream.avail_in == 0 &&
-                (!end || (last ? result == Z_STREAM_END : stream.avail_out > 0)))
+            produced = static_cast<std::size_t>(stream->next_out - strip.Deflated.get());
+            // Done with the batch once the compressor took all of it and, at the strip's end,
+            // wrote out everything (room left over after a flush means nothing is held back).
+            if (stream->avail_in == 0 && (!end || (last ? stream->internal_state.state == ZSTATE_END
+                                                        : stream->avail_out > 0)))
                 break;
         }
     }
-    strip.Deflated.resize(produced);
-    strip.Deflated.shrink_to_fit();
+    strip.DeflatedSize = produced;
     for (std::size_t offset = 0; offset < produced; offset += KMaxChunk) {
         const std::size_t size = std::min(KMaxChunk, produced - offset);
         strip.Pieces.push_back({.Offset = offset,
                                 .Size = size,
-                                .Crc = Crc(IdatCrc(), strip.Deflated.data() + offset, size)});
+                                .Crc = Crc(IdatCrc(), strip.Deflated.get() + offset, size)});
     }
 }
 
 } // namespace
 
-std::string TPngEncoder::ErrorMessage(int zlibCode)
+std::string TPngEncoder::ErrorMessage(int code)
 {
-    return TTextCatalog::Format(TTextId::PngError, {std::to_string(zlibCode)});
+    return TTextCatalog::Format(TTextId::PngError, {std::to_string(code)});
 }
 
 std::vector<std::uint8_t> TPngEncoder::Encode(const TPicture& picture)
@@ -286,6 +270,9 @@ std::optional<std::vector<std::uint8_t>> TPngEncoder::Encode(const TPicture& pic
 {
     if (picture.IsEmpty())
         return std::vector<std::uint8_t>{};
+    const int level = options.Level == KSaveLevel ? KSaveLevelChosen : options.Level;
+    if (level < ISAL_DEF_MIN_LEVEL || level > ISAL_DEF_MAX_LEVEL)
+        Fail(ISAL_INVALID_LEVEL);
     TWorkerPool& pool = TWorkerPool::Shared();
     const std::size_t threads = std::min(options.Helpers, pool.Workers()) + 1;
     const std::int32_t height = picture.Height();
@@ -293,7 +280,11 @@ std::optional<std::vector<std::uint8_t>> TPngEncoder::Encode(const TPicture& pic
     // the machine's other work holds back: on a loaded machine the 4K save took 13% less time
     // than with two a thread, eight gave no more, and the file grew by 0.05%. One thread makes
     // one strip of the whole picture, as a plain encoder would.
-    const std::int64_t wanted = threads == 1 ? 1 : static_cast<std::int64_t>(threads) * 4;
+    const std::int64_t wanted = options.Strips > 0
+                                    ? static_cast<std::int64_t>(std::min<std::size_t>(
+                                          options.Strips, static_cast<std::size_t>(height)))
+                                : threads == 1 ? 1
+                                               : static_cast<std::int64_t>(threads) * 4;
     const std::int32_t stripRows = static_cast<std::int32_t>(
         std::max<std::int64_t>(KMinStripRows, (height + wanted - 1) / wanted));
     std::vector<TStrip> strips;
@@ -305,15 +296,14 @@ std::optional<std::vector<std::uint8_t>> TPngEncoder::Encode(const TPicture& pic
             strips[i].Cancelled = true;
             return;
         }
-        DeflateStrip(picture, strips[i], i == 0, i + 1 == strips.size(), options.Level,
-                     options.Cancel);
+        DeflateStrip(picture, strips[i], i == 0, i + 1 == strips.size(), level, options.Cancel);
     });
     if (std::any_of(strips.begin(), strips.end(), [](const TStrip& s) { return s.Cancelled; }))
         return std::nullopt;
 
     std::size_t total = 64;
     for (const TStrip& strip : strips)
-        total += strip.Deflated.size() + 12 * strip.Pieces.size();
+        total += strip.DeflatedSize + 12 * strip.Pieces.size();
     std::vector<std::uint8_t> png;
     png.reserve(total);
     const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -343,9 +333,9 @@ std::optional<std::vector<std::uint8_t>> TPngEncoder::Encode(const TPicture& pic
             const bool end = i + 1 == strips.size() && p + 1 == strip.Pieces.size();
             PutBigEndian(png, static_cast<std::uint32_t>(piece.Size + (end ? 4 : 0)));
             png.insert(png.end(), {'I', 'D', 'A', 'T'});
-            const std::uint8_t* bytes = strip.Deflated.data() + piece.Offset;
+            const std::uint8_t* bytes = strip.Deflated.get() + piece.Offset;
             png.insert(png.end(), bytes, bytes + piece.Size);
-            uLong crc = piece.Crc;
+            std::uint32_t crc = piece.Crc;
             if (end) {
                 png.insert(png.end(), checksum, checksum + 4);
                 crc = Crc(crc, checksum, 4);

@@ -13,44 +13,49 @@
 // (TPicture::AlphaRow), every row with the "Up" filter. The rows are cut into strips that are
 // compressed at once on the process's worker pool: each strip becomes a deflate stream of its
 // own that ends on a byte boundary (a sync flush), and the streams follow each other in one
-// zlib stream, their Adler-32 sums combined, so any decoder reads one ordinary PNG.
+// zlib stream, their Adler-32 sums combined, so any decoder reads one ordinary PNG. The bytes
+// depend on the picture, the level and the strips alone, not on how many threads helped.
 class TPngEncoder
 {
 public:
-    // The zlib level of saved files, chosen by measurement (kaptor_writer_bench --png_levels,
-    // 4K on 15 processors, paired with the JPEG save of the same picture): chosen batch by
-    // batch of rows, level 3 where most filtered bytes are zero, as on a screen, level 1
-    // elsewhere. The deflate itself is most of the time; strategy, filter and hash size barely
-    // move it (one thread, Up filter, desktop-like / photo-like picture, ms and bytes):
-    //   level 1 default     44 /  321 ms    0.84 / 12.2 MB
-    //   level 3 default     49 /  630 ms    0.50 / 11.9 MB
-    //   level 1 Z_RLE       43 /  233 ms    0.87 / 17.1 MB
-    //   level 1 Huffman    138 /  181 ms    3.57 / 17.4 MB
-    //   filters None/Sub/Paeth, memLevel 4-9, windowBits 11-15: within 10% of the default
-    //   (libdeflate: 53-65 / 135 ms, but it compresses whole buffers only, with no flush
-    //   that would let strips follow each other in one stream)
-    // while the whole JPEG save takes 22 ms on one thread. A 4K screen of windows and text
-    // thus takes about twice its JPEG save's time, a photo-like one eight times; level 3
-    // makes the first 40% smaller in the same time, but would take twice as long for the
-    // second, which keeps level 1.
+    // The level of saved files, chosen by measurement (kaptor_writer_bench --png_levels, 4K on
+    // 15 processors, paired with the JPEG save of the same picture): the compressor's level 1.
+    // zlib spends most of a save in deflate whatever it is told; ISA-L does the same work in a
+    // fifth to a quarter of the time, in files 10% larger for a photo and 45% larger than
+    // zlib's level 3 for a screen (one thread, Up filter, desktop-like / photo-like 4K
+    // picture, ms and MB; the rows' conversion, filter, Adler-32 and CRC add 20-30 ms):
+    //   zlib level 1           44 / 300 ms    0.84 / 12.2
+    //   zlib level 3           62 / 590 ms    0.50 / 11.9
+    //   zlib level 1 Z_RLE     59 / 200 ms    0.87 / 17.1
+    //   zlib level 1 Huffman  140 / 170 ms    3.58 / 17.4
+    //   ISA-L level 0           9 /  80 ms    1.02 / 15.9
+    //   ISA-L level 1           9 /  85 ms    0.74 / 13.6
+    //   ISA-L level 2          10 /  95 ms    0.74 / 12.9
+    //   ISA-L level 3          55 / 100 ms    0.81 / 12.6
+    // zlib's Z_FILTERED is its level 1's default. Other filters than Up, for the photo at zlib's
+    // level 1: None +60%, Sub -2%, Average +4%, Paeth -3% (80 ms), the least sum of a row's
+    // filters -6% (50 ms for Sub or Up, 235 ms for all five), against 15 ms for Up.
     static constexpr int KSaveLevel = -1;
 
     struct TOptions
     {
-        int Level = KSaveLevel; // zlib's 1 (fastest) to 9 (smallest), or KSaveLevel
+        int Level = KSaveLevel; // the compressor's 0 (fastest) to 3 (smallest), or KSaveLevel
         // Workers of the pool that may help the calling thread; none: the calling thread
         // compresses every strip itself (as a single-threaded encoder would, strip by strip).
         std::size_t Helpers = SIZE_MAX;
+        // The strips the rows are cut into (fewer where they would be shorter than 16 rows);
+        // none: four for every thread that may compress, one when the calling thread is alone.
+        std::size_t Strips = 0;
         // Looked at between strips; once true the encode gives up.
         const std::atomic<bool>* Cancel = nullptr;
     };
 
     // The whole file; nothing when Cancel became true on the way. A picture without pixels
-    // gives an empty file. Throws TKaptorError "PNG エラー #%d" with zlib's code when zlib
-    // fails, std::bad_alloc when memory runs out.
+    // gives an empty file. Throws TKaptorError "PNG エラー #%d" with the compressor's code when
+    // it fails (a level out of range too), std::bad_alloc when memory runs out.
     static std::optional<std::vector<std::uint8_t>> Encode(const TPicture& picture,
                                                            const TOptions& options);
     static std::vector<std::uint8_t> Encode(const TPicture& picture);
 
-    static std::string ErrorMessage(int zlibCode);
+    static std::string ErrorMessage(int code);
 };

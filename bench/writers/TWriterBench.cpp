@@ -2,7 +2,7 @@
 // pairs: a plain libjpeg-turbo compression of the same buffer with the same parameters into
 // memory plus one write of the result (on one thread, as the tool saved before it shared JPEG
 // encodes out in bands), one write of as many bytes as the BMP file, and plain libpng on one
-// thread at our level (level 1 where ours chooses it row by row) and filter (TFloorPng). The PNG
+// thread at zlib's fastest level with our filter (TFloorPng). The PNG
 // save is also timed against our JPEG save of the same picture, on the photo-like picture and on a
 // desktop-like one (windows, text), and the sizes of the three files are shown. Also measures the
 // peak memory one 4K JPEG save needs on top of the picture, in a child process of its own.
@@ -11,7 +11,7 @@
 //
 // --thread_curve adds the JPEG saves banded for 1, 2, 4 and 8 threads and for every processor
 // (JpegThreads/<size>/<threads>), each against the floor: how the save scales.
-// --png_levels adds 4K PNG saves at zlib levels 1 to 6 against our JPEG save
+// --png_levels adds 4K PNG saves at the compressor's levels 0 to 3 against our JPEG save
 // (PngLevel/<picture>/<level>), with their sizes: what the save level is chosen from.
 #include "TBenchStart.h"
 #include "TFloorJpeg.h"
@@ -287,12 +287,8 @@ struct TPngCase
     int Level;
 };
 
-// The floor's zlib level for ours: the save's own choice, made batch by batch, against the
-// fastest, which it takes for all that does not look like a screen.
-int FloorLevel(int level)
-{
-    return level == TPngEncoder::KSaveLevel ? 1 : level;
-}
+// The floor's zlib level: the fastest, whatever level ours runs at (their levels differ).
+constexpr int FloorLevel = 1;
 
 // Our PNG save against libpng's on one thread.
 void Png(benchmark::State& state, TPngCase c, const std::string& name)
@@ -308,7 +304,7 @@ void Png(benchmark::State& state, TPngCase c, const std::string& name)
         },
         [&] {
             path = NextPath(".Png");
-            if (TFloorPng::Save(rows, picture.Width(), FloorLevel(c.Level), path) < 0) {
+            if (TFloorPng::Save(rows, picture.Width(), FloorLevel, path) < 0) {
                 std::perror(path.c_str());
                 std::exit(1);
             }
@@ -353,8 +349,7 @@ void PrintSizes(const std::vector<TPngCase>& cases)
         const std::string floor = Folder() + "/size-floor.Png";
         const std::string jpeg = Folder() + "/size.Jpg";
         TPictureWriter::WritePng(picture, png, c.Level, SIZE_MAX);
-        const long floorSize =
-            TFloorPng::Save(RowsOf(picture), picture.Width(), FloorLevel(c.Level), floor);
+        const long floorSize = TFloorPng::Save(RowsOf(picture), picture.Width(), FloorLevel, floor);
         TPictureWriter::Write(picture, jpeg, TPictureFileType::Jpeg, Quality);
         const long ours = FileSize(png);
         const std::string label =
@@ -514,7 +509,7 @@ int main(int argc, char** argv)
     }
     if (levels) {
         for (const TContent content : {TContent::Photo, TContent::Desktop}) {
-            for (int level = 1; level <= 6; ++level) {
+            for (int level = 0; level <= 3; ++level) {
                 const TPngCase c{Uhd, content, level};
                 sized.push_back(c);
                 const std::string tail = std::string(NameOf(content)) + "/" + std::to_string(level);

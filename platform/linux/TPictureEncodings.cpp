@@ -9,14 +9,14 @@
 
 namespace {
 
-// The PNG a program asking the clipboard gets: the saved files' encoder at its fastest level,
-// leaving one processor to the GUI thread and the X server. Empty when it could not be made.
+// The PNG a program asking the clipboard gets: the saved files' encoder and level, leaving one
+// processor to the GUI thread and the X server. Empty when it could not be made.
 QByteArray EncodePng(const TPicture& picture, const std::atomic<bool>& cancel)
 {
     try {
         const std::size_t helpers = TWorkerPool::Shared().Workers();
         const std::optional<std::vector<std::uint8_t>> png = TPngEncoder::Encode(
-            picture, {.Level = 1, .Helpers = helpers > 0 ? helpers - 1 : 0, .Cancel = &cancel});
+            picture, {.Helpers = helpers > 0 ? helpers - 1 : 0, .Cancel = &cancel});
         if (!png)
             return {};
         return QByteArray(reinterpret_cast<const char*>(png->data()),

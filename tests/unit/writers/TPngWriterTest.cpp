@@ -1,3 +1,4 @@
+#include "TKaptorError.h"
 #include "TPicture.h"
 #include "TPictureWriter.h"
 #include "TPngEncoder.h"
@@ -93,50 +94,6 @@ std::vector<std::uint8_t> RandomAlpha(const TPicture& picture)
     return alpha;
 }
 
-TEST(PngEncoder, DecodesToTheSamePixels)
-{
-    struct TCase
-    {
-        std::int32_t Width;
-        std::int32_t Height;
-        TPixelFormat Format;
-        int Bits;
-        std::size_t Helpers;
-        bool Alpha;
-        int Level;
-    };
-    const std::size_t all = SIZE_MAX;
-    const TCase cases[] = {
-        {1, 1, TPixelFormat::Bgrx32, 0, all, false, 1},   // the smallest
-        {3, 17, TPixelFormat::Bgrx32, 0, 3, false, 1},    // odd width, fewer rows than two strips
-        {333, 257, TPixelFormat::Bgrx32, 0, 6, false, 1}, // many strips, the last one short
-        {333, 257, TPixelFormat::Bgrx32, 0, 0, false, 1}, // one strip on the calling thread
-        {333, 257, TPixelFormat::Bgrx32, 0, 6, false, 9}, // another level, another header
-        {333, 257, TPixelFormat::Bgrx32, 0, 6, true, 1},  // transparency in many strips
-        {333, 257, TPixelFormat::Bgrx32, 0, 0, true, 6},
-        {101, 60, TPixelFormat::Rgb565, 0, 2, false, 1},
-        {101, 60, TPixelFormat::Bgr24, 0, 2, false, 1},
-        {101, 60, TPixelFormat::Bgr24, 0, 2, true, 1}, // spread to four samples in place
-        {45, 40, TPixelFormat::Indexed, 8, 1, false, 1},
-        {45, 40, TPixelFormat::Indexed, 4, 1, false, 1},
-        {45, 40, TPixelFormat::Indexed, 1, 1, true, 1},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << c.Width << "x" << c.Height << " format " << static_cast<int>(c.Format)
-                     << " bits " << c.Bits << " helpers " << c.Helpers << " alpha " << c.Alpha
-                     << " level " << c.Level);
-        TPicture picture = Noise(c.Width, c.Height, c.Format, c.Bits);
-        if (c.Alpha)
-            picture.SetAlpha(RandomAlpha(picture));
-        const auto png = TPngEncoder::Encode(picture, {.Level = c.Level, .Helpers = c.Helpers});
-        ASSERT_TRUE(png);
-        const TDecoded decoded = Decode(*png);
-        EXPECT_EQ(Mismatch(picture, decoded), "");
-        EXPECT_EQ(decoded.ColourType, c.Alpha ? 6 : 2);
-    }
-}
-
 // White, with lines of small dark squares as text: most rows equal the row above.
 TPicture Screen(std::int32_t width, std::int32_t height)
 {
@@ -149,67 +106,84 @@ TPicture Screen(std::int32_t width, std::int32_t height)
     return picture;
 }
 
-TPicture Photo(std::int32_t width, std::int32_t height)
+TEST(PngEncoder, DecodesToTheSamePixels)
 {
-    return TestPictures::Make(width, height, TPixelFormat::Bgrx32, TestPictures::TContent::Photo);
-}
-
-// Bands of band rows each, photo and screen by turns.
-TPicture Bands(std::int32_t width, std::int32_t height, std::int32_t band)
-{
-    TPicture picture = Screen(width, height);
-    const TPicture photo = Photo(width, height);
-    for (std::int32_t y = 0; y < height; ++y)
-        if (y / band % 2 == 0)
-            for (std::int32_t x = 0; x < width; ++x)
-                picture.SetPixelRgb(x, y, photo.PixelRgb(x, y));
-    return picture;
-}
-
-// The save's level follows what the rows look like: a screen's file is the one of level 3, a
-// photo's as large as level 1's, and a picture of both switches level inside a strip
-// and still decodes to its pixels.
-TEST(PngEncoder, SaveLevelFollowsWhatTheRowsLookLike)
-{
-    enum class TSize
-    {
-        AsLevel3,
-        AsLevel1,
-        Mixed
-    };
     struct TCase
     {
-        const char* Name;
-        TPicture Picture;
-        std::size_t Helpers;
-        TSize Size;
+        std::int32_t Width;
+        std::int32_t Height;
+        TPixelFormat Format;
+        int Bits;
+        std::size_t Strips;
+        bool Alpha;
+        int Level;
     };
     const TCase cases[] = {
-        {"screen", Screen(333, 257), 3, TSize::AsLevel3},
-        {"screen, one strip", Screen(333, 257), 0, TSize::AsLevel3},
-        {"photo", Photo(333, 257), 3, TSize::AsLevel1},
-        {"bands, one strip", Bands(333, 512, 64), 0, TSize::Mixed},
-        {"bands, many strips", Bands(333, 512, 40), 5, TSize::Mixed},
+        {1, 1, TPixelFormat::Bgrx32, 0, 0, false, 1},     // the smallest
+        {3, 17, TPixelFormat::Bgrx32, 0, 4, false, 1},    // odd width, fewer rows than two strips
+        {333, 257, TPixelFormat::Bgrx32, 0, 7, false, 1}, // many strips, the last one short
+        {333, 257, TPixelFormat::Bgrx32, 0, 1, false, 1}, // one strip
+        {333, 257, TPixelFormat::Bgrx32, 0, 7, false, 0}, // every other level, its own header
+        {333, 257, TPixelFormat::Bgrx32, 0, 7, false, 2},
+        {333, 257, TPixelFormat::Bgrx32, 0, 7, false, 3},
+        {333, 257, TPixelFormat::Bgrx32, 0, 7, false, TPngEncoder::KSaveLevel},
+        {333, 257, TPixelFormat::Bgrx32, 0, 7, true, 1}, // transparency in many strips
+        {333, 257, TPixelFormat::Bgrx32, 0, 1, true, 3},
+        {101, 60, TPixelFormat::Rgb565, 0, 3, false, 1},
+        {101, 60, TPixelFormat::Bgr24, 0, 3, false, 1},
+        {101, 60, TPixelFormat::Bgr24, 0, 3, true, 1}, // spread to four samples in place
+        {45, 40, TPixelFormat::Indexed, 8, 2, false, 1},
+        {45, 40, TPixelFormat::Indexed, 4, 2, false, 1},
+        {45, 40, TPixelFormat::Indexed, 1, 2, true, 1},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const auto saved = TPngEncoder::Encode(c.Picture, {.Helpers = c.Helpers});
-        const auto level1 = TPngEncoder::Encode(c.Picture, {.Level = 1, .Helpers = c.Helpers});
-        const auto level3 = TPngEncoder::Encode(c.Picture, {.Level = 3, .Helpers = c.Helpers});
-        ASSERT_TRUE(saved && level1 && level3);
-        EXPECT_EQ(Mismatch(c.Picture, Decode(*saved)), "");
-        switch (c.Size) {
-        case TSize::AsLevel3:
-            EXPECT_EQ(*saved, *level3);
-            EXPECT_LT(saved->size(), level1->size());
-            break;
-        case TSize::AsLevel1:
-            EXPECT_EQ(saved->size(), level1->size());
-            break;
-        case TSize::Mixed: // neither level all through
-            EXPECT_LT(saved->size(), level1->size());
-            EXPECT_NE(*saved, *level3);
-            break;
+        SCOPED_TRACE(testing::Message()
+                     << c.Width << "x" << c.Height << " format " << static_cast<int>(c.Format)
+                     << " bits " << c.Bits << " strips " << c.Strips << " alpha " << c.Alpha
+                     << " level " << c.Level);
+        TPicture picture = Noise(c.Width, c.Height, c.Format, c.Bits);
+        if (c.Alpha)
+            picture.SetAlpha(RandomAlpha(picture));
+        const auto png = TPngEncoder::Encode(picture, {.Level = c.Level, .Strips = c.Strips});
+        ASSERT_TRUE(png);
+        const TDecoded decoded = Decode(*png);
+        EXPECT_EQ(Mismatch(picture, decoded), "");
+        EXPECT_EQ(decoded.ColourType, c.Alpha ? 6 : 2);
+    }
+}
+
+// The file is the same on every machine: the strips make the bytes, whichever threads
+// compress them. A screen's file is many times smaller than its pixels even in many strips.
+TEST(PngEncoder, SameFileOnAnyNumberOfThreads)
+{
+    const TPicture screen = Screen(333, 512);
+    const TPicture photo =
+        TestPictures::Make(333, 512, TPixelFormat::Bgrx32, TestPictures::TContent::Photo);
+    for (const TPicture* picture : {&screen, &photo}) {
+        for (const std::size_t strips : {std::size_t{1}, std::size_t{5}, std::size_t{32}}) {
+            SCOPED_TRACE(testing::Message()
+                         << (picture == &screen ? "screen" : "photo") << ", strips " << strips);
+            const auto alone = TPngEncoder::Encode(*picture, {.Helpers = 0, .Strips = strips});
+            const auto helped = TPngEncoder::Encode(*picture, {.Strips = strips});
+            ASSERT_TRUE(alone && helped);
+            EXPECT_EQ(*alone, *helped);
+            EXPECT_EQ(Mismatch(*picture, Decode(*helped)), "");
+            if (picture == &screen) {
+                EXPECT_LT(helped->size() * 20, 333u * 512u * 3u);
+            }
+        }
+    }
+}
+
+TEST(PngEncoder, LevelOutOfRangeIsAnError)
+{
+    for (const int level : {-2, 4, 9}) {
+        SCOPED_TRACE(level);
+        try {
+            TPngEncoder::Encode(Noise(8, 8, TPixelFormat::Bgrx32), {.Level = level});
+            ADD_FAILURE() << "no error";
+        } catch (const TKaptorError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("PNG エラー #", 0), 0u) << error.what();
         }
     }
 }
