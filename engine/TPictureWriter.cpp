@@ -55,7 +55,7 @@ void TPictureWriter::WriteBmp(const TPicture& picture, const std::string& path,
     file.Commit();
 }
 
-// Encoded whole before the file is made, like a JPEG file.
+// Encoded whole before the file is made, like a JPEG file, and written from its parts.
 void TPictureWriter::WritePng(const TPicture& picture, const std::string& path,
                               const TSaveFile::TNextName& next)
 {
@@ -65,10 +65,10 @@ void TPictureWriter::WritePng(const TPicture& picture, const std::string& path,
 void TPictureWriter::WritePng(const TPicture& picture, const std::string& path, int level,
                               std::size_t helpers, const TSaveFile::TNextName& next)
 {
-    const std::optional<std::vector<std::uint8_t>> png =
-        TPngEncoder::Encode(picture, {.Level = level, .Helpers = helpers});
+    const std::optional<TPngEncoder::TParts> png =
+        TPngEncoder::EncodeParts(picture, {.Level = level, .Helpers = helpers});
     TSaveFile file(path, 0666, next);
-    if (!png->empty())
-        file.Write(png->data(), png->size());
+    if (!png->Buffers.empty())
+        file.Write(png->Buffers.data(), static_cast<int>(png->Buffers.size()));
     file.Commit();
 }

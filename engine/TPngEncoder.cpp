@@ -260,6 +260,17 @@ std::string TPngEncoder::ErrorMessage(int code)
     return TTextCatalog::Format(TTextId::PngError, {std::to_string(code)});
 }
 
+std::vector<std::uint8_t> TPngEncoder::TParts::Bytes() const
+{
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(Size);
+    for (const iovec& buffer : Buffers) {
+        const auto* data = static_cast<const std::uint8_t*>(buffer.iov_base);
+        bytes.insert(bytes.end(), data, data + buffer.iov_len);
+    }
+    return bytes;
+}
+
 std::vector<std::uint8_t> TPngEncoder::Encode(const TPicture& picture)
 {
     return *Encode(picture, TOptions{});
@@ -268,8 +279,17 @@ std::vector<std::uint8_t> TPngEncoder::Encode(const TPicture& picture)
 std::optional<std::vector<std::uint8_t>> TPngEncoder::Encode(const TPicture& picture,
                                                              const TOptions& options)
 {
+    std::optional<TParts> parts = EncodeParts(picture, options);
+    if (!parts)
+        return std::nullopt;
+    return parts->Bytes();
+}
+
+std::optional<TPngEncoder::TParts> TPngEncoder::EncodeParts(const TPicture& picture,
+                                                            const TOptions& options)
+{
     if (picture.IsEmpty())
-        return std::vector<std::uint8_t>{};
+        return TParts{};
     const int level = options.Level == KSaveLevel ? KSaveLevelChosen : options.Level;
     if (level < ISAL_DEF_MIN_LEVEL || level > ISAL_DEF_MAX_LEVEL)
         Fail(ISAL_INVALID_LEVEL);
@@ -301,13 +321,25 @@ std::optional<std::vector<std::uint8_t>> TPngEncoder::Encode(const TPicture& pic
     if (std::any_of(strips.begin(), strips.end(), [](const TStrip& s) { return s.Cancelled; }))
         return std::nullopt;
 
-    std::size_t total = 64;
-    for (const TStrip& strip : strips)
-        total += strip.DeflatedSize + 12 * strip.Pieces.size();
-    std::vector<std::uint8_t> png;
-    png.reserve(total);
+    // The chunks' frames (signature, IHDR, the IDAT chunks' lengths and CRCs, IEND) in one
+    // buffer, and where each of the file's pieces lies: in the frame or in a strip's bytes.
+    TParts parts;
+    std::vector<std::uint8_t>& frame = parts.Frame;
+    struct TSpan
+    {
+        std::uint8_t* Strip; // none: Offset is in the frame
+        std::size_t Offset;
+        std::size_t Size;
+    };
+    std::vector<TSpan> spans;
+    std::size_t framed = 0;
+    const auto endFrame = [&] {
+        if (frame.size() > framed)
+            spans.push_back({nullptr, framed, frame.size() - framed});
+        framed = frame.size();
+    };
     const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    png.insert(png.end(), signature, signature + 8);
+    frame.insert(frame.end(), signature, signature + 8);
     std::uint8_t header[13] = {};
     const auto width = static_cast<std::uint32_t>(picture.Width());
     const auto rows = static_cast<std::uint32_t>(height);
@@ -317,7 +349,7 @@ std::optional<std::vector<std::uint8_t>> TPngEncoder::Encode(const TPicture& pic
     }
     header[8] = 8;                          // bits per sample
     header[9] = picture.HasAlpha() ? 6 : 2; // RGBA or RGB
-    PutChunk(png, "IHDR", header, sizeof header);
+    PutChunk(frame, "IHDR", header, sizeof header);
 
     uLong adler = strips.front().Adler;
     for (std::size_t i = 1; i < strips.size(); ++i)
@@ -331,18 +363,28 @@ std::optional<std::vector<std::uint8_t>> TPngEncoder::Encode(const TPicture& pic
             const TPiece& piece = strip.Pieces[p];
             // The checksum closes the stream in the very last chunk.
             const bool end = i + 1 == strips.size() && p + 1 == strip.Pieces.size();
-            PutBigEndian(png, static_cast<std::uint32_t>(piece.Size + (end ? 4 : 0)));
-            png.insert(png.end(), {'I', 'D', 'A', 'T'});
-            const std::uint8_t* bytes = strip.Deflated.get() + piece.Offset;
-            png.insert(png.end(), bytes, bytes + piece.Size);
+            PutBigEndian(frame, static_cast<std::uint32_t>(piece.Size + (end ? 4 : 0)));
+            frame.insert(frame.end(), {'I', 'D', 'A', 'T'});
+            endFrame();
+            spans.push_back({strip.Deflated.get(), piece.Offset, piece.Size});
             std::uint32_t crc = piece.Crc;
             if (end) {
-                png.insert(png.end(), checksum, checksum + 4);
+                frame.insert(frame.end(), checksum, checksum + 4);
                 crc = Crc(crc, checksum, 4);
             }
-            PutBigEndian(png, static_cast<std::uint32_t>(crc));
+            PutBigEndian(frame, crc);
         }
     }
-    PutChunk(png, "IEND", nullptr, 0);
-    return png;
+    PutChunk(frame, "IEND", nullptr, 0);
+    endFrame();
+
+    // The frame is complete, so pointers into it hold from here on.
+    for (const TSpan& span : spans) {
+        std::uint8_t* base = span.Strip ? span.Strip : frame.data();
+        parts.Buffers.push_back({base + span.Offset, span.Size});
+        parts.Size += span.Size;
+    }
+    for (TStrip& strip : strips)
+        parts.Owned.push_back(std::move(strip.Deflated));
+    return parts;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "TIoVec.h"
 #include "TPicture.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,12 +52,26 @@ public:
         const std::atomic<bool>* Cancel = nullptr;
     };
 
+    // The file as the buffers that make it, in order, for a write that gathers them: a large
+    // file is not copied into one buffer first.
+    struct TParts
+    {
+        std::vector<iovec> Buffers; // into Frame and Owned
+        std::size_t Size = 0;
+        std::vector<std::uint8_t> Frame;
+        std::vector<std::unique_ptr<std::uint8_t[]>> Owned;
+
+        std::vector<std::uint8_t> Bytes() const;
+    };
+
     // The whole file; nothing when Cancel became true on the way. A picture without pixels
     // gives an empty file. Throws TKaptorError "PNG エラー #%d" with the compressor's code when
     // it fails (a level out of range too), std::bad_alloc when memory runs out.
     static std::optional<std::vector<std::uint8_t>> Encode(const TPicture& picture,
                                                            const TOptions& options);
     static std::vector<std::uint8_t> Encode(const TPicture& picture);
+    // The same, in parts.
+    static std::optional<TParts> EncodeParts(const TPicture& picture, const TOptions& options);
 
     static std::string ErrorMessage(int code);
 };
