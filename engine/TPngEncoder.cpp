@@ -296,10 +296,10 @@ std::optional<TPngEncoder::TParts> TPngEncoder::EncodeParts(const TPicture& pict
     TWorkerPool& pool = TWorkerPool::Shared();
     const std::size_t threads = std::min(options.Helpers, pool.Workers()) + 1;
     const std::int32_t height = picture.Height();
-    // Four strips a thread even out strips that compress slower than others, and threads that
-    // the machine's other work holds back: on a loaded machine the 4K save took 13% less time
-    // than with two a thread, eight gave no more, and the file grew by 0.05%. One thread makes
-    // one strip of the whole picture, as a plain encoder would.
+    // Several strips a thread even out strips that compress slower than others, and threads
+    // that the machine's other work holds back: on a loaded machine the 4K photo took 19 ms
+    // with one a thread, 13 to 16 ms with two, four or eight, and eight made the file 0.4%
+    // larger. One thread makes one strip of the whole picture, as a plain encoder would.
     const std::int64_t wanted = options.Strips > 0
                                     ? static_cast<std::int64_t>(std::min<std::size_t>(
                                           options.Strips, static_cast<std::size_t>(height)))
