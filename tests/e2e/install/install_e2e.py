@@ -348,7 +348,7 @@ class InstallTest(unittest.TestCase):
         depends = {re.sub(r"\s*\(.*\)", "", d.strip()) for d in fields["Depends"].split(",")}
         for package in ("libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
                         "libjpeg62-turbo", "libcanberra0", "libxcb1", "libxcb-shm0",
-                        "libxcb-xfixes0", "libxcb-keysyms1", "zlib1g"):
+                        "libxcb-xfixes0", "libxcb-keysyms1", "zlib1g", "libisal2"):
             self.assertIn(package, depends, fields["Depends"])
         recommends = {d.strip() for d in fields["Recommends"].split(",")}
         self.assertIn("qt6-wayland", recommends)
