@@ -37,6 +37,10 @@ public:
     // zlib's Z_FILTERED is its level 1's default. Other filters than Up, for the photo at zlib's
     // level 1: None +60%, Sub -2%, Average +4%, Paeth -3% (80 ms), the least sum of a row's
     // filters -6% (50 ms for Sub or Up, 235 ms for all five), against 15 ms for Up.
+    // Saved on 15 processors, a 4K desktop-like picture takes 0.8 times its JPEG save's time,
+    // a photo-like one 3.3 times (zlib: 2.1 and 8.7 times): the photo's compression alone takes
+    // twice the JPEG save, and writing its 13.6 MB a little less than one more. Level 2 makes
+    // the photo 5% smaller in about the same time, level 0 17% larger for no clear gain.
     static constexpr int KSaveLevel = -1;
 
     struct TOptions
