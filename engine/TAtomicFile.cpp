@@ -1,6 +1,6 @@
 #include "TAtomicFile.h"
 
-#include "TFileSystem.h"
+#include "TFilePath.h"
 #include "TProcess.h"
 
 #include <atomic>
@@ -37,15 +37,16 @@ std::string TAtomicFile::NextTempPath(const std::string& folder)
 {
     // The hidden name cannot take the shape of a save name (8 chars, dot, 3 chars, dot, ...),
     // so a folder count made meanwhile does not see it.
-    return folder + "/" + std::string(KTempPrefix) + std::to_string(TProcess::Id()) + "-" +
-           std::to_string(TempCounter.fetch_add(1)) + std::string(KTempSuffix);
+    return folder + TFilePath::Separator() + std::string(KTempPrefix) +
+           std::to_string(TProcess::Id()) + "-" + std::to_string(TempCounter.fetch_add(1)) +
+           std::string(KTempSuffix);
 }
 
 std::string TAtomicFile::FolderOf(const std::string& path)
 {
     auto slash = std::string::npos;
     for (std::size_t i = 0; i < path.size(); ++i) {
-        if (TFileSystem::IsSeparator(path[i]))
+        if (TFilePath::IsSeparator(path[i]))
             slash = i;
     }
     if (slash == std::string::npos)

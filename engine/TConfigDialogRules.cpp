@@ -1,5 +1,6 @@
 #include "TConfigDialogRules.h"
 
+#include "TFilePath.h"
 #include "TFileSystem.h"
 #include "TMenuMarks.h"
 #include "TSettingsTable.h"
@@ -30,7 +31,7 @@ bool EndsFolderPart(char c)
 {
     // Where "\" separates folders, ":" ends a drive's name too; elsewhere it is an ordinary
     // character of a file name.
-    return TFileSystem::IsSeparator(c) || (c == ':' && TFileSystem::IsSeparator('\\'));
+    return TFilePath::IsSeparator(c) || (c == ':' && TFileSystem::System() == TSystem::Windows);
 }
 
 // A setting with menu marks: its marks follow the value just taken.

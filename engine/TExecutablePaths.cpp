@@ -1,9 +1,9 @@
 #include "TExecutablePaths.h"
 
+#include "TFilePath.h"
 #include "TTextCatalog.h"
 #include "TUserDirs.h"
 
-#include <algorithm>
 #include <cstddef>
 
 #if !defined(KAPTOR_DATA_FROM_BIN) || !defined(KAPTOR_MODULE_FROM_BIN)
@@ -19,11 +19,10 @@ using TSystem = TStorageRule::TSystem;
 constexpr std::size_t KUserDirsLimit = 64 * 1024;
 constexpr const char* KGuiModule = "kaptor-gui.so";
 
-std::string Joined(const std::string& folder, std::string_view name)
+// The XDG folders and the installed layout are Linux's own.
+std::string Joined(std::string_view folder, std::string_view name)
 {
-    if (!folder.empty() && folder.back() == '/')
-        return folder + std::string(name);
-    return folder + "/" + std::string(name);
+    return TFilePath::Joined(folder, name, TSystem::Linux);
 }
 
 } // namespace
@@ -37,8 +36,8 @@ TExecutablePaths::TExecutablePaths(IExecutable& executable, IEnvironment& enviro
 bool TExecutablePaths::Installed()
 {
     const std::string executable = FExecutable.ExecutablePath();
-    const std::string folder = executable.substr(
-        0, executable.find_last_of(FSystem == TSystem::Windows ? "/\\" : "/") + 1);
+    const std::string folder =
+        executable.substr(0, TFilePath::LastSeparator(executable, FSystem) + 1);
     // The installer leaves its uninstaller beside the program; the zip's copy has none.
     if (FSystem == TSystem::Windows)
         return FEnvironment.IsFile(folder + KUninstaller);
@@ -68,12 +67,11 @@ TStorageRule::TPlaces TExecutablePaths::Places()
 TStorageRule::TPlaces TExecutablePaths::WindowsPlaces()
 {
     constexpr TSystem system = TSystem::Windows;
-    std::string executable = FExecutable.ExecutablePath();
-    std::replace(executable.begin(), executable.end(), '/', '\\');
+    const std::string executable = TFilePath::Native(FExecutable.ExecutablePath(), system);
     const bool installed = Installed();
     const std::string home = FEnvironment.HomeFolder();
     using TKnown = IEnvironment::TKnownFolder;
-    TStorageRule::TPlaces places = TStorageRule::Decide({
+    return TStorageRule::Decide({
         .System = system,
         .ExecutablePath = executable,
         .Installed = installed,
@@ -85,10 +83,6 @@ TStorageRule::TPlaces TExecutablePaths::WindowsPlaces()
             FEnvironment.KnownFolder(TKnown::Settings).value_or(home + "\\AppData\\Roaming"),
         .PicturesFolder = FEnvironment.KnownFolder(TKnown::Pictures).value_or(home + "\\Pictures"),
     });
-    // The engine's own path rules split at "/", which every file function of Windows takes.
-    for (std::string* path : {&places.SettingsFile, &places.DefaultSaveFolder})
-        std::replace(path->begin(), path->end(), '\\', '/');
-    return places;
 }
 
 std::string TExecutablePaths::HelpFileName(TLanguage language)
@@ -101,7 +95,11 @@ std::string TExecutablePaths::HelpFile()
     const std::string executable = FExecutable.ExecutablePath();
     // The executable's folder with its separator, whatever the folder rule does at the root.
     const std::string name = HelpFileName(TTextCatalog::Language());
-    const std::string beside = executable.substr(0, executable.rfind('/') + 1) + name;
+    const std::string beside =
+        executable.substr(0, TFilePath::LastSeparator(executable, FSystem) + 1) + name;
+    // Both Windows packages put the help file beside the program.
+    if (FSystem == TSystem::Windows)
+        return beside;
     const std::string installed = Joined(InstalledFolder(executable, KAPTOR_DATA_FROM_BIN), name);
     if (FEnvironment.IsFile(beside))
         return beside;

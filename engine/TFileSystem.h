@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TSystem.h"
+
 #include <string>
 #include <vector>
 
@@ -17,8 +19,8 @@ public:
         Unknown, // it cannot be told (no right to look, ...)
     };
 
-    // c separates a path's folders: '/' everywhere, and '\\' too on Windows.
-    static bool IsSeparator(char c);
+    // The system the program runs on, whose path rules the engine follows (TFilePath).
+    static TSystem System();
     // What is under path, without following a link.
     static TEntry EntryOf(const std::string& path);
     // What path leads to, following links (None for a dangling one).

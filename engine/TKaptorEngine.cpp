@@ -4,6 +4,7 @@
 #include "TContentHash.h"
 #include "TCursorBlender.h"
 #include "TExecutablePaths.h"
+#include "TFilePath.h"
 #include "TFileSystem.h"
 #include "TInputAttachGuard.h"
 #include "TKaptorError.h"
@@ -37,9 +38,10 @@ constexpr unsigned KSaveFolderMode = 0700;
 // looked at: what uses the folder reports it when it is not there.
 void MakeFolderAndParents(const std::string& folder, unsigned mode, unsigned parents)
 {
-    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
-         slash = folder.find('/', slash + 1))
-        (void)TFileSystem::MakeFolder(folder.substr(0, slash), parents);
+    for (std::size_t slash = 1; slash < folder.size(); ++slash) {
+        if (TFilePath::IsSeparator(folder[slash]))
+            (void)TFileSystem::MakeFolder(folder.substr(0, slash), parents);
+    }
     (void)TFileSystem::MakeFolder(folder, mode);
 }
 
@@ -95,7 +97,7 @@ void TKaptorEngine::RemoveLeftoverTempFiles()
 {
     // A save killed in the middle (a SIGKILL during a long text, a crash) leaves its hidden
     // temporary file behind, and nothing else would ever remove it.
-    TAtomicFile::RemoveLeftovers(WithSeparator(FSettings.SaveFileDir));
+    TAtomicFile::RemoveLeftovers(TFilePath::WithSeparator(FSettings.SaveFileDir));
     if (const auto folder = TProfileFile::SaveFolder(SettingsFilePath()))
         TAtomicFile::RemoveLeftovers(*folder);
 }
@@ -108,7 +110,7 @@ void TKaptorEngine::SaveSettings()
     // Settings in the user's configuration folder: the folder is the user's alone (0700) when
     // it has to be made.
     if (!Paths().Places().SettingsBeside)
-        MakeFolderAndParents(path.substr(0, path.rfind('/')), 0700, 0700);
+        MakeFolderAndParents(path.substr(0, TFilePath::LastSeparator(path)), 0700, 0700);
     const auto file = TProfileStorage::Open(path);
     TSettingsTable::Store(*file, FSettings);
     FSettingsWriteFailed = true;
@@ -129,15 +131,6 @@ void TKaptorEngine::SaveSettingsAfterChange()
 
 // ---- Save names and numbering ----
 
-std::string TKaptorEngine::WithSeparator(const std::string& folder)
-{
-    // In UTF-8 every byte of a multi-byte character is 0x80 or above, so a last byte "/" is a
-    // last character "/": no trail byte can pass for a separator.
-    if (!folder.empty() && folder.back() == '/')
-        return folder;
-    return folder + '/';
-}
-
 void TKaptorEngine::MakeSaveFileName(std::int32_t number, TSaveFileKind kind)
 {
     std::string name;
@@ -155,7 +148,8 @@ void TKaptorEngine::MakeSaveFileName(std::int32_t number, TSaveFileKind kind)
         name += ".Bmp";
     else if (FSettings.PictureFileType() == TPictureFileType::Png)
         name += ".Png";
-    FSaveFileName = WithSeparator(FSettings.SaveFileDir) + name;
+    // Joined in the system's form: the name is shown in messages as it is.
+    FSaveFileName = TFilePath::Joined(FSettings.SaveFileDir, name);
 }
 
 void TKaptorEngine::NextSaveFileName(TSaveFileKind kind)
@@ -190,7 +184,8 @@ TSaveFile::TNextName TKaptorEngine::NextNames(TSaveFileKind kind)
 
 void TKaptorEngine::CountSavedFiles()
 {
-    for (const std::string& name : TFileSystem::Names(WithSeparator(FSettings.SaveFileDir))) {
+    for (const std::string& name :
+         TFileSystem::Names(TFilePath::WithSeparator(FSettings.SaveFileDir))) {
         if (FSaveCount < KLastCount && TSaveNamePattern::Matches(name))
             ++FSaveCount;
     }

@@ -142,6 +142,4 @@ private:
     const std::string* ClipboardTextToSave() const;
     // Draws the cursor into the capture; false when the capture has to end with a message.
     bool DrawCursor(TPicture& picture, const TRect& rect);
-    // The folder with a "/" after it unless it already ends in one.
-    static std::string WithSeparator(const std::string& folder);
 };

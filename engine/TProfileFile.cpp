@@ -1,5 +1,6 @@
 #include "TProfileFile.h"
 
+#include "TFilePath.h"
 #include "TKaptorError.h"
 #include "TProfileStorage.h"
 #include "TTextCatalog.h"
@@ -122,7 +123,7 @@ std::string KeyLine(std::string_view key, std::string_view value)
 
 std::string FolderOf(const std::string& path)
 {
-    const std::size_t slash = path.rfind('/');
+    const std::size_t slash = TFilePath::LastSeparator(path);
     if (slash == npos)
         return ".";
     return path.substr(0, slash + 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TSystem.h"
+
 #include <string>
 #include <string_view>
 
@@ -17,11 +19,7 @@
 class TStorageRule
 {
 public:
-    enum class TSystem
-    {
-        Linux,
-        Windows
-    };
+    using TSystem = ::TSystem;
 
     struct TFacts
     {
@@ -54,15 +52,16 @@ public:
     static TPlaces Decide(const TFacts& facts);
 
     // The rules for the program's own folder, from its path alone. On Windows the separators
-    // are "\" and ":", on Linux "/".
-    // Everything up to the last separator; a "\" ("/") found there is dropped unless it follows
-    // ":" or another "\" (is the first character or follows another "/"): C:\Tools\kaptor.exe
-    // gives C:\Tools, C:\kaptor.exe C:\, /opt/k/kaptor /opt/k, /kaptor "/".
+    // are "\", "/" and ":", on Linux "/".
+    // Everything up to the last separator; a "\" or "/" ("/") found there is dropped unless it
+    // follows ":" or another separator (is the first character or follows another "/"):
+    // C:\Tools\kaptor.exe gives C:\Tools, C:\kaptor.exe C:\, /opt/k/kaptor /opt/k, /kaptor "/".
     static std::string Folder(std::string_view executablePath, TSystem system);
     // The folder followed by "Backup" behind a separator: C:\Tools\Backup and C:\\Backup,
     // /opt/k/Backup and //Backup.
     static std::string SaveFolderBeside(std::string_view executablePath, TSystem system);
     // The path with its extension (from the last "." after the last separator) replaced by
     // ".ini", or with ".ini" appended when the name has no ".".
+    // All three are in the system's form (TFilePath): C:/Tools/kaptor.exe gives C:\Tools.
     static std::string SettingsFileBeside(std::string_view executablePath, TSystem system);
 };

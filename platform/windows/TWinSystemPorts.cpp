@@ -63,11 +63,7 @@ std::string TWinExecutable::ExecutablePath()
         if (length == 0)
             return {};
         if (length < path.size()) {
-            // The engine's path rules (TExecutablePaths) split folders at "/", which every
-            // file function of Windows takes as well as "\".
-            std::wstring text(path.data(), length);
-            std::replace(text.begin(), text.end(), L'\\', L'/');
-            return Utf8(text);
+            return Utf8(std::wstring(path.data(), length));
         }
         path.resize(path.size() * 2);
     }

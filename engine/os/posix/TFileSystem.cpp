@@ -17,9 +17,9 @@ struct TDirCloser
 
 } // namespace
 
-bool TFileSystem::IsSeparator(char c)
+TSystem TFileSystem::System()
 {
-    return c == '/';
+    return TSystem::Linux;
 }
 
 TFileSystem::TEntry TFileSystem::EntryOf(const std::string& path)

@@ -2,6 +2,7 @@
 
 #include "TAtomicFileError.h"
 #include "TDiskFlusher.h"
+#include "TFilePath.h"
 #include "TWin32.h"
 
 #include <cerrno>
@@ -260,7 +261,7 @@ bool TAtomicFile::CommitNew(TDiskFlusher& flusher)
 
 void TAtomicFile::RemoveLeftovers(const std::string& folder)
 {
-    const std::wstring base = TWin32::Wide(folder + "/");
+    const std::wstring base = TWin32::Wide(TFilePath::WithSeparator(folder));
     WIN32_FIND_DATAW found = {};
     const HANDLE search = FindFirstFileExW((base + L".kaptor-*.part").c_str(), FindExInfoBasic,
                                            &found, FindExSearchNameMatch, nullptr, 0);

@@ -1,5 +1,6 @@
 #include "TFileSystem.h"
 
+#include "TFilePath.h"
 #include "TWin32.h"
 
 #include <cerrno>
@@ -26,9 +27,9 @@ bool Missing(DWORD error)
 
 } // namespace
 
-bool TFileSystem::IsSeparator(char c)
+TSystem TFileSystem::System()
 {
-    return c == '/' || c == '\\';
+    return TSystem::Windows;
 }
 
 TFileSystem::TEntry TFileSystem::EntryOf(const std::string& path)
@@ -70,9 +71,7 @@ bool TFileSystem::EnterFolder(const std::string& path)
 std::vector<std::string> TFileSystem::Names(const std::string& folder)
 {
     std::vector<std::string> names;
-    std::string pattern = folder;
-    if (!pattern.empty() && pattern.back() != '/' && pattern.back() != '\\')
-        pattern += '/';
+    const std::string pattern = TFilePath::WithSeparator(folder);
     WIN32_FIND_DATAW found = {};
     const HANDLE search =
         FindFirstFileExW(TWin32::Wide(pattern + "*").c_str(), FindExInfoBasic, &found,

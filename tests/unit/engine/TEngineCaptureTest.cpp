@@ -495,7 +495,7 @@ TEST_F(TEngineCaptureTest, LinkedModeSavesTheClipboardCopyNestedAndSoundsTwice)
             // The clipboard's copy is in the display's format, whatever ColorMode says.
             EXPECT_EQ(BmpBitCount(ReadFile(Backup() + "/19990621.000.Bmp")), 32);
             EXPECT_EQ(FEngine.SaveCount(), 1);
-            EXPECT_EQ(FEngine.SaveFileName(), Backup() + "/19990621.000.Bmp");
+            EXPECT_EQ(FEngine.SaveFileName(), SystemForm(Backup() + "/19990621.000.Bmp"));
         } else {
             EXPECT_TRUE(Entries(Backup()).empty());
             EXPECT_EQ(FEngine.SaveCount(), 0);
@@ -518,9 +518,9 @@ TEST_F(TEngineCaptureTest, ANestedSaveThatFailsLeavesTheCaptureToFinish)
 
     FEngine.CaptureScreen();
 
-    EXPECT_EQ(reported,
-              std::vector<std::string>{"ファイル " + FTemp / "gone/missing/19990621.000.Jpg" +
-                                       " を作成できません"});
+    EXPECT_EQ(reported, std::vector<std::string>{
+                            "ファイル " + SystemForm(FTemp / "gone/missing/19990621.000.Jpg") +
+                            " を作成できません"});
     EXPECT_EQ(FPorts.FSound.FPlayed.size(), 1u); // the capture's own; the failed save has none
     EXPECT_EQ(FEngine.SaveCount(), 1);
 }
@@ -545,8 +545,8 @@ TEST_F(TEngineCaptureTest, FailuresAfterTheGrab)
     // The file cannot be created: the number is used up, the clipboard has the picture.
     FPorts.FClipboard.FWritePictureError.reset();
     FEngine.Settings().SaveFileDir = FTemp / "gone/missing";
-    EXPECT_EQ(CaptureError(),
-              "ファイル " + FTemp / "gone/missing/19990621.000.Jpg" + " を作成できません");
+    EXPECT_EQ(CaptureError(), "ファイル " + SystemForm(FTemp / "gone/missing/19990621.000.Jpg") +
+                                  " を作成できません");
     EXPECT_EQ(FEngine.SaveCount(), 1);
     EXPECT_EQ(FPorts.FClipboard.FWritten.size(), 1u);
     EXPECT_TRUE(FPorts.FSound.FPlayed.empty());

@@ -294,8 +294,8 @@ TEST_F(TEngineClipboardTest, AFileThatCannotBeCreatedUsesUpTheNumberAndPlaysNoSo
         FEngine.Settings().SaveFileDir = FTemp / "gone/missing";
         FEngine.SetSaveCount(0);
 
-        const std::string expectedPath =
-            FTemp / (picture ? "gone/missing/19990621.000.Jpg" : "gone/missing/19990621.000.txt");
+        const std::string expectedPath = SystemForm(
+            FTemp / (picture ? "gone/missing/19990621.000.Jpg" : "gone/missing/19990621.000.txt"));
         EXPECT_EQ(ErrorOf([&] {
                       FEngine.ClipboardChanged(
                           SnapshotOf(picture ? TContent::Picture : TContent::Text, SmallPicture()));

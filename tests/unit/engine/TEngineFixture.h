@@ -2,6 +2,7 @@
 
 #include "TDiskFlusher.h"
 #include "TFakePorts.h"
+#include "TFileSystem.h"
 #include "TTempFolder.h"
 #include "TTestEngine.h"
 
@@ -44,6 +45,13 @@ protected:
     }
 
     std::string Backup() const { return FTemp / "Backup"; }
+    // A path as the engine makes it on the running system: Windows' form has "\" only.
+    static std::string SystemForm(std::string path)
+    {
+        if (TFileSystem::System() == TSystem::Windows)
+            std::replace(path.begin(), path.end(), '/', '\\');
+        return path;
+    }
     // Removes the save folder with all in it. Windows refuses to remove the working directory,
     // where EnsureSaveFolder puts us, or a folder with files still open (the flusher's), so the
     // test's own folder becomes the working one and the flusher lets go first.

@@ -74,7 +74,7 @@ TEST_F(TEngineNamesTest, MakeSaveFileNameBuildsTheWorkedExamples)
         s.Prefix = c.Prefix;
         s.SaveFileType = c.FileType;
         FEngine.MakeSaveFileName(c.Number, c.Kind);
-        EXPECT_EQ(FEngine.SaveFileName(), c.Expected);
+        EXPECT_EQ(FEngine.SaveFileName(), SystemForm(c.Expected));
         EXPECT_EQ(FEngine.SaveCount(), 0);
     }
 }
@@ -86,12 +86,12 @@ TEST_F(TEngineNamesTest, SearchSkipsTakenNumbersAndNeverTriesANumberTwice)
     FEngine.SetSaveCount(7);
 
     FEngine.NextSaveFileName(TSaveFileKind::Picture);
-    EXPECT_EQ(FEngine.SaveFileName(), Backup() + "/19990621.009.Jpg");
+    EXPECT_EQ(FEngine.SaveFileName(), SystemForm(Backup() + "/19990621.009.Jpg"));
     EXPECT_EQ(FEngine.SaveCount(), 10);
 
     // 009 was never written; the next search still starts at 10.
     FEngine.NextSaveFileName(TSaveFileKind::Picture);
-    EXPECT_EQ(FEngine.SaveFileName(), Backup() + "/19990621.010.Jpg");
+    EXPECT_EQ(FEngine.SaveFileName(), SystemForm(Backup() + "/19990621.010.Jpg"));
     EXPECT_EQ(FEngine.SaveCount(), 11);
 }
 
@@ -128,7 +128,7 @@ TEST_F(TEngineNamesTest, EachKindTestsOnlyItsOwnExtension)
         Touch(c.Existing);
         FEngine.SetSaveCount(0);
         FEngine.NextSaveFileName(c.Kind);
-        EXPECT_EQ(FEngine.SaveFileName(), Backup() + "/" + c.Expected);
+        EXPECT_EQ(FEngine.SaveFileName(), SystemForm(Backup() + "/" + c.Expected));
     }
 }
 
@@ -164,7 +164,7 @@ TEST_F(TEngineNamesTest, OnlyARealFolderUnderTheNameCountsAsFree)
 
         FEngine.NextSaveFileName(TSaveFileKind::Picture);
         EXPECT_EQ(FEngine.SaveFileName(),
-                  Backup() + (c.Taken ? "/19990621.001.Jpg" : "/19990621.000.Jpg"));
+                  SystemForm(Backup() + (c.Taken ? "/19990621.001.Jpg" : "/19990621.000.Jpg")));
     }
 }
 
@@ -172,11 +172,11 @@ TEST_F(TEngineNamesTest, ASaveJustAfterMidnightCarriesTheNewDateAndTheRunningNum
 {
     FPorts.FClock.FToday = "19991231";
     FEngine.NextSaveFileName(TSaveFileKind::Picture);
-    EXPECT_EQ(FEngine.SaveFileName(), Backup() + "/19991231.000.Jpg");
+    EXPECT_EQ(FEngine.SaveFileName(), SystemForm(Backup() + "/19991231.000.Jpg"));
 
     FPorts.FClock.FToday = "20000101";
     FEngine.NextSaveFileName(TSaveFileKind::Picture);
-    EXPECT_EQ(FEngine.SaveFileName(), Backup() + "/20000101.001.Jpg");
+    EXPECT_EQ(FEngine.SaveFileName(), SystemForm(Backup() + "/20000101.001.Jpg"));
 }
 
 TEST(TSaveNamePatternTest, MatchesEightCharactersDotThreeCharactersDotAnything)
@@ -263,7 +263,7 @@ TEST_F(TEngineNamesTest, TheCounterSaturatesAndTheSearchStopsWhenNoNumberIsLeft)
     // The last number the counter can hand out is one below its limit.
     FEngine.SetSaveCount(KMax - 1);
     FEngine.NextSaveFileName(TSaveFileKind::Picture);
-    EXPECT_EQ(FEngine.SaveFileName(), Backup() + "/19990621.2147483646.Jpg");
+    EXPECT_EQ(FEngine.SaveFileName(), SystemForm(Backup() + "/19990621.2147483646.Jpg"));
     EXPECT_EQ(FEngine.SaveCount(), KMax);
     EXPECT_THROW(
         {
@@ -344,8 +344,9 @@ TEST_F(TEngineNamesTest, AFileMadeUnderTheNameBeforeTheCommitSurvivesAndTheSaveT
         FEngine.FAfterFreeName = nullptr;
 
         const std::string ext = c.Extension;
-        ASSERT_EQ(planted, (std::vector<std::string>{Backup() + "/19990621.000" + ext,
-                                                     Backup() + "/19990621.001" + ext}));
+        ASSERT_EQ(planted,
+                  (std::vector<std::string>{SystemForm(Backup() + "/19990621.000" + ext),
+                                            SystemForm(Backup() + "/19990621.001" + ext)}));
         EXPECT_EQ(Entries(Backup()),
                   (std::vector<std::string>{"19990621.000" + ext, "19990621.001" + ext,
                                             "19990621.002" + ext}))
@@ -357,7 +358,7 @@ TEST_F(TEngineNamesTest, AFileMadeUnderTheNameBeforeTheCommitSurvivesAndTheSaveT
             EXPECT_EQ(saved, "copied\r\n");
         else
             EXPECT_GT(saved.size(), 20u);
-        EXPECT_EQ(FEngine.SaveFileName(), Backup() + "/19990621.002" + ext);
+        EXPECT_EQ(FEngine.SaveFileName(), SystemForm(Backup() + "/19990621.002" + ext));
         EXPECT_EQ(FEngine.SaveCount(), 3);
     }
 }

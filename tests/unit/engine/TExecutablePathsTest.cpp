@@ -407,7 +407,8 @@ TEST_F(TInstalledEngineTest, ASettingsFileThatCannotBeWrittenNamesItsPath)
 
 // On Windows the installer's uninstaller beside the program marks the installed layout; the
 // settings and the saves then go to the known folders (or the profile's usual ones when the
-// system names none), and a portable copy keeps both beside itself. Paths come back with "/".
+// system names none), and a portable copy keeps both beside itself. Paths come back in the
+// system's form, with "\", also from a program's path given with "/".
 TEST(TExecutablePathsTest, OnWindowsTheUninstallerBesideTheProgramMarksTheInstalledLayout)
 {
     using TKnown = IEnvironment::TKnownFolder;
@@ -421,13 +422,14 @@ TEST(TExecutablePathsTest, OnWindowsTheUninstallerBesideTheProgramMarksTheInstal
         std::string SaveFolder;
     };
     const TCase cases[] = {
-        {"portable", false, true, true, "C:/Tools/Kaptor/kaptor.ini", "C:/Tools/Kaptor/Backup"},
-        {"installed", true, true, true, "C:/Users/u/AppData/Roaming/Kaptor/kaptor.ini",
-         "C:/Users/u/Pictures/Kaptor"},
+        {"portable", false, true, true, "C:\\Tools\\Kaptor\\kaptor.ini",
+         "C:\\Tools\\Kaptor\\Backup"},
+        {"installed", true, true, true, "C:\\Users\\u\\AppData\\Roaming\\Kaptor\\kaptor.ini",
+         "C:\\Users\\u\\Pictures\\Kaptor"},
         {"installed, no known folders", true, false, true,
-         "C:/Users/h/AppData/Roaming/Kaptor/kaptor.ini", "C:/Users/h/Pictures/Kaptor"},
-        {"read-only copy", false, true, false, "C:/Users/u/AppData/Roaming/Kaptor/kaptor.ini",
-         "C:/Users/u/Pictures/Kaptor"},
+         "C:\\Users\\h\\AppData\\Roaming\\Kaptor\\kaptor.ini", "C:\\Users\\h\\Pictures\\Kaptor"},
+        {"read-only copy", false, true, false, "C:\\Users\\u\\AppData\\Roaming\\Kaptor\\kaptor.ini",
+         "C:\\Users\\u\\Pictures\\Kaptor"},
     };
     for (const TCase& c : cases) {
         TFakeExecutable executable;

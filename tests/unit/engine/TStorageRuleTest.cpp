@@ -84,6 +84,12 @@ TEST(TStorageRuleTest, TheProgramsOwnFolderByEachSystemsSeparators)
         {W, "\\\\srv\\share\\k.v2\\kaptor", "\\\\srv\\share\\k.v2", "\\\\srv\\share\\k.v2\\Backup",
          "\\\\srv\\share\\k.v2\\kaptor.ini"},
         {W, "C:\\A\\\\kaptor.exe", "C:\\A\\\\", "C:\\A\\\\\\Backup", "C:\\A\\\\kaptor.ini"},
+        // "/" separates folders on Windows too; what is made from the path is in the system's
+        // form.
+        {W, "C:/Tools/kaptor.exe", "C:\\Tools", "C:\\Tools\\Backup", "C:\\Tools\\kaptor.ini"},
+        {W, "C:/k.d/kaptor", "C:\\k.d", "C:\\k.d\\Backup", "C:\\k.d\\kaptor.ini"},
+        {W, "C:/kaptor.exe", "C:\\", "C:\\\\Backup", "C:\\kaptor.ini"},
+        {W, "C:\\A/\\kaptor.exe", "C:\\A\\\\", "C:\\A\\\\\\Backup", "C:\\A\\\\kaptor.ini"},
         {L, "/opt/k/kaptor", "/opt/k", "/opt/k/Backup", "/opt/k/kaptor.ini"},
         {L, "/kaptor", "/", "//Backup", "/kaptor.ini"},
         {L, "/opt/k.d/kaptor", "/opt/k.d", "/opt/k.d/Backup", "/opt/k.d/kaptor.ini"},

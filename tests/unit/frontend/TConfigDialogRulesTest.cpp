@@ -279,7 +279,7 @@ TEST(ConfigDialogNames, TheExtensionStartsAtTheLastDotAfterTheLastSeparator)
         EXPECT_EQ(TConfigDialogRules::ExtractFileExt(name), extension) << name;
     // Where "\" separates folders, ":" ends a drive's name too; elsewhere both are ordinary
     // characters of a name.
-    const bool windows = TFileSystem::IsSeparator('\\');
+    const bool windows = TFileSystem::System() == TSystem::Windows;
     const std::pair<const char*, const char*> systemRows[] = {
         {"a:b.wav", ".wav"},
         {"x.wav:y", windows ? "" : ".wav:y"},
