@@ -15,8 +15,8 @@ import unittest
 
 # The folder of the prefixes, which app_test's prefix needs before its first run.
 os.makedirs(os.path.dirname(os.environ["KAPTOR_WINE_TEMPLATE"]), exist_ok=True)
-from app_test import (CONFIG, HELP, PAGE_CAPTURE, PAGE_SAVE, VERSION, KaptorOnWine,  # noqa: E402
-                      wait_for)
+from app_test import (CONFIG, EXIT, HELP, PAGE_CAPTURE, PAGE_SAVE, VERSION,  # noqa: E402
+                      KaptorOnWine, wait_for)
 
 CONFIG_TITLE = "Kaptor Settings"
 VERSION_TITLE = "About Kaptor"
@@ -134,24 +134,53 @@ class KaptorInEnglish(KaptorOnWine):
                        "[Capture]\r\nWavEnabled=0\r\nCaptureAreaIndex=0\r\n")
         self.start()
         self.driver("hotkey", check=True)
-        report = re.compile(r"Cannot create the file Z:\\proc.\d{8}\.\d{3}\.Bmp\.$")
-
-        def shown():
-            status, out = self.driver("controls", "Kaptor")
-            return status == 0 and any(
-                report.match(line.split(" ", 3)[-1].rstrip("\r")) for line in out.splitlines()
-                if line.startswith("%d " % MESSAGE_TEXT))
-        wait_for(shown, 30, "the error report", error=AssertionError)
+        report = re.compile(r"Cannot create the file Z:\\proc\\\d{8}\.\d{3}\.Bmp\.$")
+        wait_for(lambda: self.report_shown(report), 30, "the error report",
+                 error=AssertionError)
         self.shot("error-en.png")
         with open(os.path.join(self.dir, "kaptor.err"), encoding="utf-8") as f:
-            self.assertRegex(f.read(), r"^kaptor: Cannot create the file Z:\\proc.\d{8}\.\d{3}"
+            self.assertRegex(f.read(), r"^kaptor: Cannot create the file Z:\\proc\\\d{8}\.\d{3}"
                                        r"\.Bmp\.\r?\n$")
         box = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Kaptor$"],
                              env=self.x.env, capture_output=True, text=True).stdout.split()
         self.assertEqual(len(box), 1, box)
         subprocess.run(["xdotool", "windowactivate", "--sync", box[0], "key", "Return"],
                        env=self.x.env, check=True)
-        wait_for(lambda: not shown(), 20, "the report closed", error=AssertionError)
+        wait_for(lambda: not self.report_shown(report), 20, "the report closed",
+                 error=AssertionError)
+
+    def report_shown(self, pattern):
+        """The open message box's text matches pattern."""
+        status, out = self.driver("controls", "Kaptor")
+        return status == 0 and any(
+            pattern.match(line.split(" ", 3)[-1].rstrip("\r")) for line in out.splitlines()
+            if line.startswith("%d " % MESSAGE_TEXT))
+
+    def test_a_capture_command_reports_a_folder_given_with_slashes_in_windows_form(self):
+        # The user's folder is stored with "/"; the file made in it is named with "\" only,
+        # and the stored value stays as the user wrote it.
+        self.write_ini("[Directory]\r\nSaveFileDir=Z:/proc/\r\nSaveFileType=1\r\n"
+                       "[Capture]\r\nWavEnabled=0\r\nCaptureAreaIndex=0\r\n")
+        self.start()
+        answer = subprocess.run(["wine", os.path.join(self.app, "kaptor.exe"), "--capture"],
+                                env=self.env, capture_output=True, timeout=60)
+        self.assertEqual((answer.returncode, answer.stdout, answer.stderr), (0, b"", b""))
+        report = re.compile(r"Cannot create the file Z:\\proc\\\d{8}\.\d{3}\.Bmp\.$")
+        wait_for(lambda: self.report_shown(report), 30, "the error report",
+                 error=AssertionError)
+        with open(os.path.join(self.dir, "kaptor.err"), encoding="utf-8") as f:
+            self.assertRegex(f.read(), r"^kaptor: Cannot create the file Z:\\proc\\\d{8}"
+                                       r"\.\d{3}\.Bmp\.\r?\n$")
+        box = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Kaptor$"],
+                             env=self.x.env, capture_output=True, text=True).stdout.split()
+        self.assertEqual(len(box), 1, box)
+        subprocess.run(["xdotool", "windowactivate", "--sync", box[0], "key", "Return"],
+                       env=self.x.env, check=True)
+        wait_for(lambda: not self.report_shown(report), 20, "the report closed",
+                 error=AssertionError)
+        self.driver("command", str(EXIT), check=True)
+        self.proc.wait(30)
+        self.assertEqual(self.settings()["SaveFileDir"], "Z:/proc/")
 
     def test_help_opens_the_english_help_file(self):
         self.start()
