@@ -35,7 +35,8 @@ public:
     std::string SettingsFile() { return Places().SettingsFile; }
     // The help file in the language of the process (HelpFileName) beside the executable when
     // it is there, else in the installed data folder when it is there; when neither is, in the
-    // installed data folder for an installed program, else beside it.
+    // installed data folder for an installed program, else beside it. On Windows always beside
+    // it, where both packages put it.
     std::string HelpFile();
     // Kaptor.hlp in Japanese, Kaptor.en.hlp in English.
     static std::string HelpFileName(TLanguage language);
