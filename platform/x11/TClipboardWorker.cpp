@@ -9,8 +9,14 @@
 TClipboardWorker::TClipboardWorker(std::string displayName, TDisplayFormat format,
                                    TSelectionConverter::TLimits limits, TDone done)
     : FDisplayName(std::move(displayName)), FFormat(std::move(format)), FLimits(limits),
-      FDone(std::move(done)), FThread([this] { Run(); })
+      FDone(std::move(done))
 {
+    // Open before any change can be requested: a connection that starts to hear the owners'
+    // notices only after a change cannot tell whether the owner took the selection again
+    // since (one window that copies twice), and would read the newer content for the older
+    // change, reporting it twice.
+    Open();
+    FThread = std::thread([this] { Run(); });
 }
 
 TClipboardWorker::~TClipboardWorker()
@@ -32,6 +38,15 @@ void TClipboardWorker::Request(std::uint64_t id, TClipboardNeeds needs, TSelecti
     FWake.notify_all();
 }
 
+void TClipboardWorker::NoticeCame()
+{
+    {
+        std::lock_guard lock(FMutex);
+        FTakeNotices = true;
+    }
+    FWake.notify_all();
+}
+
 std::uint64_t TClipboardWorker::AbandonUpTo(std::uint64_t id)
 {
     std::lock_guard lock(FMutex);
@@ -41,42 +56,61 @@ std::uint64_t TClipboardWorker::AbandonUpTo(std::uint64_t id)
     return FFinishedUpTo;
 }
 
+void TClipboardWorker::Open()
+{
+    try {
+        auto connection = std::make_unique<TXcbConnection>(FDisplayName);
+        // From now on the connection hears of every new owner, in order with the answers it
+        // waits for; the check makes sure the server has taken the request.
+        if (connection->HasXFixes())
+            connection->Check(xcb_xfixes_select_selection_input_checked(
+                connection->Get(), connection->Root(), connection->Atom("CLIPBOARD"),
+                XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                    XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                    XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE));
+        FConnection = std::move(connection);
+        FWatch = std::make_unique<TSelectionOwnerWatch>();
+    } catch (const TKaptorError&) {
+        FConnection.reset();
+        FWatch.reset();
+    }
+}
+
+void TClipboardWorker::TakeNotices()
+{
+    if (!FConnection || FConnection->HasError())
+        return;
+    const xcb_atom_t clipboard = FConnection->Atom("CLIPBOARD");
+    FConnection->Dispatch([this, clipboard](const xcb_generic_event_t& event) {
+        FWatch->Handle(event, FConnection->XFixesFirstEvent(), clipboard);
+    });
+}
+
 void TClipboardWorker::Run()
 {
-    std::unique_ptr<TXcbConnection> connection;
-    std::unique_ptr<TSelectionOwnerWatch> watch;
     for (;;) {
         TRequest request{};
         {
             std::unique_lock lock(FMutex);
-            FWake.wait(lock, [this] { return FStop.load() || !FRequests.empty(); });
+            FWake.wait(lock, [this] { return FStop.load() || !FRequests.empty() || FTakeNotices; });
             if (FStop.load())
                 return;
+            // A read takes the notices waiting anyway.
+            FTakeNotices = false;
+            if (FRequests.empty()) {
+                lock.unlock();
+                TakeNotices();
+                continue;
+            }
             request = FRequests.front();
             FRequests.pop_front();
         }
-        if (connection && connection->HasError())
-            connection.reset();
-        if (!connection) {
-            try {
-                connection = std::make_unique<TXcbConnection>(FDisplayName);
-                // From now on the connection hears of every new owner, in order with the
-                // answers it waits for.
-                if (connection->HasXFixes())
-                    xcb_xfixes_select_selection_input(
-                        connection->Get(), connection->Root(), connection->Atom("CLIPBOARD"),
-                        XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
-                            XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
-                            XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-                watch = std::make_unique<TSelectionOwnerWatch>();
-            } catch (const TKaptorError&) {
-                connection.reset();
-            }
-        }
+        if (!FConnection || FConnection->HasError())
+            Open();
         std::optional<TClipboardSnapshot> snapshot;
-        if (connection) {
+        if (FConnection) {
             const std::uint64_t id = request.Id;
-            TClipboardReader reader(*connection, FFormat, FLimits, *watch,
+            TClipboardReader reader(*FConnection, FFormat, FLimits, *FWatch,
                                     [this, id]() -> std::optional<TConversionStatus> {
                                         if (FStop.load())
                                             return TConversionStatus::Stopped;

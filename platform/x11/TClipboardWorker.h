@@ -11,13 +11,17 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
+class TSelectionOwnerWatch;
+class TXcbConnection;
+
 // A thread that takes clipboard snapshots, one request after the other in the order asked,
-// on an X connection of its own (opened on its first request, and again after it broke),
+// on an X connection of its own (opened when the worker is made, and again after it broke),
 // which hears every notice of the CLIPBOARD's owners (TClipboardReader).
 class TClipboardWorker
 {
@@ -37,6 +41,9 @@ public:
 
     // Reads the change that change announced, as needs say.
     void Request(std::uint64_t id, TClipboardNeeds needs, TSelectionNotice change);
+    // A notice of the CLIPBOARD's owner came that asks for no read: the notices that wait on
+    // the worker's connection are taken, so that they do not pile up while nothing is read.
+    void NoticeCame();
     // A newer change has come: the requests up to id are given up, the one in flight within a
     // fraction of a second, unless their reads are finished already. Returns the highest id
     // whose snapshot is taken (done has been called with it, or is being called); 0 for none.
@@ -50,6 +57,11 @@ private:
         TSelectionNotice Change;
     };
 
+    // Opens the connection and asks for the owners' notices; none when the display cannot be
+    // reached.
+    void Open();
+    // Takes the notices that wait on the connection into the watch.
+    void TakeNotices();
     void Run();
 
     const std::string FDisplayName;
@@ -62,5 +74,9 @@ private:
     std::condition_variable FWake;
     std::deque<TRequest> FRequests;
     std::uint64_t FFinishedUpTo = 0; // under FMutex
+    bool FTakeNotices = false;       // under FMutex
+    // The worker thread's alone once it runs.
+    std::unique_ptr<TXcbConnection> FConnection;
+    std::unique_ptr<TSelectionOwnerWatch> FWatch;
     std::thread FThread;
 };

@@ -22,6 +22,11 @@ struct TSelectionNotice
     // The time the owner gave when it took the selection: what every conversion of its
     // content names, so that an owner that checks can refuse a request meant for an older one.
     xcb_timestamp_t SelectionTime = XCB_CURRENT_TIME;
+    // How many notices just like it (the same kind, owner and selection time) came right
+    // before it: a window that takes the selection again within the same millisecond of the
+    // server's clock makes such a run, and only this count tells its changes apart
+    // (TSelectionOwnerWatch::Seen). From() leaves it 0.
+    std::uint32_t Repeats = 0;
 
     bool operator==(const TSelectionNotice&) const = default;
 

@@ -11,10 +11,21 @@ bool TSelectionOwnerWatch::Handle(const xcb_generic_event_t& event, std::uint8_t
     return true;
 }
 
-void TSelectionOwnerWatch::Seen(const TSelectionNotice& notice)
+namespace {
+
+bool SameChange(const TSelectionNotice& a, const TSelectionNotice& b)
 {
+    return a.Kind == b.Kind && a.Owner == b.Owner && a.SelectionTime == b.SelectionTime;
+}
+
+} // namespace
+
+TSelectionNotice TSelectionOwnerWatch::Seen(TSelectionNotice notice)
+{
+    notice.Repeats = FLast && SameChange(*FLast, notice) ? FLast->Repeats + 1 : 0;
     ++FCount;
     FLast = notice;
+    return notice;
 }
 
 bool TSelectionOwnerWatch::IsLatest(const TSelectionNotice& change) const
@@ -23,6 +34,6 @@ bool TSelectionOwnerWatch::IsLatest(const TSelectionNotice& change) const
         return true;
     // Both connections hear the same notices; the change is the latest while the last one
     // heard here is its own.
-    return FLast->Kind == TSelectionNotice::TKind::Taken && FLast->Owner == change.Owner &&
-           FLast->SelectionTime == change.SelectionTime;
+    return change.Kind == TSelectionNotice::TKind::Taken && SameChange(*FLast, change) &&
+           FLast->Repeats == change.Repeats;
 }

@@ -15,13 +15,15 @@ public:
     // Takes every notice; false when the event is none.
     bool Handle(const xcb_generic_event_t& event, std::uint8_t xfixesFirstEvent,
                 xcb_atom_t selection);
-    void Seen(const TSelectionNotice& notice);
+    // Takes one notice; returns it with its Repeats counted. Two connections that hear the
+    // same notices count the same.
+    TSelectionNotice Seen(TSelectionNotice notice);
 
     // How many notices have been seen.
     std::uint64_t Count() const { return FCount; }
     // False when a notice came after the one of the change that change names (the owner that
-    // took the selection, at selectionTime): it has been replaced. True when no notice has
-    // been seen at all (the connection was opened after that change).
+    // took the selection, at selectionTime, the Repeats-th time in a row): it has been replaced.
+    // True when no notice has been seen at all (the change came before the connection was opened).
     bool IsLatest(const TSelectionNotice& change) const;
 
 private:

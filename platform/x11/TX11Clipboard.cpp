@@ -44,10 +44,12 @@ bool TX11Clipboard::WatchesChanges() const
     return FFilter->IsActive();
 }
 
-void TX11Clipboard::OnNotice(const TSelectionNotice& notice, bool ours)
+void TX11Clipboard::OnNotice(const TSelectionNotice& heard, bool ours)
 {
+    const TSelectionNotice notice = FHeard.Seen(heard);
     if (notice.Kind == TSelectionNotice::TKind::Gone) {
         FEmptySince = notice.Time;
+        FWorker->NoticeCame();
         return;
     }
     std::optional<std::uint32_t> emptyForMs;
@@ -55,12 +57,16 @@ void TX11Clipboard::OnNotice(const TSelectionNotice& notice, bool ours)
         emptyForMs = notice.Time - *FEmptySince; // the server's clock wraps like this too
     FEmptySince.reset();
     // Our own change is reported where we write.
-    if (ours || !FReporter.HasListener())
+    if (ours || !FReporter.HasListener()) {
+        FWorker->NoticeCame();
         return;
+    }
     Supersede();
     const TClipboardReporter::TSeen seen = FReporter.Seen(emptyForMs);
     if (seen.Id != 0)
         FWorker->Request(seen.Id, seen.Needs, notice);
+    else
+        FWorker->NoticeCame();
 }
 
 void TX11Clipboard::Supersede()

@@ -8,6 +8,7 @@
 #include "TDisplayFormat.h"
 #include "TSelectionConverter.h"
 #include "TSelectionNotice.h"
+#include "TSelectionOwnerWatch.h"
 
 #include <QObject>
 #include <chrono>
@@ -74,6 +75,8 @@ private:
     TClipboardReporter FReporter;
     // The server's time when the clipboard's owner went away, while nobody owns it.
     std::optional<xcb_timestamp_t> FEmptySince;
+    // The notices as Qt's connection hears them, counted as the worker's connection counts.
+    TSelectionOwnerWatch FHeard;
     std::unique_ptr<TClipboardChangeFilter> FFilter;
     // Last, so that it goes first: no snapshot arrives for a clipboard half gone.
     std::unique_ptr<TClipboardWorker> FWorker;

@@ -2,23 +2,36 @@
 // a change replaced before it could be read is dropped and counted, and nothing waits behind a
 // read that is of no use any more.
 #include "TClipboardFixture.h"
+#include "TClipboardWorker.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <vector>
+#include <xcb/xfixes.h>
 
 namespace {
 
-using ClipboardRace = TClipboardFixture;
-
-// Waits until the owner has made all its changes and every one of them has left the queue.
-bool Settled(TClipboardFixture& fixture, TChildProcess& owner, TX11Clipboard& clipboard)
+class ClipboardRace : public TClipboardFixture
 {
-    return owner.WaitForLine("done", std::chrono::seconds(30)) &&
-           TEventWait::Until([&] { return clipboard.PendingChanges() == 0; },
-                             std::chrono::seconds(30)) &&
-           (static_cast<void>(fixture), true);
-}
+protected:
+    // Waits until the owner has made all its changes and each of the changes made since the
+    // test began, total of them, has left the queue, reported or counted as replaced. The
+    // owner's "done" and an empty queue are not enough: the notice of its last change can
+    // still be on its way to us.
+    bool Settled(TChildProcess& owner, int total)
+    {
+        return owner.WaitForLine("done", std::chrono::seconds(30)) &&
+               TEventWait::Until(
+                   [&] {
+                       return FClipboard.PendingChanges() == 0 &&
+                              Changes() + static_cast<int>(FClipboard.ReplacedChanges()) >= total;
+                   },
+                   std::chrono::seconds(30));
+    }
+};
 
 TEST_F(ClipboardRace, ASecretHandedOnRightAfterTheTargetsIsNeverRead)
 {
@@ -26,7 +39,7 @@ TEST_F(ClipboardRace, ASecretHandedOnRightAfterTheTargetsIsNeverRead)
     // clipboard to a second window that serves a password marked secret.
     auto owner = Owner({"--offer", "UTF8_STRING=plain", "--swap-after-targets", "--then", "--offer",
                         "UTF8_STRING=hunter2", "--offer", "x-kde-passwordManagerHint=secret"});
-    ASSERT_TRUE(Settled(*this, *owner, FClipboard));
+    ASSERT_TRUE(Settled(*owner, 2));
     ASSERT_TRUE(WaitChanges(1));
     for (const TClipboardSnapshot& change : FListener.FChanges)
         EXPECT_EQ(change.Text.find("hunter2"), std::string::npos);
@@ -42,6 +55,7 @@ TEST_F(ClipboardRace, AnOwnerThatTookTheClipboardIsAskedNothingInTheNameOfTheOne
     // The first window's targets take a while to name (a thousand made-up atoms), and the
     // moment it has answered them a second window takes the clipboard with a password marked
     // secret: the second is asked only for its own change, never for the first one's data.
+    int total = 0;
     for (const QStringList& offer :
          {QStringList{"--offer", "UTF8_STRING=plain"},
           QStringList{"--offer", "image/png=x", "--offer", "UTF8_STRING=alt"}}) {
@@ -49,7 +63,8 @@ TEST_F(ClipboardRace, AnOwnerThatTookTheClipboardIsAskedNothingInTheNameOfTheOne
         auto owner = Owner(offer + QStringList{"--garbage-targets", "1000", "--swap-after-targets",
                                                "--then", "--offer", "UTF8_STRING=hunter2",
                                                "--offer", "x-kde-passwordManagerHint=secret"});
-        ASSERT_TRUE(Settled(*this, *owner, FClipboard));
+        total += 2;
+        ASSERT_TRUE(Settled(*owner, total));
         ASSERT_TRUE(owner->WaitForLine("request x-kde-passwordManagerHint"));
         owner->Terminate();
         EXPECT_FALSE(owner->Output().contains("stale")) << owner->Output().toStdString();
@@ -68,7 +83,7 @@ TEST_F(ClipboardRace, TargetsAndDataNeverComeFromTwoOwners)
     png.close();
     auto owner = Owner({"--offer-file", "image/png=" + File("picture.png"), "--swap-after-targets",
                         "--then", "--offer", "UTF8_STRING=words"});
-    ASSERT_TRUE(Settled(*this, *owner, FClipboard));
+    ASSERT_TRUE(Settled(*owner, 2));
     ASSERT_TRUE(WaitChanges(1));
     for (const TClipboardSnapshot& change : FListener.FChanges) {
         EXPECT_EQ(change.PictureState, TClipboardReadState::Ok);
@@ -100,7 +115,7 @@ TEST_F(ClipboardRace, ABurstOfMixedCopiesSavesEachAtMostOnceUnmixedAndTheLast)
         }
     }
     auto owner = Owner(arguments);
-    ASSERT_TRUE(Settled(*this, *owner, FClipboard));
+    ASSERT_TRUE(Settled(*owner, KChanges));
     std::set<int> seen;
     for (const TClipboardSnapshot& change : FListener.FChanges) {
         int n = 0;
@@ -127,6 +142,47 @@ TEST_F(ClipboardRace, ABurstOfMixedCopiesSavesEachAtMostOnceUnmixedAndTheLast)
         order.push_back(change.HasPicture ? change.Picture->Width()
                                           : std::stoi(change.Text.substr(5)));
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+}
+
+TEST_F(ClipboardRace, AChangeTheSameWindowReplacedBeforeItsReadIsNeverReadAsTheNewer)
+{
+    // One window takes the clipboard twice in a row (two quick copies in an editor) before the
+    // first change is read. The owner is the same, so only the notice of the second change
+    // tells that the first one's content is gone: read as the newer, it is reported twice.
+    FX.Check(xcb_xfixes_select_selection_input_checked(
+        FX.Get(), FX.Root(), FX.Atom("CLIPBOARD"),
+        XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER));
+    std::mutex mutex;
+    std::vector<std::optional<TClipboardSnapshot>> reads;
+    TClipboardWorker worker({}, Format(), {},
+                            [&](std::uint64_t, std::optional<TClipboardSnapshot> snapshot) {
+                                const std::lock_guard lock(mutex);
+                                reads.push_back(std::move(snapshot));
+                            });
+    auto owner = Owner(
+        {"--interval", "0", "--offer", "UTF8_STRING=one", "--then", "--offer", "UTF8_STRING=two"});
+    ASSERT_TRUE(owner->WaitForLine("done"));
+    // The notices as the clipboard hears them on its own connection.
+    TSelectionOwnerWatch heard;
+    std::vector<TSelectionNotice> notices;
+    ASSERT_TRUE(TEventWait::Until([&] {
+        FX.Dispatch([&](const xcb_generic_event_t& event) {
+            if (const auto notice =
+                    TSelectionNotice::From(event, FX.XFixesFirstEvent(), FX.Atom("CLIPBOARD")))
+                notices.push_back(heard.Seen(*notice));
+        });
+        return notices.size() >= 2;
+    }));
+    const TClipboardNeeds needs{.Offers = true, .Picture = false, .Text = true};
+    worker.Request(1, needs, notices[0]);
+    worker.Request(2, needs, notices[1]);
+    ASSERT_TRUE(TEventWait::Until([&] {
+        const std::lock_guard lock(mutex);
+        return reads.size() == 2;
+    }));
+    EXPECT_FALSE(reads[0]) << "the first change read as \"" << reads[0]->Text << "\"";
+    ASSERT_TRUE(reads[1]);
+    EXPECT_EQ(TextOf(*reads[1]), "two");
 }
 
 TEST_F(ClipboardRace, OurOwnPictureNeverWaitsBehindAnEndlessTransfer)
@@ -189,7 +245,7 @@ TEST_F(ClipboardRace, ChangesKeepComingInOrderWhileAReportWaitsInANestedLoop)
                         "UTF8_STRING=2", "--then", "--offer", "UTF8_STRING=3", "--then", "--offer",
                         "UTF8_STRING=4"});
     ASSERT_TRUE(WaitChanges(4));
-    ASSERT_TRUE(Settled(*this, *owner, FClipboard));
+    ASSERT_TRUE(Settled(*owner, 4));
     std::vector<std::string> texts;
     for (const TClipboardSnapshot& change : FListener.FChanges)
         texts.push_back(change.Text);

@@ -81,6 +81,20 @@ TEST(SelectionOwnerWatch, AChangeIsTheLatestUntilAnyNoticeAfterItsOwn)
         EXPECT_EQ(watch.IsLatest(change), c.Latest);
         EXPECT_EQ(watch.Count(), c.Heard.size());
     }
+    // One window that took it twice within the server's millisecond: the two notices are
+    // alike but for their place in the run, and only the second change is the latest.
+    TSelectionOwnerWatch twice;
+    const TSelectionNotice first = twice.Seen(change);
+    const TSelectionNotice second = twice.Seen(change);
+    EXPECT_EQ(first.Repeats, 0u);
+    EXPECT_EQ(second.Repeats, 1u);
+    EXPECT_FALSE(twice.IsLatest(first));
+    EXPECT_TRUE(twice.IsLatest(second));
+    // Anything else between them starts the count anew.
+    twice.Seen(gone);
+    EXPECT_EQ(twice.Seen(change).Repeats, 0u);
+    EXPECT_TRUE(twice.IsLatest(first));
+
     TSelectionOwnerWatch watch;
     xcb_generic_event_t other_event{};
     EXPECT_FALSE(watch.Handle(other_event, KFirstEvent, KClipboard));
