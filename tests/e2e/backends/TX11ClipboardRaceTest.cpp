@@ -146,8 +146,9 @@ TEST_F(ClipboardRace, ABurstOfMixedCopiesSavesEachAtMostOnceUnmixedAndTheLast)
 
 TEST_F(ClipboardRace, AChangeTheSameWindowReplacedBeforeItsReadIsNeverReadAsTheNewer)
 {
-    // One window takes the clipboard twice in a row (two quick copies in an editor) before the
-    // first change is read. The owner is the same, so only the notice of the second change
+    // One window takes the clipboard twice in a row (two quick copies in an editor; or two
+    // xclip copies apart, as the server gives a finished client's ids to the next one) before
+    // the first change is read. The owner is the same, so only the notice of the second change
     // tells that the first one's content is gone: read as the newer, it is reported twice.
     FX.Check(xcb_xfixes_select_selection_input_checked(
         FX.Get(), FX.Root(), FX.Atom("CLIPBOARD"),
