@@ -279,10 +279,15 @@ void TKaptorEngine::WMChangeCBChain(THandle removed, THandle next)
 
 void TKaptorEngine::WMDrawClipboard()
 {
-    if (FNextViewer != 0)
-        FPorts.ViewerChain.SendMessage(FNextViewer, WM_DRAWCLIPBOARD, 0, 0);
+    PassClipboardChangeOn();
     if (FSettings.ClipbrdAssociated)
         SaveClipboard();
+}
+
+void TKaptorEngine::PassClipboardChangeOn()
+{
+    if (FNextViewer != 0)
+        FPorts.ViewerChain.SendMessage(FNextViewer, WM_DRAWCLIPBOARD, 0, 0);
 }
 
 std::shared_ptr<const TPicture> TKaptorEngine::ClipboardPicture() const

@@ -90,6 +90,8 @@ public:
     void ClipboardChanged(TClipboardSnapshot snapshot);
     void WMChangeCBChain(THandle removed, THandle next);
     void WMDrawClipboard();
+    // WMDrawClipboard's first step alone: the notification passed on to the next viewer.
+    void PassClipboardChangeOn();
     void SaveClipboard();
     void PlayCaptureSound();
 

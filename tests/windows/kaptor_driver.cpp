@@ -27,6 +27,23 @@
 //     kaptor_driver menutext TEXT           finds TEXT drawn in the open popup menu, in the
 //                                           menu font, enabled or greyed; prints where
 //                                           ("left top"), 1 when absent
+//     kaptor_driver client TITLE            prints "left top right bottom" of the visible window's
+//                                           client area in screen coordinates
+//     kaptor_driver available FORMAT...     exit status 0 when the clipboard offers every
+//                                           format (a registered name, or a number), without
+//                                           opening it
+//     kaptor_driver delayedcopy TEXT        copies TEXT as CF_TEXT rendered only on request;
+//                                           while rendering it the first time, it sends the
+//                                           main window a WM_DRAWCLIPBOARD of its own (as a
+//                                           viewer before it in the chain may); prints
+//                                           "rendered", then "closed" once the reader has let
+//                                           the clipboard go, and keeps the copy until stdin
+//                                           closes
+//     kaptor_driver show popup|framed LEFT TOP WIDTH HEIGHT
+//                                           shows a window painted with Pattern, brings it to
+//                                           the foreground, prints "frame L T R B" and "client L
+//                                           T R B" (screen coordinates) and keeps it until stdin
+//                                           closes
 //
 // Titles and texts are UTF-8. Exit status 0 on success, 1 when the window or control is not
 // there, 2 for a wrong command line.
@@ -37,11 +54,15 @@
 #include <commctrl.h>
 // clang-format on
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -335,6 +356,174 @@ std::wstring ClassOf(HWND window)
     return name;
 }
 
+// The picture the shown window paints, in client coordinates, as 0x00RRGGBB; the Python tests
+// compute the same: no uniform fill or shifted copy could pass for it.
+std::uint32_t Pattern(int x, int y)
+{
+    return std::uint32_t((x * 7 + y) % 256) << 16 | std::uint32_t((y * 5) % 256) << 8 |
+           std::uint32_t(((x ^ y) * 3) % 256);
+}
+
+LRESULT CALLBACK ShownProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PAINT)
+        return DefWindowProcW(window, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(window, &paint);
+    RECT client{};
+    GetClientRect(window, &client);
+    const int width = client.right;
+    const int height = client.bottom;
+    if (width > 0 && height > 0) {
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) *
+                                          static_cast<std::size_t>(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                       static_cast<std::size_t>(x)] = Pattern(x, y);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                          static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+    }
+    EndPaint(window, &paint);
+    return 0;
+}
+
+void Pump()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// Handles the messages of this thread, and runs each between them, until stdin closes.
+template <class TEach> void PumpUntilStdinCloses(TEach&& each)
+{
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    std::atomic<bool> closed{false};
+    std::thread reader([input, &closed] {
+        char byte = 0;
+        DWORD count = 0;
+        while (ReadFile(input, &byte, 1, &count, nullptr) && count > 0) {
+        }
+        closed = true;
+    });
+    while (!closed) {
+        Pump();
+        each();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    reader.join();
+}
+
+// A window of known size and picture in the foreground, for the captures of the active window
+// and its client area; kept, its messages handled, until stdin closes.
+int Show(bool popup, int left, int top, int width, int height)
+{
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = ShownProcedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = L"KaptorDriverShown";
+    RegisterClassW(&windowClass);
+    const HWND window =
+        CreateWindowExW(0, windowClass.lpszClassName, L"Kaptor driver window",
+                        popup ? WS_POPUP | WS_VISIBLE : WS_OVERLAPPEDWINDOW | WS_VISIBLE, left, top,
+                        width, height, nullptr, nullptr, windowClass.hInstance, nullptr);
+    if (window == nullptr)
+        return 1;
+    SetForegroundWindow(window);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (GetForegroundWindow() != window) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return 1;
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Pump();
+    RECT frame{};
+    RECT client{};
+    POINT origin{0, 0};
+    GetWindowRect(window, &frame);
+    GetClientRect(window, &client);
+    ClientToScreen(window, &origin);
+    std::printf("frame %ld %ld %ld %ld\n", frame.left, frame.top, frame.right, frame.bottom);
+    std::printf("client %ld %ld %ld %ld\n", origin.x, origin.y, origin.x + client.right,
+                origin.y + client.bottom);
+    std::fflush(stdout);
+    PumpUntilStdinCloses([] {});
+    DestroyWindow(window);
+    return 0;
+}
+
+struct TDelayedCopy
+{
+    std::string Text;
+    bool Rendered = false;
+};
+
+LRESULT CALLBACK DelayedProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* copy = reinterpret_cast<TDelayedCopy*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message != WM_RENDERFORMAT || wParam != CF_TEXT || copy == nullptr)
+        return DefWindowProcW(window, message, wParam, lParam);
+    const HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, copy->Text.size() + 1);
+    if (data == nullptr)
+        return 0;
+    std::memcpy(GlobalLock(data), copy->Text.c_str(), copy->Text.size() + 1);
+    GlobalUnlock(data);
+    if (SetClipboardData(CF_TEXT, data) == nullptr)
+        GlobalFree(data);
+    if (!copy->Rendered) {
+        copy->Rendered = true;
+        if (const HWND form = MainForm())
+            SendMessageW(form, WM_DRAWCLIPBOARD, 0, 0);
+        std::printf("rendered\n");
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+int DelayedCopy(const std::string& text)
+{
+    TDelayedCopy copy{.Text = text};
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = DelayedProcedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"KaptorDriverDelayedCopy";
+    RegisterClassW(&windowClass);
+    const HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, nullptr,
+                                        nullptr, windowClass.hInstance, nullptr);
+    if (window == nullptr)
+        return 1;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&copy));
+    if (!OpenClipboard(window))
+        return 1;
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, nullptr);
+    CloseClipboard();
+    bool told = false;
+    PumpUntilStdinCloses([&] {
+        // The reader has let go once the clipboard can be opened again.
+        if (copy.Rendered && !told && OpenClipboard(window)) {
+            CloseClipboard();
+            told = true;
+            std::printf("closed\n");
+            std::fflush(stdout);
+        }
+    });
+    DestroyWindow(window);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** wargv)
@@ -392,6 +581,32 @@ int wmain(int argc, wchar_t** wargv)
             0);
         return 0;
     }
+    if (command == "show" && argc >= 7)
+        return Show(args[2] == "popup", std::atoi(args[3].c_str()), std::atoi(args[4].c_str()),
+                    std::atoi(args[5].c_str()), std::atoi(args[6].c_str()));
+    if (command == "client" && argc >= 3) {
+        const HWND window = FindWindowW(nullptr, Wide(args[2].c_str()).c_str());
+        RECT client{};
+        POINT origin{0, 0};
+        if (window == nullptr || !IsWindowVisible(window) || !GetClientRect(window, &client) ||
+            !ClientToScreen(window, &origin))
+            return 1;
+        std::printf("%ld %ld %ld %ld\n", origin.x, origin.y, origin.x + client.right,
+                    origin.y + client.bottom);
+        return 0;
+    }
+    if (command == "available" && argc >= 3) {
+        for (int i = 2; i < argc; ++i) {
+            const int number = _wtoi(wargv[i]);
+            const UINT format =
+                number > 0 ? static_cast<UINT>(number) : RegisterClipboardFormatW(wargv[i]);
+            if (!IsClipboardFormatAvailable(format))
+                return 1;
+        }
+        return 0;
+    }
+    if (command == "delayedcopy" && argc >= 3)
+        return DelayedCopy(args[2]);
     if (command == "window" && argc >= 3) {
         const HWND window = FindWindowW(nullptr, Wide(args[2].c_str()).c_str());
         if (window == nullptr || !IsWindowVisible(window))

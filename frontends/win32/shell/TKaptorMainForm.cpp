@@ -253,9 +253,30 @@ LRESULT TKaptorMainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
             Guard([this] { CaptureScreen(); });
         break;
     case WM_DRAWCLIPBOARD:
-        if (FInClipboardNotifications) {
-            Guard([this] { ClipboardChanged(FBackEnds.ClipboardWatch.Read(ClipboardNeeds())); });
+        if (!FInClipboardNotifications)
+            return 0;
+        if (FReadingClipboard) {
+            // Sent while our read waits for an owner that renders a format on request (Wine's
+            // clipboard does so for every copy of an X11 program): nobody changes the clipboard
+            // while we hold it open, so this change is the one being read. A second read here
+            // would close the clipboard under the first, which would then read nothing and
+            // save an empty file; the change is only passed on along the chain.
+            Guard([this] { PassClipboardChangeOn(); });
+            return 0;
         }
+        Guard([this] {
+            TClipboardSnapshot snapshot;
+            {
+                FReadingClipboard = true;
+                const struct TDone
+                {
+                    bool& Reading;
+                    ~TDone() { Reading = false; }
+                } done{FReadingClipboard};
+                snapshot = FBackEnds.ClipboardWatch.Read(ClipboardNeeds());
+            }
+            ClipboardChanged(std::move(snapshot));
+        });
         return 0;
     case KCommandMessage:
         if (const auto request = TPipeCommandServer::RequestOf(wParam))

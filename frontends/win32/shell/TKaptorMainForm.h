@@ -113,6 +113,8 @@ private:
     std::unique_ptr<TTrayIcon> TrayIcon;
     std::unique_ptr<TPipeCommandServer> FCommands;
     bool FInClipboardNotifications = false;
+    // A clipboard change is being read (the clipboard is open).
+    bool FReadingClipboard = false;
     bool FHotKeyRegistered = false;
     bool FSettingsLoaded = false;
     bool FDestroyDone = false;
