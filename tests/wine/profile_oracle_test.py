@@ -137,7 +137,9 @@ class Runner:
                               timeout=120)
         if boot.returncode != 0 or not os.path.isdir(os.path.join(work, "prefix",
                                                                      "drive_c")):
-            sys.exit("FAIL: wineboot -i made no Wine prefix:\n" + boot.stderr.decode(errors="replace"))
+            sys.exit("FAIL: wineboot -i made no Wine prefix (exit code %d):\n%s%s"
+                     % (boot.returncode, boot.stdout.decode(errors="replace"),
+                        boot.stderr.decode(errors="replace")))
 
     def stop(self):
         server = shutil.which("wineserver") or "/usr/lib/wine/wineserver"
