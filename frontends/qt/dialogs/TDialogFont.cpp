@@ -1,12 +1,25 @@
 #include "TDialogFont.h"
 
 #include "TDialogLook.h"
+#include "TTextCatalog.h"
 
 #include <QFontDatabase>
 #include <QStringList>
 
+namespace {
+
+bool Gothic()
+{
+    return TDialogLook::FontSource(TTextCatalog::Language()) ==
+           TDialogLook::TFontSource::JapaneseGothic;
+}
+
+} // namespace
+
 QString TDialogFont::Family()
 {
+    if (!Gothic())
+        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     // Chosen from what is really installed: asked for a missing family, fontconfig would
     // answer with whatever it likes best, often a font without Japanese glyphs.
     static const QStringList wanted{QString::fromUtf8(TDialogLook::KFontFace),

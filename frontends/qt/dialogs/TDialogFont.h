@@ -2,8 +2,9 @@
 
 #include <QFont>
 
-// The dialogs' font: a Japanese proportional Gothic at a pixel size. "ＭＳ Ｐゴシック" where it is
-// installed, else Noto Sans CJK JP, else IPAPGothic (both come with the project's packages).
+// The dialogs' font at a pixel size, as TDialogLook chooses it for the UI's language. Japanese:
+// a proportional Gothic, "ＭＳ Ｐゴシック" where it is installed, else Noto Sans CJK JP, else
+// IPAPGothic (both come with the project's packages). Otherwise the system's general font.
 class TDialogFont
 {
 public:

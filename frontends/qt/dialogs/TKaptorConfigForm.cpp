@@ -48,9 +48,9 @@ QString Text(TTextId id)
     return QString::fromUtf8(TTextCatalog::Text(id));
 }
 
-// The form's sizes are made for its Japanese texts. In another language a button or check box
-// whose text would be cut off widens to the right until it shows the whole text; nothing
-// else moves, and the Japanese layout stays exactly as it is.
+// The form's sizes are made for its Japanese texts. In another language a button, check box or
+// radio group whose text would be cut off widens to the right until it shows the whole text;
+// nothing else moves, and the Japanese layout stays exactly as it is.
 void WidenToText(QWidget& form)
 {
     const TLanguage language = TTextCatalog::Language();
@@ -64,6 +64,8 @@ void WidenToText(QWidget& form)
     for (QCheckBox* box : form.findChildren<QCheckBox*>())
         box->resize(TDialogLook::ControlWidth(language, box->width(), box->sizeHint().width()),
                     box->height());
+    for (TRadioGroup* group : form.findChildren<TRadioGroup*>())
+        group->WidenToItems(language);
 }
 
 } // namespace

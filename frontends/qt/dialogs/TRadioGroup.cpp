@@ -1,8 +1,17 @@
 #include "TRadioGroup.h"
 
+#include "TDialogLook.h"
+
 #include <QEvent>
 #include <QRadioButton>
 #include <algorithm>
+
+namespace {
+
+// The least room between the box's edge and an item, on either side.
+constexpr int KFrame = 2;
+
+} // namespace
 
 TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent) {}
 
@@ -101,10 +110,7 @@ void TRadioGroup::ArrangeButtons()
     const int captionHeight = fontMetrics().height();
     // Indented by 8 pixels where the widest item fits; a wider font takes from the indent
     // before it cuts an item's text.
-    int widest = 0;
-    for (std::size_t index = 0; index < FInBox; ++index)
-        widest = std::max(widest, FButtons[index]->sizeHint().width());
-    const int left = std::clamp(width() - 2 - widest, 2, 8);
+    const int left = std::clamp(width() - KFrame - WidestItem(), KFrame, 8);
     const int top = captionHeight + 1;
     const int usable = height() - top - 4;
     const int count = static_cast<int>(FInBox);
@@ -112,6 +118,23 @@ void TRadioGroup::ArrangeButtons()
     const int spare = std::max(usable - rowHeight * count, 0) / 2;
     for (int index = 0; index < count; ++index) {
         FButtons[static_cast<std::size_t>(index)]->setGeometry(
-            left, top + spare + index * rowHeight, std::max(width() - left - 2, 1), rowHeight);
+            left, top + spare + index * rowHeight, std::max(width() - left - KFrame, 1), rowHeight);
     }
+}
+
+int TRadioGroup::WidestItem() const
+{
+    int widest = 0;
+    for (std::size_t index = 0; index < FInBox; ++index)
+        widest = std::max(widest, FButtons[index]->sizeHint().width());
+    return widest;
+}
+
+void TRadioGroup::WidenToItems(TLanguage language)
+{
+    if (FInBox == 0)
+        return;
+    resize(TDialogLook::ControlWidth(language, width(), WidestItem() + 2 * KFrame), height());
+    // A hidden box has its resize event only when it is shown; its items are measured before.
+    ArrangeButtons();
 }

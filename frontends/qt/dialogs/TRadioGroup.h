@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TLanguage.h"
+
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QStringList>
@@ -27,6 +29,9 @@ public:
     QStringList Items() const;
     int Count() const { return static_cast<int>(FButtons.size()); }
     QRadioButton* Button(int index) const;
+    // Widens the box to the right, as far as TDialogLook::ControlWidth allows in the language,
+    // until each item in it shows its whole text.
+    void WidenToItems(TLanguage language);
 
     int ItemIndex() const { return FItemIndex; }
     void SetItemIndex(int index);
@@ -43,6 +48,7 @@ private:
     void ButtonToggled(int index, bool checked);
     // Spreads the buttons evenly over the box below its caption.
     void ArrangeButtons();
+    int WidestItem() const;
 
     std::vector<QRadioButton*> FButtons; // the items', the box's own first
     std::size_t FInBox = 0;

@@ -179,7 +179,9 @@ HFONT TWinDialog::DialogFont(HWND window, int height)
 {
     const std::wstring face = TWideText::FromUtf8(TDialogLook::KFontFace);
     LOGFONTW font{};
-    if (HasFont(face.c_str())) {
+    if (TDialogLook::FontSource(TTextCatalog::Language()) ==
+            TDialogLook::TFontSource::JapaneseGothic &&
+        HasFont(face.c_str())) {
         wcsncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);
         font.lfCharSet = SHIFTJIS_CHARSET;
     } else {

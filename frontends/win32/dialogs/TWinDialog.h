@@ -38,8 +38,9 @@ public:
     static int Scaled(HWND window, int pixels);
     // Gives the dialog the client size (96-DPI pixels) and centres it on its screen.
     static void SetClientSizeCentred(HWND dialog, int width, int height);
-    // "ＭＳ Ｐゴシック" at the height in pixels (96 DPI) where the system has it, else the
-    // system's message font at that height. The caller deletes it.
+    // The font TDialogLook chooses for the UI's language at the height in pixels (96 DPI):
+    // "ＭＳ Ｐゴシック" in Japanese where the system has it, else the system's message font
+    // at that height. The caller deletes it.
     static HFONT DialogFont(HWND window, int height);
     static bool HasFont(const wchar_t* face);
 };

@@ -8,14 +8,19 @@
 // for k = 0..3, black text on white, cut to the text's ink, drawn k quarters of a pixel to the
 // right: centred text starts between pixels, and Qt places glyphs to the quarter pixel. Runs
 // in the test's X session, so that the fonts are rasterised with the same settings as in the
-// program.
+// program, and in its language (KAPTOR_LANG or the locale), which chooses the dialogs' font.
 #include "TDialogFont.h"
+#include "TLanguageChoice.h"
+#include "TTextCatalog.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTextStream>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -41,6 +46,11 @@ QImage CutToInk(const QImage& image)
 
 int main(int argc, char** argv)
 {
+    TTextCatalog::SetLanguage(
+        TLanguageChoice::FromLocale([](const std::string& name) -> std::optional<std::string> {
+            const char* value = std::getenv(name.c_str());
+            return value == nullptr ? std::nullopt : std::optional<std::string>(value);
+        }));
     QGuiApplication application(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: kaptor-render-captions FOLDER < captions\n");

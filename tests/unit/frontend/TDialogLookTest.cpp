@@ -5,6 +5,19 @@
 
 namespace {
 
+TEST(DialogLook, JapaneseKeepsItsGothicAndAnotherLanguageHasTheSystemsUiFont)
+{
+    using L = TLanguage;
+    using F = TDialogLook::TFontSource;
+    const std::tuple<L, F> rows[] = {
+        {L::Japanese, F::JapaneseGothic},
+        {L::English, F::SystemUi},
+    };
+    for (const auto& [language, source] : rows)
+        EXPECT_EQ(TDialogLook::FontSource(language), source)
+            << (language == L::Japanese ? "ja" : "en");
+}
+
 TEST(DialogLook, OnlyAnotherLanguageWidensAControlToItsTextAndNeverNarrowsOne)
 {
     using L = TLanguage;

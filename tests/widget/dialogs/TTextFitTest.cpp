@@ -1,6 +1,7 @@
 // Every text of the dialogs fits its control, in each language, with the control's own font:
 // a label, a button, a check box, a radio item, a group's title and a tab.
 #include "TKaptorConfigForm.h"
+#include "TRadioGroup.h"
 #include "TRecordingConfigHost.h"
 #include "TTextCatalog.h"
 #include "TVersionDlg.h"
@@ -136,19 +137,21 @@ TEST_P(TextFit, EveryTextOfTheAboutDialogFitsItsControl)
 }
 
 // The English form is the Japanese one but for the controls whose English text needs more
-// room: those keep their place and grow to the right.
-TEST(TextFitLayout, EnglishOnlyWidensTheBrowseButtons)
+// room: those keep their place and grow to the right. Each language has its own font, so what
+// sizes or arranges itself by the font (the labels, a radio group's items) is left out.
+TEST(TextFitLayout, EnglishOnlyWidensTheControlsItsTextsNeed)
 {
     const auto places = [](TLanguage language) {
         TTextCatalog::SetLanguage(language);
         TRecordingConfigHost host;
         TKaptorConfigForm form(host, [] {});
-        // The labels of this form size themselves to their text in either language.
-        std::map<QString, std::pair<QRect, bool>> found;
+        std::map<QString, QRect> found;
         for (const QWidget* control : form.findChildren<QWidget*>()) {
-            if (!control->objectName().isEmpty())
-                found[control->objectName()] = {control->geometry(),
-                                                qobject_cast<const QLabel*>(control) != nullptr};
+            const bool byFont =
+                qobject_cast<const QLabel*>(control) != nullptr ||
+                qobject_cast<const TRadioGroup*>(control->parentWidget()) != nullptr;
+            if (!control->objectName().isEmpty() && !byFont)
+                found[control->objectName()] = control->geometry();
         }
         return found;
     };
@@ -157,22 +160,23 @@ TEST(TextFitLayout, EnglishOnlyWidensTheBrowseButtons)
     TTextCatalog::SetLanguage(TLanguage::Japanese);
     ASSERT_EQ(japanese.size(), english.size());
     std::vector<std::string> widened;
-    for (const auto& [name, entry] : japanese) {
+    for (const auto& [name, place] : japanese) {
         SCOPED_TRACE(name.toStdString());
-        const auto& [place, label] = entry;
-        const QRect other = english.at(name).first;
+        const QRect other = english.at(name);
         EXPECT_EQ(other.topLeft(), place.topLeft());
         EXPECT_EQ(other.height(), place.height());
-        if (label)
-            continue;
         EXPECT_GE(other.width(), place.width());
         if (other.width() != place.width())
             widened.push_back(name.toStdString());
     }
-    EXPECT_EQ(widened, (std::vector<std::string>{"BuckupDirButton", "WavFileButton"}));
-    // Grown to the right, they stay inside their page.
-    for (const char* name : {"BuckupDirButton", "WavFileButton"})
-        EXPECT_LE(english.at(QString::fromLatin1(name)).first.right(), 410) << name;
+    const std::vector<std::string> expected{"BuckupDirButton", "RG_SaveFileNameType",
+                                            "WavFileButton"};
+    EXPECT_EQ(widened, expected);
+    // Grown to the right, they stay inside their page and clear of the controls beside them.
+    for (const std::string& name : expected)
+        EXPECT_LE(english.at(QString::fromStdString(name)).right(), 410) << name;
+    EXPECT_LT(english.at(QStringLiteral("RG_SaveFileNameType")).right(),
+              english.at(QStringLiteral("Edit_Prefix")).left());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextFit,
