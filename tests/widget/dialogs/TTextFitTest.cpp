@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -134,6 +135,31 @@ TEST_P(TextFit, EveryTextOfTheAboutDialogFitsItsControl)
     dialog.ensurePolished();
     for (const TMisfit& misfit : Misfits(dialog))
         ADD_FAILURE() << misfit;
+}
+
+// Each dialog has its language's font at the pixel size of its place: the Japanese Gothic the
+// layout was made for, or the system's own UI font for a reader of another language.
+TEST(DialogFont, IsTheGothicInJapaneseAndTheSystemsUiFontOtherwise)
+{
+    const QString system = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    ASSERT_NE(system, QStringLiteral("Noto Sans CJK JP")) << "no way to tell the fonts apart";
+    const std::pair<TLanguage, QString> rows[] = {
+        {TLanguage::Japanese, QStringLiteral("Noto Sans CJK JP")},
+        {TLanguage::English, system},
+    };
+    for (const auto& [language, family] : rows) {
+        TTextCatalog::SetLanguage(language);
+        TRecordingConfigHost host;
+        const TKaptorConfigForm form(host, [] {});
+        const TVersionDlg about;
+        for (const QWidget* dialog :
+             {static_cast<const QWidget*>(&form), static_cast<const QWidget*>(&about)}) {
+            SCOPED_TRACE(dialog->objectName().toStdString());
+            EXPECT_EQ(dialog->font().family(), family);
+            EXPECT_EQ(dialog->font().pixelSize(), 12);
+        }
+    }
+    TTextCatalog::SetLanguage(TLanguage::Japanese);
 }
 
 // The English form is the Japanese one but for the controls whose English text needs more
