@@ -9,11 +9,13 @@
 #include "TWideText.h"
 
 #include <commctrl.h>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -70,13 +72,18 @@ int GlyphGap(HWND control)
 // with this one, as a Japanese system without that face would with its own Gothic.
 constexpr const char* KPrefixFont = "IPAPGothic";
 
-// The face of the font the dialog's OK button has, which all its texts share.
-std::string FontFace(HWND dialog)
+// The font the dialog's OK button has, which all its texts share.
+LOGFONTW DialogFont(HWND dialog)
 {
     LOGFONTW font{};
     GetObjectW(reinterpret_cast<HFONT>(SendDlgItemMessageW(dialog, IDOK, WM_GETFONT, 0, 0)),
                sizeof font, &font);
-    return TWideText::ToUtf8(font.lfFaceName);
+    return font;
+}
+
+std::string FontFace(HWND dialog)
+{
+    return TWideText::ToUtf8(DialogFont(dialog).lfFaceName);
 }
 
 std::vector<TMisfit> Misfits(HWND dialog)
@@ -214,6 +221,61 @@ TEST_P(TextFit, EveryTextOfTheAboutDialogFitsItsControl)
                                 IDOK);
     for (const TMisfit& misfit : misfits)
         ADD_FAILURE() << misfit;
+}
+
+// A font file added for this process only while it lives.
+class TPrivateFont
+{
+public:
+    explicit TPrivateFont(std::wstring path) : FPath(std::move(path))
+    {
+        FAdded = AddFontResourceExW(FPath.c_str(), FR_PRIVATE, nullptr) > 0;
+    }
+    ~TPrivateFont()
+    {
+        if (FAdded)
+            RemoveFontResourceExW(FPath.c_str(), FR_PRIVATE, nullptr);
+    }
+    TPrivateFont(const TPrivateFont&) = delete;
+    TPrivateFont& operator=(const TPrivateFont&) = delete;
+    bool Added() const { return FAdded; }
+
+private:
+    std::wstring FPath;
+    bool FAdded = false;
+};
+
+// Where the system has the Japanese face, only the Japanese dialogs ask for it: the English
+// ones have the system's message font, at the same height.
+TEST(DialogFont, IsTheJapaneseFaceOnlyInJapanese)
+{
+    const char* file = std::getenv("KAPTOR_TEST_FACE_FONT");
+    ASSERT_NE(file, nullptr) << "dialog_test.py gives a font of the Japanese face";
+    const TPrivateFont face(TWideText::FromUtf8(file));
+    ASSERT_TRUE(face.Added()) << file;
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    const std::string message = TWideText::ToUtf8(metrics.lfMessageFont.lfFaceName);
+    ASSERT_NE(message, "ＭＳ Ｐゴシック");
+    const std::pair<TLanguage, std::string> rows[] = {
+        {TLanguage::Japanese, "ＭＳ Ｐゴシック"},
+        {TLanguage::English, message},
+    };
+    for (const auto& [language, wanted] : rows) {
+        SCOPED_TRACE(wanted);
+        TTextCatalog::SetLanguage(language);
+        const auto check = [&wanted](HWND dialog) {
+            const LOGFONTW font = DialogFont(dialog);
+            EXPECT_EQ(TWideText::ToUtf8(font.lfFaceName), wanted);
+            EXPECT_EQ(font.lfHeight, -MulDiv(12, static_cast<int>(GetDpiForWindow(dialog)), 96));
+        };
+        TQuietConfigHost host;
+        TModalDialogRun::WhileShown([&host] { TKaptorConfigForm::Run(host, nullptr); }, check,
+                                    IDCANCEL);
+        TModalDialogRun::WhileShown([] { TVersionDlg::Run(nullptr); }, check, IDOK);
+    }
+    TTextCatalog::SetLanguage(TLanguage::Japanese);
 }
 
 // The English dialog is the Japanese one but for the controls whose English text needs more

@@ -4,23 +4,41 @@ app_test.py, with the substitutes of the dialogs' font), on a private Xvfb:
 
     dialog_test.py program.exe [arguments...]
 
-Exits with the program's status.
+The program is told in KAPTOR_TEST_FACE_FONT of a font file (a Windows path) whose family is
+the dialogs' Japanese face, which the prefix lacks, to add for itself. Exits with the
+program's status.
 """
 import os
 import subprocess
 import sys
+import tempfile
 
 os.makedirs(os.path.dirname(os.environ["KAPTOR_WINE_TEMPLATE"]), exist_ok=True)
 from app_test import app_template  # noqa: E402
 from xsession import XSession  # noqa: E402
+import face_font  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+DIALOG_FACE = "ＭＳ Ｐゴシック"
+
+
+def face_font_file(folder):
+    """IPAPGothic renamed to the dialogs' face, in folder; its path as Wine's Z: drive has it."""
+    source = subprocess.run(["fc-match", "-f", "%{file}", "IPAPGothic"], capture_output=True,
+                            text=True, check=True).stdout
+    path = os.path.join(folder, "dialog-face.ttf")
+    with open(source, "rb") as f:
+        data = face_font.renamed(f.read(), DIALOG_FACE)
+    with open(path, "wb") as f:
+        f.write(data)
+    return "Z:" + path.replace("/", "\\")
 
 
 def main():
     template = app_template()
-    with XSession(wm=False) as x:
-        env = dict(x.env, KAPTOR_WINE_TEMPLATE=template)
+    with XSession(wm=False) as x, tempfile.TemporaryDirectory(prefix="kaptor-face-") as folder:
+        env = dict(x.env, KAPTOR_WINE_TEMPLATE=template,
+                   KAPTOR_TEST_FACE_FONT=face_font_file(folder))
         return subprocess.run([os.path.join(HERE, "wine-run"), *sys.argv[1:]], env=env,
                               timeout=600).returncode
 
