@@ -68,9 +68,25 @@ int GlyphGap(HWND control)
     return digit / 2;
 }
 
-// Wine lists no font of the dialogs' own face; the test prefix answers for the system's fonts
-// with this one, as a Japanese system without that face would with its own Gothic.
+// Wine lists no font of the dialogs' own face; the Japanese test prefix answers for the
+// system's fonts with this one, as a Japanese system without that face would with its own
+// Gothic.
 constexpr const char* KPrefixFont = "IPAPGothic";
+
+std::string MessageFontFace()
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    return TWideText::ToUtf8(metrics.lfMessageFont.lfFaceName);
+}
+
+// The face the texts are measured with: the Japanese prefix's Gothic, or in another language
+// the system's message font (the English texts run in a prefix with Wine's own fonts too).
+std::string MeasuredFace()
+{
+    return TTextCatalog::Language() == TLanguage::Japanese ? KPrefixFont : MessageFontFace();
+}
 
 // The font the dialog's OK button has, which all its texts share.
 LOGFONTW DialogFont(HWND dialog)
@@ -166,18 +182,24 @@ std::vector<TMisfit> SettingsMisfits()
                                 [&misfits](HWND dialog) {
                                     // Measured with the dialogs' own font, as the test prefix
                                     // substitutes it.
-                                    EXPECT_EQ(FontFace(dialog), KPrefixFont);
+                                    EXPECT_EQ(FontFace(dialog), MeasuredFace());
                                     misfits = Misfits(dialog);
                                 },
                                 IDCANCEL);
     return misfits;
 }
 
+struct TPlace
+{
+    RECT Rect;
+    HWND Parent; // the dialog or one of its pages
+};
+
 // The places of the settings dialog's controls in its client area, by ID.
-std::map<int, RECT> SettingsPlaces()
+std::map<int, TPlace> SettingsPlaces()
 {
     TQuietConfigHost host;
-    std::map<int, RECT> places;
+    std::map<int, TPlace> places;
     TModalDialogRun::WhileShown(
         [&host] { TKaptorConfigForm::Run(host, nullptr); },
         [&places](HWND dialog) {
@@ -188,7 +210,8 @@ std::map<int, RECT> SettingsPlaces()
                     GetWindowRect(child, &place);
                     MapWindowPoints(nullptr, GetAncestor(child, GA_ROOT),
                                     reinterpret_cast<POINT*>(&place), 2);
-                    (*reinterpret_cast<std::map<int, RECT>*>(found))[GetDlgCtrlID(child)] = place;
+                    (*reinterpret_cast<std::map<int, TPlace>*>(found))[GetDlgCtrlID(child)] = {
+                        place, GetParent(child)};
                     return TRUE;
                 },
                 reinterpret_cast<LPARAM>(&places));
@@ -215,7 +238,7 @@ TEST_P(TextFit, EveryTextOfTheAboutDialogFitsItsControl)
     std::vector<TMisfit> misfits;
     TModalDialogRun::WhileShown([] { TVersionDlg::Run(nullptr); },
                                 [&misfits](HWND dialog) {
-                                    EXPECT_EQ(FontFace(dialog), KPrefixFont);
+                                    EXPECT_EQ(FontFace(dialog), MeasuredFace());
                                     misfits = Misfits(dialog);
                                 },
                                 IDOK);
@@ -253,10 +276,7 @@ TEST(DialogFont, IsTheJapaneseFaceOnlyInJapanese)
     ASSERT_NE(file, nullptr) << "dialog_test.py gives a font of the Japanese face";
     const TPrivateFont face(TWideText::FromUtf8(file));
     ASSERT_TRUE(face.Added()) << file;
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
-    const std::string message = TWideText::ToUtf8(metrics.lfMessageFont.lfFaceName);
+    const std::string message = MessageFontFace();
     ASSERT_NE(message, "ＭＳ Ｐゴシック");
     const std::pair<TLanguage, std::string> rows[] = {
         {TLanguage::Japanese, "ＭＳ Ｐゴシック"},
@@ -283,15 +303,16 @@ TEST(DialogFont, IsTheJapaneseFaceOnlyInJapanese)
 TEST(TextFitLayout, EnglishOnlyWidensTheControlsItsTextsNeed)
 {
     TTextCatalog::SetLanguage(TLanguage::Japanese);
-    const std::map<int, RECT> japanese = SettingsPlaces();
+    const std::map<int, TPlace> japanese = SettingsPlaces();
     TTextCatalog::SetLanguage(TLanguage::English);
-    const std::map<int, RECT> english = SettingsPlaces();
+    const std::map<int, TPlace> english = SettingsPlaces();
     TTextCatalog::SetLanguage(TLanguage::Japanese);
     ASSERT_EQ(japanese.size(), english.size());
     std::vector<int> widened;
-    for (const auto& [id, place] : japanese) {
+    for (const auto& [id, entry] : japanese) {
         SCOPED_TRACE(id);
-        const RECT other = english.at(id);
+        const RECT place = entry.Rect;
+        const RECT other = english.at(id).Rect;
         EXPECT_EQ(other.left, place.left);
         EXPECT_EQ(other.top, place.top);
         EXPECT_EQ(other.bottom, place.bottom);
@@ -300,7 +321,19 @@ TEST(TextFitLayout, EnglishOnlyWidensTheControlsItsTextsNeed)
             widened.push_back(id);
     }
     EXPECT_EQ(widened, (std::vector<int>{TKaptorConfigForm::IdBuckupDirButton,
-                                         TKaptorConfigForm::IdWavFileButton}));
+                                         TKaptorConfigForm::IdWavFileButton}))
+        << "measured with " << MessageFontFace();
+    // A control grown to the right runs into no control beside it that it was clear of.
+    for (const int id : widened) {
+        for (const auto& [other, entry] : english) {
+            RECT meet{};
+            if (other != id && entry.Parent == english.at(id).Parent &&
+                !IntersectRect(&meet, &japanese.at(id).Rect, &japanese.at(other).Rect) &&
+                IntersectRect(&meet, &english.at(id).Rect, &entry.Rect))
+                ADD_FAILURE() << id << " (right " << english.at(id).Rect.right << ") runs into "
+                              << other << " (left " << entry.Rect.left << ")";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextFit,

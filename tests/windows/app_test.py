@@ -2,7 +2,8 @@
 """kaptor.exe end to end under Wine, on a private Xvfb with openbox and trayer.
 
 Each test copies a Wine prefix of its own (made once per build from the unit tests' template,
-with CJK font substitutes so Japanese is readable, and the web and mail addresses handed to
+with CJK font substitutes so Japanese is readable (the English tests have the system's own
+fonts), and the web and mail addresses handed to
 our driver so that the shell's opening of a link is seen), copies kaptor.exe with its help
 files into a folder of its own, starts it, and drives it as a user would (xdotool on the tray
 icon) and through kaptor_driver.exe (the window messages a user's actions and the system
@@ -54,14 +55,17 @@ CANNOT_CREATE = "ディレクトリを作成できません"
 FOLDER_UNCHANGED = "保存ディレクトリは変更されませんでした"
 NOT_WAVE = "音を鳴らすファイルがWave形式ではありません"
 
-REG = r"""REGEDIT4
-
+# The system's fonts answered with a Japanese Gothic, as on a Japanese system: Wine's own
+# Tahoma has no Japanese glyphs.
+JAPANESE_FONTS = r"""
 [HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]
 "MS Shell Dlg"="IPAPGothic"
 "MS Shell Dlg 2"="IPAPGothic"
 "Tahoma"="IPAPGothic"
 "MS UI Gothic"="IPAPGothic"
 "ＭＳ Ｐゴシック"="IPAPGothic"
+"""
+REG = r"""REGEDIT4
 
 [HKEY_CLASSES_ROOT\http\shell\open\command]
 @="\"C:\\kaptor-test\\kaptor_driver.exe\" record C:\\kaptor-test\\opened.txt \"%1\""
@@ -81,9 +85,11 @@ def wine_env(prefix, display_env):
     return env
 
 
-def app_template():
-    """The unit tests' prefix with the test's registry and driver, made once per build."""
-    made = TEMPLATE + "-app"
+def app_template(japanese_fonts=True):
+    """The unit tests' prefix with the test's registry and driver, made once per build; with
+    japanese_fonts, the system's fonts are a Japanese Gothic (else Wine's own, as on a system
+    in another language)."""
+    made = TEMPLATE + ("-app" if japanese_fonts else "-app-plain")
     os.makedirs(os.path.dirname(made), exist_ok=True)
     with open(made + ".lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
@@ -99,7 +105,7 @@ def app_template():
         shutil.copy(DRIVER, test_folder)
         reg = os.path.join(made, "kaptor-test.reg")
         with open(reg, "w", encoding="utf-8") as f:
-            f.write(REG)
+            f.write(REG + (JAPANESE_FONTS if japanese_fonts else ""))
         env = dict(os.environ, WINEPREFIX=made, WINEDEBUG="-all",
                    WINEDLLOVERRIDES="mscoree,mshtml=")
         env.pop("DISPLAY", None)
@@ -112,10 +118,11 @@ def app_template():
 
 class KaptorOnWine(unittest.TestCase):
     x = None
+    JAPANESE_FONTS = True
 
     @classmethod
     def setUpClass(cls):
-        cls.template = app_template()
+        cls.template = app_template(cls.JAPANESE_FONTS)
         cls.x = XSession(wm=True, tray=True)
         cls.x.start()
 

@@ -2,9 +2,10 @@
 """Runs the Win32 dialogs' test program under Wine in the end-to-end tests' prefix (made by
 app_test.py, with the substitutes of the dialogs' font), on a private Xvfb:
 
-    dialog_test.py program.exe [arguments...]
+    dialog_test.py [--plain-fonts] program.exe [arguments...]
 
-The program is told in KAPTOR_TEST_FACE_FONT of a font file (a Windows path) whose family is
+--plain-fonts: a prefix with Wine's own fonts instead, as a system in another language has. The
+program is told in KAPTOR_TEST_FACE_FONT of a font file (a Windows path) whose family is
 the dialogs' Japanese face, which the prefix lacks, to add for itself. Exits with the
 program's status.
 """
@@ -35,11 +36,13 @@ def face_font_file(folder):
 
 
 def main():
-    template = app_template()
+    arguments = sys.argv[1:]
+    plain = arguments[:1] == ["--plain-fonts"]
+    template = app_template(japanese_fonts=not plain)
     with XSession(wm=False) as x, tempfile.TemporaryDirectory(prefix="kaptor-face-") as folder:
         env = dict(x.env, KAPTOR_WINE_TEMPLATE=template,
                    KAPTOR_TEST_FACE_FONT=face_font_file(folder))
-        return subprocess.run([os.path.join(HERE, "wine-run"), *sys.argv[1:]], env=env,
+        return subprocess.run([os.path.join(HERE, "wine-run"), *arguments[plain:]], env=env,
                               timeout=600).returncode
 
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """kaptor.exe in English under Wine, end to end, in the sessions of app_test.py (a Wine prefix
-of the test's own on a private Xvfb with openbox and trayer).
+of the test's own, with Wine's own fonts, on a private Xvfb with openbox and trayer).
 
 The tray menu's texts are looked for on the screen, drawn as the menu draws them (another
 process's menu cannot be read under Wine); the dialogs' texts are read from their controls,
@@ -51,6 +51,9 @@ def load_tests(loader, tests, pattern):
 
 
 class KaptorInEnglish(KaptorOnWine):
+    # The system's own fonts, as a user of another language has them: no Japanese Gothic that
+    # would draw a path's backslashes as yen signs.
+    JAPANESE_FONTS = False
 
     def setUp(self):
         super().setUp()
