@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QRadioButton>
+#include <QStyle>
 #include <algorithm>
 
 namespace {
@@ -134,7 +135,18 @@ void TRadioGroup::WidenToItems(TLanguage language)
 {
     if (FInBox == 0)
         return;
-    resize(TDialogLook::ControlWidth(language, width(), WidestItem() + 2 * KFrame), height());
+    // What an item shows: its indicator, the gap and its text. Its size hint adds a margin the
+    // box has no room for beside the form's labels.
+    int needed = 0;
+    for (std::size_t index = 0; index < FInBox; ++index) {
+        const QRadioButton& button = *FButtons[index];
+        QStyle* look = button.style();
+        needed = std::max(
+            needed, look->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, &button) +
+                        look->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, &button) +
+                        button.fontMetrics().horizontalAdvance(button.text()));
+    }
+    resize(TDialogLook::ControlWidth(language, width(), needed + 2 * KFrame), height());
     // A hidden box has its resize event only when it is shown; its items are measured before.
     ArrangeButtons();
 }

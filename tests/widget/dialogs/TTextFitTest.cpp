@@ -167,17 +167,24 @@ TEST(DialogFont, IsTheGothicInJapaneseAndTheSystemsUiFontOtherwise)
 // sizes or arranges itself by the font (the labels, a radio group's items) is left out.
 TEST(TextFitLayout, EnglishOnlyWidensTheControlsItsTextsNeed)
 {
+    struct TPlace
+    {
+        QRect Rect;
+        QString Parent;
+        bool ByFont;
+    };
     const auto places = [](TLanguage language) {
         TTextCatalog::SetLanguage(language);
         TRecordingConfigHost host;
         TKaptorConfigForm form(host, [] {});
-        std::map<QString, QRect> found;
+        std::map<QString, TPlace> found;
         for (const QWidget* control : form.findChildren<QWidget*>()) {
             const bool byFont =
                 qobject_cast<const QLabel*>(control) != nullptr ||
                 qobject_cast<const TRadioGroup*>(control->parentWidget()) != nullptr;
-            if (!control->objectName().isEmpty() && !byFont)
-                found[control->objectName()] = control->geometry();
+            if (!control->objectName().isEmpty())
+                found[control->objectName()] = {control->geometry(),
+                                                control->parentWidget()->objectName(), byFont};
         }
         return found;
     };
@@ -186,23 +193,34 @@ TEST(TextFitLayout, EnglishOnlyWidensTheControlsItsTextsNeed)
     TTextCatalog::SetLanguage(TLanguage::Japanese);
     ASSERT_EQ(japanese.size(), english.size());
     std::vector<std::string> widened;
-    for (const auto& [name, place] : japanese) {
+    for (const auto& [name, entry] : japanese) {
+        if (entry.ByFont)
+            continue;
         SCOPED_TRACE(name.toStdString());
-        const QRect other = english.at(name);
+        const QRect place = entry.Rect;
+        const QRect other = english.at(name).Rect;
         EXPECT_EQ(other.topLeft(), place.topLeft());
         EXPECT_EQ(other.height(), place.height());
         EXPECT_GE(other.width(), place.width());
         if (other.width() != place.width())
             widened.push_back(name.toStdString());
     }
-    const std::vector<std::string> expected{"BuckupDirButton", "RG_SaveFileNameType",
-                                            "WavFileButton"};
-    EXPECT_EQ(widened, expected);
-    // Grown to the right, they stay inside their page and clear of the controls beside them.
-    for (const std::string& name : expected)
-        EXPECT_LE(english.at(QString::fromStdString(name)).right(), 410) << name;
-    EXPECT_LT(english.at(QStringLiteral("RG_SaveFileNameType")).right(),
-              english.at(QStringLiteral("Edit_Prefix")).left());
+    EXPECT_EQ(widened, (std::vector<std::string>{"BuckupDirButton", "RG_SaveFileNameType",
+                                                 "WavFileButton"}));
+    for (const std::string& name : widened) {
+        const QString key = QString::fromStdString(name);
+        const TPlace& grown = english.at(key);
+        // Grown to the right, it stays inside its page and runs into no control beside it
+        // that it was clear of.
+        EXPECT_LE(grown.Rect.right(), 410) << name;
+        for (const auto& [other, entry] : english) {
+            if (other != key && entry.Parent == grown.Parent &&
+                !japanese.at(key).Rect.intersects(japanese.at(other).Rect) &&
+                grown.Rect.intersects(entry.Rect))
+                ADD_FAILURE() << name << " (right " << grown.Rect.right() << ") runs into "
+                              << other.toStdString() << " (left " << entry.Rect.left() << ")";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextFit,
