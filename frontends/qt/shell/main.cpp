@@ -13,16 +13,15 @@
 #include "TPlatformChooser.h"
 #include "TQtNotifyIconHost.h"
 #include "TQtPlainMessageBox.h"
+#include "TQtTranslations.h"
 #include "TRuntimePath.h"
 #include "TSignalWatcher.h"
 #include "TSingleInstance.h"
 #include "TTextCatalog.h"
 
 #include <QIcon>
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QSessionManager>
-#include <QTranslator>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -96,14 +95,7 @@ extern "C" __attribute__((visibility("default"))) int KaptorGuiMain(int argc, ch
     QApplication::setApplicationVersion(QStringLiteral(KAPTOR_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("kaptor"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kaptor/kaptor32.png")));
-    // Qt's own texts (the file dialog, the message boxes' buttons, the context menus) in the
-    // language of ours; without the translations installed they stay English.
-    QTranslator qtTexts;
-    if (TTextCatalog::Language() == TLanguage::Japanese &&
-        qtTexts.load(QStringLiteral("qtbase_ja"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(&qtTexts);
-    }
+    const TQtTranslations qtTexts(TTextCatalog::Language());
     // No window of the tool ends it by closing: only the exit command, a signal or the end of
     // the session do.
     QApplication::setQuitOnLastWindowClosed(false);

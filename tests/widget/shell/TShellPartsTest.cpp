@@ -1,5 +1,5 @@
 // The start-up's own parts: the error report's text rule, the command line, the single-instance
-// guard and the termination signals.
+// guard, the termination signals and the translations of Qt's own texts.
 #include "TCaptureCommandClient.h"
 #include "TCommandLine.h"
 #include "TErrorReport.h"
@@ -7,6 +7,7 @@
 #include "TFakeEnvironment.h"
 #include "TFakeExecutable.h"
 #include "TKaptorError.h"
+#include "TQtTranslations.h"
 #include "TRecordingErrorReport.h"
 #include "TRuntimePath.h"
 #include "TShellTestMain.h"
@@ -15,8 +16,10 @@
 #include "TTempFolder.h"
 #include "TTextCatalog.h"
 
+#include <QAbstractFileIconProvider>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QObject>
 #include <QSignalSpy>
 #include <QTest>
@@ -380,6 +383,39 @@ TEST(TCommandLineTest, JapaneseHelpNamesEveryOptionInTheColumnsOfTheEnglishOne)
         std::string word;
         EXPECT_TRUE(HasEnglishSentence(english, word));
     }
+}
+
+// The type column of Qt's file dialog (the sound file's browse button opens it) speaks the
+// language of the rest of the dialog, though Qt 6 asks its texts under a context that the
+// installed translations file under its old name; English keeps Qt's own texts.
+TEST(TQtTranslationsTest, TheFileDialogsTypeColumnIsInTheLanguage)
+{
+    TTempFolder folder;
+    const std::string link = folder.Path() + "/gone";
+    ASSERT_EQ(::symlink((folder.Path() + "/nothing").c_str(), link.c_str()), 0);
+    struct TCase
+    {
+        TLanguage Language;
+        std::string Path;
+        std::string Type;
+    };
+    const TCase cases[] = {
+        {TLanguage::Japanese, folder.Path(), "フォルダ"},
+        {TLanguage::Japanese, "/", "ドライブ"},
+        {TLanguage::Japanese, link, "ショートカット"},
+        {TLanguage::English, folder.Path(), "Folder"},
+        {TLanguage::English, link, "Shortcut"},
+    };
+    const QAbstractFileIconProvider icons;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Path);
+        const TQtTranslations texts(c.Language);
+        // The system's translations of Qt are needed for the Japanese texts at all.
+        ASSERT_EQ(texts.isEmpty(), c.Language == TLanguage::English);
+        EXPECT_EQ(icons.type(QFileInfo(QString::fromStdString(c.Path))).toStdString(), c.Type);
+    }
+    // Gone with its owner: Qt's English again.
+    EXPECT_EQ(icons.type(QFileInfo(QString::fromStdString(folder.Path()))).toStdString(), "Folder");
 }
 
 TEST(TSingleInstanceTest, OneHolderAtATimeAndTheLockGoesWithIt)
