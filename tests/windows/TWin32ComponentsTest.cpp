@@ -62,6 +62,25 @@ TEST(TrayIcon, NoPictureNoTrayAndTheTipIsCutToWhatTheShellHolds)
     EXPECT_EQ(icon.TipHelp(), L"");
 }
 
+TEST(TrayIcon, ANewTaskbarGetsTheIconAgainAndItStaysOursToChange)
+{
+    TTrayIcon icon(nullptr, "refused");
+    icon.SetIcon(LoadIconW(nullptr, IDI_APPLICATION));
+    icon.SetVisible(true);
+    ASSERT_TRUE(icon.InTray());
+    const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    // Told twice while the shell still shows the icon, as any program can tell it.
+    for (int told = 1; told <= 2; ++told) {
+        SendMessageW(TTrayIcon::CallbackWindow(), taskbarCreated, 0, 0);
+        EXPECT_TRUE(icon.InTray()) << told;
+        EXPECT_NO_THROW(icon.SetIcon(LoadIconW(nullptr, told == 1 ? IDI_WARNING : IDI_INFORMATION)))
+            << told;
+        EXPECT_NO_THROW(icon.SetTipHelp(told == 1 ? L"linked" : L"direct")) << told;
+    }
+    icon.SetVisible(false);
+    EXPECT_FALSE(icon.InTray());
+}
+
 TEST(TrayIcon, AHundredAliveIsTheMost)
 {
     std::vector<std::unique_ptr<TTrayIcon>> icons;

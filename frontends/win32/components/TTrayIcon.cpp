@@ -183,11 +183,14 @@ LRESULT CALLBACK TTrayIcon::CallbackProc(HWND window, UINT message, WPARAM wPara
 
 void TTrayIcon::TaskbarCreated()
 {
-    // The new taskbar knows no icon of ours: every one that was in the tray is added again.
+    // Every icon that was in the tray is added again. A new taskbar knows none of them, but
+    // any program may broadcast the message, and a shell that still shows an icon refuses a
+    // second add of it (Wine's does): each is removed first.
     for (TTrayIcon* icon : std::vector<TTrayIcon*>(GTrayIconList)) {
         if (!icon->FInTray)
             continue;
         try {
+            icon->UpdateTray(TTrayAction::taDelete);
             icon->UpdateTray(TTrayAction::taAdd);
         } catch (const std::exception&) {
             // A taskbar that refuses now may take it at its next start; nobody to tell here.
