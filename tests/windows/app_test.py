@@ -510,6 +510,25 @@ class KaptorOnWine(unittest.TestCase):
         self.wait_settings(IncludeCursor="1")
         self.assertEqual(self.settings()["ClipbrdAssociated"], "0")
 
+    def test_the_dialogs_have_their_client_size_centred_on_the_screen(self):
+        self.start()
+        # (menu command, caption, client width and height at 96 DPI)
+        for command, title, size in ((CONFIG, CONFIG_TITLE, (427, 300)),
+                                     (VERSION, VERSION_TITLE, (298, 226))):
+            with self.subTest(title=title):
+                self.driver("command", str(command), check=True)
+                self.wait_window(title)
+                status, out = self.driver("client", title)
+                self.assertEqual(status, 0)
+                left, top, right, bottom = map(int, out.split())
+                self.assertEqual((right - left, bottom - top), size)
+                # The frame is centred: the client area's centre lies left and right of the
+                # screen's by the borders alike, and below it by half the caption at most.
+                self.assertLessEqual(abs((left + right) - 1280), 2, out)
+                self.assertTrue(0 <= (top + bottom) - 800 <= 40, out)
+                self.driver("click", title, "1" if command == VERSION else "2", check=True)
+                self.wait_window(title, shown=False)
+
     def test_the_about_link_opens_on_press(self):
         self.start()
         self.driver("command", str(VERSION), check=True)
