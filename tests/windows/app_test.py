@@ -23,6 +23,7 @@ import time
 import unittest
 
 from processes import end_process, wait_for
+from screen_test import read_ppm
 from xsession import XSession
 
 BUILD = os.environ["KAPTOR_BUILD_DIR"]
@@ -529,7 +530,7 @@ class KaptorOnWine(unittest.TestCase):
                 self.driver("click", title, "1" if command == VERSION else "2", check=True)
                 self.wait_window(title, shown=False)
 
-    def test_the_about_link_opens_on_press(self):
+    def test_the_about_link_takes_its_colours_under_the_pointer_and_opens_on_press(self):
         self.start()
         self.driver("command", str(VERSION), check=True)
         rect = self.wait_window(VERSION_TITLE)
@@ -537,11 +538,34 @@ class KaptorOnWine(unittest.TestCase):
         _, out = self.driver("control", VERSION_TITLE, str(URL_LABEL1))
         left, top, right, bottom = map(int, out.split(" ")[3:7])
         self.shot("about.png")
-        # Pressed and held: the shell opens the link at the press, before any release.
-        subprocess.run(["xdotool", "mousemove", str(left + 5), str((top + bottom) // 2),
-                        "mousedown", "1"], env=self.x.env, check=True)
+        link_colours = {"blue": (0, 0, 255), "aqua": (0, 255, 255), "red": (255, 0, 0)}
+
+        def drawn_in(name):
+            # The link's text in that colour alone of the three.
+            root = os.path.join(self.dir, "root.ppm")
+            subprocess.run(["import", "-window", "root", "-depth", "8", root], env=self.x.env,
+                           check=True, timeout=60, capture_output=True)
+            _, _, pixel = read_ppm(root)
+            seen = {pixel(x, y) for y in range(top, bottom) for x in range(left, right)}
+            return {n for n, colour in link_colours.items() if colour in seen} == {name}
+
+        def mouse(*actions):
+            subprocess.run(["xdotool", *actions], env=self.x.env, check=True)
+        inside = (str(left + 5), str((top + bottom) // 2))
+        mouse("mousemove", "5", "5")
+        wait_for(lambda: drawn_in("blue"), 20, "the link in blue", error=AssertionError)
+        mouse("mousemove", *inside)
+        wait_for(lambda: drawn_in("aqua"), 20, "the link in aqua under the pointer",
+                 error=AssertionError)
+        # Pressed and held: red, and the shell opens the link at the press, before any release.
+        mouse("mousedown", "1")
+        wait_for(lambda: drawn_in("red"), 20, "the pressed link in red", error=AssertionError)
         self.wait_opened("the link opened")
-        subprocess.run(["xdotool", "mouseup", "1"], env=self.x.env, check=True)
+        mouse("mouseup", "1")
+        wait_for(lambda: drawn_in("aqua"), 20, "the released link in aqua", error=AssertionError)
+        mouse("mousemove", "5", "5")
+        wait_for(lambda: drawn_in("blue"), 20, "the left link in blue again",
+                 error=AssertionError)
         with open(self.opened, encoding="utf-8") as f:
             self.assertEqual(f.read().split(), ["https://kaptor.example/"])
         # Escape does not close the about dialog; OK does.
