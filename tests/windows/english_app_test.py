@@ -15,7 +15,8 @@ import unittest
 
 # The folder of the prefixes, which app_test's prefix needs before its first run.
 os.makedirs(os.path.dirname(os.environ["KAPTOR_WINE_TEMPLATE"]), exist_ok=True)
-from app_test import (CONFIG, EXIT, HELP, PAGE_CAPTURE, PAGE_SAVE, VERSION,  # noqa: E402
+from app_test import (BMP, CA, CLIPBOARD, CONFIG, CURSOR, EXIT, HELP, PAGE_CAPTURE,  # noqa: E402
+                      PAGE_SAVE, PICSAVE, VERSION,
                       KaptorOnWine, wait_for)
 
 CONFIG_TITLE = "Kaptor Settings"
@@ -100,6 +101,41 @@ class KaptorInEnglish(KaptorOnWine):
         for japanese in ("ClipBoard連携", "設定(&C)", "終了(&X)"):
             self.assertNotEqual(self.driver("menutext", japanese)[0], 0, japanese)
         self.driver("closemenu", check=True)
+
+    def menu_looks(self, shot):
+        """{text: (marked, greyed)} of the tray menu's items, opened and closed again."""
+        subprocess.run(["xdotool", "mousemove", "600", "300"], env=self.x.env, check=True)
+        self.driver("tray", "513", check=True)
+        wait_for(lambda: self.driver("menu")[0] == 0, 20, "the menu", error=AssertionError)
+        # The pointer off the menu: no item is highlighted.
+        subprocess.run(["xdotool", "mousemove", "300", "100"], env=self.x.env, check=True)
+        looks = {}
+        for text in MENU:
+            status, out = wait_for(lambda: (lambda found: found if found[0] == 0 else None)(
+                self.driver("menuitem", text)), 20, "%r in the menu" % text,
+                error=AssertionError)
+            _, _, marked, greyed = out.split()
+            looks[text] = (marked == "1", greyed == "1")
+        self.shot(shot)
+        self.driver("closemenu", check=True)
+        wait_for(lambda: self.driver("menu")[0] != 0, 20, "the menu closed",
+                 error=AssertionError)
+        return looks
+
+    def test_the_tray_menu_marks_and_greys_its_items_as_the_settings_are(self):
+        self.start()
+        marked = {"Save pictures", "Save text", "Full screen", "Save as JPEG"}
+        greyed = {"Save pictures", "Save text"}
+        self.assertEqual(self.menu_looks("menu-marks-before-en.png"),
+                         {text: (text in marked, text in greyed) for text in MENU})
+        for command in (CLIPBOARD, PICSAVE, CA, BMP, CURSOR):
+            self.driver("command", str(command), check=True)
+        self.wait_settings(ClipbrdAssociated="1", PictureSave="0", CaptureAreaIndex="2",
+                           SaveFileType="1", IncludeCursor="1")
+        marked = {"Save clipboard copies", "Save text", "Client area", "Save as BMP",
+                  "Include the cursor"}
+        self.assertEqual(self.menu_looks("menu-marks-after-en.png"),
+                         {text: (text in marked, False) for text in MENU})
 
     def test_both_pages_of_the_settings_dialog_are_english(self):
         self.start()

@@ -27,6 +27,8 @@
 //     kaptor_driver menutext TEXT           finds TEXT drawn in the open popup menu, in the
 //                                           menu font, enabled or greyed; prints where
 //                                           ("left top"), 1 when absent
+//     kaptor_driver menuitem TEXT           as menutext, and whether the item shows a mark and
+//                                           is greyed: "left top marked greyed" (1 or 0)
 //     kaptor_driver client TITLE            prints "left top right bottom" of the visible window's
 //                                           client area in screen coordinates
 //     kaptor_driver available FORMAT...     exit status 0 when the clipboard offers every
@@ -250,7 +252,7 @@ TPixels Capture(HDC source, int left, int top, int width, int height,
 // not shown), appears inside the menu window. The ink is compared, not its colour (a greyed item
 // is drawn in another), and only above the baseline, so that an accelerator's underline may or
 // may not be drawn.
-bool FindMenuText(HWND menu, const std::wstring& text, POINT& found)
+bool FindMenuText(HWND menu, const std::wstring& text, POINT& found, SIZE* ink = nullptr)
 {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
@@ -308,6 +310,8 @@ bool FindMenuText(HWND menu, const std::wstring& text, POINT& found)
             }
             if (same) {
                 found = {window.left + left, window.top + top};
+                if (ink != nullptr)
+                    *ink = {last - first + 1, drawn.Height};
                 return true;
             }
         }
@@ -549,6 +553,38 @@ int wmain(int argc, wchar_t** wargv)
             !FindMenuText(menu, Wide(args[2].c_str()), found))
             return 1;
         std::printf("%ld %ld\n", found.x, found.y);
+        return 0;
+    }
+    if (command == "menuitem" && argc >= 3) {
+        const HWND menu = FindWindowW(L"#32768", nullptr);
+        POINT found{};
+        SIZE ink{};
+        if (menu == nullptr || !IsWindowVisible(menu) ||
+            !FindMenuText(menu, Wide(args[2].c_str()), found, &ink))
+            return 1;
+        RECT window{};
+        GetWindowRect(menu, &window);
+        const HDC screen = GetDC(nullptr);
+        const TPixels row =
+            Capture(screen, window.left, found.y, found.x - window.left + ink.cx, ink.cy);
+        ReleaseDC(nullptr, screen);
+        const auto bgrx = [](COLORREF colour) {
+            return static_cast<DWORD>((GetRValue(colour) << 16) | (GetGValue(colour) << 8) |
+                                      GetBValue(colour));
+        };
+        const DWORD paper = bgrx(GetSysColor(COLOR_MENU));
+        const DWORD text = bgrx(GetSysColor(COLOR_MENUTEXT));
+        const int textLeft = static_cast<int>(found.x - window.left);
+        // A mark is ink in the column left of the text (past the menu's border); an enabled
+        // text has ink in the menu's text colour, a greyed one none.
+        bool marked = false, enabled = false;
+        for (int y = 0; y < row.Height; ++y) {
+            for (int x = 3; x < textLeft - 2; ++x)
+                marked = marked || row.At(x, y) != paper;
+            for (int x = textLeft; x < row.Width; ++x)
+                enabled = enabled || row.At(x, y) == text;
+        }
+        std::printf("%ld %ld %d %d\n", found.x, found.y, marked ? 1 : 0, enabled ? 0 : 1);
         return 0;
     }
     if ((command == "controls" || command == "tabs") && argc >= 3) {
