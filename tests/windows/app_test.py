@@ -3,12 +3,12 @@
 
 Each test copies a Wine prefix of its own (made once per build from the unit tests' template,
 with CJK font substitutes so Japanese is readable (the English tests have the system's own
-fonts), and the web and mail addresses handed to
-our driver so that the shell's opening of a link is seen), copies kaptor.exe with its help
-files into a folder of its own, starts it, and drives it as a user would (xdotool on the tray
-icon) and through kaptor_driver.exe (the window messages a user's actions and the system
-send: menu commands, WM_ENDSESSION; the dialogs' controls). Screenshots of the menu and the
-settings dialog are left in KAPTOR_SCREENSHOTS when that is set.
+fonts), and the web and mail addresses and folders handed to our driver so that the shell's
+opening of a link or a folder is seen), copies kaptor.exe with its help files into a folder of
+its own, starts it, and drives it as a user would (xdotool on the tray icon) and through
+kaptor_driver.exe (the window messages a user's actions and the system send: menu commands,
+WM_ENDSESSION; the dialogs' controls). Screenshots of the menu and the settings dialog are left
+in KAPTOR_SCREENSHOTS when that is set.
 """
 import configparser
 import fcntl
@@ -75,6 +75,12 @@ REG = r"""REGEDIT4
 @="\"C:\\kaptor-test\\kaptor_driver.exe\" record C:\\kaptor-test\\opened.txt \"%1\""
 
 [HKEY_CLASSES_ROOT\mailto\shell\open\command]
+@="\"C:\\kaptor-test\\kaptor_driver.exe\" record C:\\kaptor-test\\opened.txt \"%1\""
+
+[HKEY_CLASSES_ROOT\Directory\shell\open\command]
+@="\"C:\\kaptor-test\\kaptor_driver.exe\" record C:\\kaptor-test\\opened.txt \"%1\""
+
+[HKEY_CLASSES_ROOT\Folder\shell\open\command]
 @="\"C:\\kaptor-test\\kaptor_driver.exe\" record C:\\kaptor-test\\opened.txt \"%1\""
 """
 
@@ -640,6 +646,16 @@ class KaptorOnWine(unittest.TestCase):
         found = wait_for(lambda: self.saved(saves), 30, "the capture's file",
                          error=AssertionError)
         self.assertRegex(found[0], r"^\d{8}\.\d{3}\.Bmp$")
+
+    def test_open_the_save_folder_hands_the_folder_to_the_shell(self):
+        saves = os.path.join(self.prefix, "drive_c", "saves")
+        os.makedirs(saves)
+        self.write_ini("[Directory]\r\nSaveFileDir=C:\\saves\r\n")
+        self.start()
+        self.driver("command", str(OPEN_FOLDER), check=True)
+        self.wait_opened("the folder opened")
+        with open(self.opened, encoding="utf-8") as f:
+            self.assertEqual(f.read().split("\n")[0].lower(), "c:\\saves")
 
     def test_help_opens_the_help_file_in_the_browser(self):
         self.start()
