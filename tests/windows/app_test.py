@@ -44,6 +44,9 @@ PAGE_SAVE, PAGE_CAPTURE = 101, 102
  CAPTURE_CHECK, GROUP_CAPTURE, CAPTURE_FS, CAPTURE_AW, CAPTURE_CA, TEXT_SAVE_CHECK,
  PICTURE_SAVE_CHECK, WAV_CHECK, WAV_EDIT, WAV_BUTTON, CURSOR_CHECK) = range(1000, 1030)
 HELP_BUTTON = 9
+# The system's open-file dialog: its captions in either language, and its file name box.
+OPEN_TITLES = ("Open", "開く")
+FILE_NAME = 1148
 URL_LABEL1 = 1108
 CONFIG_TITLE = "Kaptorの設定"
 VERSION_TITLE = "Kaptorのバージョン情報"
@@ -492,6 +495,27 @@ class KaptorOnWine(unittest.TestCase):
                 self.wait_settings(IncludeCursor="1" if cursor else "0")
                 self.assertEqual(self.settings()["WavFile"], kept)
                 self.assertIsNone(self.message(PLAIN_TITLE))
+
+    def test_the_sound_file_button_opens_the_stored_file_and_takes_the_chosen_one(self):
+        sounds = os.path.join(self.prefix, "drive_c", "sounds")
+        os.makedirs(sounds)
+        for name in ("old.wav", "Ding.WAV"):
+            open(os.path.join(sounds, name), "wb").close()
+        self.write_ini("[Capture]\r\nWavFile=C:\\sounds\\old.wav\r\n")
+        self.start()
+        self.open_settings()
+        self.driver("click", CONFIG_TITLE, str(WAV_BUTTON), check=True)
+        found = wait_for(lambda: next((t for t in OPEN_TITLES if self.driver("window", t)[0] == 0),
+                                      None), 30, "the open-file dialog", error=AssertionError)
+        # The dialog starts from the stored file: its name is in the file name box.
+        wait_for(lambda: self.control(FILE_NAME, found)[3] == "old.wav", 20,
+                 "the stored file's name", error=AssertionError)
+        self.shot("open-wav.png")
+        self.driver("settext", found, str(FILE_NAME), "C:\\sounds\\Ding.WAV", check=True)
+        self.driver("press", found, str(ID_OK), check=True)
+        self.wait_window(found, shown=False)
+        wait_for(lambda: self.control(WAV_EDIT)[3] == "C:\\sounds\\Ding.WAV", 20,
+                 "the chosen file in the field", error=AssertionError)
 
     def test_the_settings_help_button_opens_the_help_and_the_dialog_stays(self):
         self.start()
