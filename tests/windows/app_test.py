@@ -301,6 +301,18 @@ class KaptorOnWine(unittest.TestCase):
 
     # -- tests ------------------------------------------------------------------------------
 
+    def test_the_program_carries_its_manifest_and_icons(self):
+        """kaptor.exe itself declares per-monitor DPI awareness (v2) and common controls 6, and
+        holds its icons: what Windows reads from the file before any of our code runs."""
+        status, out = self.driver("resources", os.path.join(self.app, "kaptor.exe"))
+        self.assertEqual(status, 0, out)
+        self.assertIn("<dpiAwareness", out)
+        self.assertRegex(out, r"<dpiAwareness[^>]*>\s*PerMonitorV2\s*</dpiAwareness>")
+        self.assertRegex(out, r'name="Microsoft\.Windows\.Common-Controls"\s+version="6\.0\.0\.0"')
+        self.assertRegex(out, r'requestedExecutionLevel level="asInvoker"')
+        icons = set(re.findall(r"^icon (\w+)", out, re.M))
+        self.assertLessEqual({"MAINICON", "TRAYDIRECT", "TRAYLINKED", "ABOUTDISK"}, icons, out)
+
     def test_docks_in_the_tray_without_a_window_and_a_second_start_ends_at_once(self):
         self.start()
         self.assertEqual(self.windows_of_taskbar(), [], "a visible window named Kaptor")

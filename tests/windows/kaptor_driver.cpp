@@ -546,6 +546,31 @@ int wmain(int argc, wchar_t** wargv)
         std::fclose(file);
         return 0;
     }
+    if (command == "resources" && argc >= 3) {
+        // What the program file itself carries: its manifest, then the names of its icons.
+        const HMODULE module = LoadLibraryExW(
+            wargv[2], nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        if (module == nullptr)
+            return 1;
+        const HRSRC manifest = FindResourceW(module, MAKEINTRESOURCEW(1), RT_MANIFEST);
+        const HGLOBAL loaded = manifest != nullptr ? LoadResource(module, manifest) : nullptr;
+        if (loaded != nullptr)
+            std::fwrite(LockResource(loaded), 1, SizeofResource(module, manifest), stdout);
+        std::vector<std::string> icons;
+        EnumResourceNamesW(
+            module, RT_GROUP_ICON,
+            [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR names) -> BOOL {
+                if (!IS_INTRESOURCE(name))
+                    reinterpret_cast<std::vector<std::string>*>(names)->push_back(Utf8(name));
+                return TRUE;
+            },
+            reinterpret_cast<LONG_PTR>(&icons));
+        std::printf("\n");
+        for (const std::string& icon : icons)
+            std::printf("icon %s\n", icon.c_str());
+        FreeLibrary(module);
+        return loaded != nullptr ? 0 : 1;
+    }
     if (command == "menutext" && argc >= 3) {
         const HWND menu = FindWindowW(L"#32768", nullptr);
         POINT found{};
