@@ -31,4 +31,11 @@ struct TDialogLook
     {
         return language == TLanguage::Japanese || needed <= placed ? placed : needed;
     }
+
+    // A control beside one that grew that way keeps clear of it: in another language it moves
+    // right to the grown one's new right edge, keeping its width; in Japanese it stays.
+    static constexpr int ControlLeft(TLanguage language, int placed, int clearOf)
+    {
+        return language == TLanguage::Japanese || clearOf <= placed ? placed : clearOf;
+    }
 };

@@ -8,6 +8,7 @@
 #include "TVersionDlg.h"
 #include "TWideText.h"
 
+#include <algorithm>
 #include <commctrl.h>
 #include <cstdlib>
 #include <functional>
@@ -299,39 +300,55 @@ TEST(DialogFont, IsTheJapaneseFaceOnlyInJapanese)
 }
 
 // The English dialog is the Japanese one but for the controls whose English text needs more
-// room: those keep their place and grow to the right.
+// room, which keep their place and grow to the right, and the prefix's label, which moves
+// right, keeping its width, where the file name item beside it grew into it. Which of them do
+// depends on the system's font.
 TEST(TextFitLayout, EnglishOnlyWidensTheControlsItsTextsNeed)
 {
+    using F = TKaptorConfigForm;
     TTextCatalog::SetLanguage(TLanguage::Japanese);
     const std::map<int, TPlace> japanese = SettingsPlaces();
     TTextCatalog::SetLanguage(TLanguage::English);
     const std::map<int, TPlace> english = SettingsPlaces();
     TTextCatalog::SetLanguage(TLanguage::Japanese);
     ASSERT_EQ(japanese.size(), english.size());
+    const std::vector<int> mayWiden = {F::IdBuckupDirButton, F::IdNameType1, F::IdWavFileButton};
+    const std::vector<int> mayMove = {F::IdLabel4};
     std::vector<int> widened;
+    std::vector<int> changed;
     for (const auto& [id, entry] : japanese) {
         SCOPED_TRACE(id);
         const RECT place = entry.Rect;
         const RECT other = english.at(id).Rect;
-        EXPECT_EQ(other.left, place.left);
         EXPECT_EQ(other.top, place.top);
         EXPECT_EQ(other.bottom, place.bottom);
-        EXPECT_GE(other.right, place.right);
-        if (other.right != place.right)
+        EXPECT_GE(other.left, place.left);
+        if (other.left != place.left) {
+            EXPECT_NE(std::find(mayMove.begin(), mayMove.end(), id), mayMove.end())
+                << "moved to " << other.left << ", measured with " << MessageFontFace();
+            EXPECT_EQ(other.right - other.left, place.right - place.left);
+            changed.push_back(id);
+        } else if (other.right != place.right) {
+            EXPECT_NE(std::find(mayWiden.begin(), mayWiden.end(), id), mayWiden.end())
+                << "widened to " << other.right << ", measured with " << MessageFontFace();
+            EXPECT_GT(other.right, place.right);
             widened.push_back(id);
+            changed.push_back(id);
+        }
     }
-    EXPECT_EQ(widened, (std::vector<int>{TKaptorConfigForm::IdBuckupDirButton,
-                                         TKaptorConfigForm::IdWavFileButton}))
-        << "measured with " << MessageFontFace();
-    // A control grown to the right runs into no control beside it that it was clear of.
-    for (const int id : widened) {
+    // The Browse buttons' English text is longer with any font.
+    EXPECT_NE(std::find(widened.begin(), widened.end(), F::IdBuckupDirButton), widened.end());
+    EXPECT_NE(std::find(widened.begin(), widened.end(), F::IdWavFileButton), widened.end());
+    // A control grown or moved runs into no control beside it that it was clear of.
+    for (const int id : changed) {
         for (const auto& [other, entry] : english) {
             RECT meet{};
             if (other != id && entry.Parent == english.at(id).Parent &&
                 !IntersectRect(&meet, &japanese.at(id).Rect, &japanese.at(other).Rect) &&
                 IntersectRect(&meet, &english.at(id).Rect, &entry.Rect))
-                ADD_FAILURE() << id << " (right " << english.at(id).Rect.right << ") runs into "
-                              << other << " (left " << entry.Rect.left << ")";
+                ADD_FAILURE() << id << " (" << english.at(id).Rect.left << ".."
+                              << english.at(id).Rect.right << ") runs into " << other << " ("
+                              << entry.Rect.left << ".." << entry.Rect.right << ")";
         }
     }
 }

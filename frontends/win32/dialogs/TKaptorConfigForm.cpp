@@ -254,6 +254,9 @@ void TKaptorConfigForm::InitDialog(HWND dialog)
         TWinDialog::CreateControls(FPages[index], pages[index], FFont, FToolTips);
         TWinDialog::WidenToText(FPages[index]);
     }
+    // The second file name item, grown for a longer font, reaches the label of the prefix
+    // beside it, which has room to spare before its edit.
+    TWinDialog::KeepClearOf(FPages[0], IdLabel4, IdNameType1);
     const HWND spin = Item(IdSpinButton);
     SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Item(IdSpinEditJpegQ)), 0);
     SendMessageW(spin, UDM_SETRANGE32, TConfigDialogRules::KMinQuality,

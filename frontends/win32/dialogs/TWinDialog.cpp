@@ -133,6 +133,25 @@ void TWinDialog::WidenToText(HWND parent)
     }
 }
 
+void TWinDialog::KeepClearOf(HWND parent, int id, int beside)
+{
+    const HWND control = GetDlgItem(parent, id);
+    const HWND neighbour = GetDlgItem(parent, beside);
+    if (control == nullptr || neighbour == nullptr)
+        return;
+    RECT place{};
+    RECT other{};
+    GetWindowRect(control, &place);
+    GetWindowRect(neighbour, &other);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&other), 2);
+    const int left = TDialogLook::ControlLeft(
+        TTextCatalog::Language(), static_cast<int>(place.left), static_cast<int>(other.right));
+    if (left != place.left)
+        SetWindowPos(control, nullptr, left, place.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 HWND TWinDialog::CreateToolTips(HWND dialog)
 {
     return CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,

@@ -32,6 +32,9 @@ public:
     // Widens each push button, check box and radio item of the window whose text needs more
     // than its place, as far as TDialogLook::ControlWidth allows in the texts' language.
     static void WidenToText(HWND parent);
+    // Moves the control id right, as far as TDialogLook::ControlLeft allows, to keep clear of
+    // the control beside it on its left that WidenToText grew into it.
+    static void KeepClearOf(HWND parent, int id, int beside);
     // A tool tip window for the dialog's controls.
     static HWND CreateToolTips(HWND dialog);
     // Pixels of 96 DPI at the window's DPI.

@@ -32,4 +32,17 @@ TEST(DialogLook, OnlyAnotherLanguageWidensAControlToItsTextAndNeverNarrowsOne)
             << (language == L::Japanese ? "ja " : "en ") << placed << " " << needed;
 }
 
+TEST(DialogLook, OnlyAnotherLanguageMovesAControlClearOfAGrownNeighbour)
+{
+    using L = TLanguage;
+    // language, placed left, the neighbour's right edge, left
+    const std::tuple<L, int, int, int> rows[] = {
+        {L::English, 210, 212, 212},  {L::English, 210, 210, 210},  {L::English, 210, 188, 210},
+        {L::Japanese, 210, 212, 210}, {L::Japanese, 210, 188, 210},
+    };
+    for (const auto& [language, placed, clearOf, left] : rows)
+        EXPECT_EQ(TDialogLook::ControlLeft(language, placed, clearOf), left)
+            << (language == L::Japanese ? "ja " : "en ") << placed << " " << clearOf;
+}
+
 } // namespace
