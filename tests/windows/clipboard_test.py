@@ -13,6 +13,7 @@ import sys
 import tempfile
 import zlib
 
+from pngfile import decode_png_data
 from processes import wait_for
 from xsession import XSession
 
@@ -39,38 +40,9 @@ def png_of(width, height, pixel):
 
 def read_png(data):
     """An 8-bit RGB or RGBA PNG, not interlaced, as width, height and rows of (r, g, b)."""
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", data[:16]
-    at, idat = 8, b""
-    while at < len(data):
-        length, kind = struct.unpack_from(">I4s", data, at)
-        body = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            assert depth == 8 and colour in (2, 6) and interlace == 0, (depth, colour, interlace)
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + length
-    channels = 3 if colour == 2 else 4
-    raw, stride, rows, previous = zlib.decompress(idat), width * channels, [], bytearray(width * channels)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            corner = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
-        previous = line
-    return width, height, rows
+    width, height, samples, rows = decode_png_data(data)
+    return width, height, [[tuple(row[x * samples:x * samples + 3]) for x in range(width)]
+                           for row in rows]
 
 
 def probe_reads(x, out):
