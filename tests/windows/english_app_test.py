@@ -180,12 +180,16 @@ class KaptorInEnglish(KaptorOnWine):
         with open(os.path.join(self.dir, "kaptor.err"), encoding="utf-8") as f:
             self.assertRegex(f.read(), r"^kaptor: Cannot create the file Z:\\proc\\\d{8}\.\d{3}"
                                        r"\.Bmp\.\r?\n$")
+        self.close_report(report)
+
+    def close_report(self, pattern):
+        """Return pressed on the one message box there is, as a user would; it closes."""
         box = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Kaptor$"],
                              env=self.x.env, capture_output=True, text=True).stdout.split()
         self.assertEqual(len(box), 1, box)
         subprocess.run(["xdotool", "windowactivate", "--sync", box[0], "key", "Return"],
                        env=self.x.env, check=True)
-        wait_for(lambda: not self.report_shown(report), 20, "the report closed",
+        wait_for(lambda: not self.report_shown(pattern), 20, "the report closed",
                  error=AssertionError)
 
     def report_shown(self, pattern):
@@ -210,13 +214,7 @@ class KaptorInEnglish(KaptorOnWine):
         with open(os.path.join(self.dir, "kaptor.err"), encoding="utf-8") as f:
             self.assertRegex(f.read(), r"^kaptor: Cannot create the file Z:\\proc\\\d{8}"
                                        r"\.\d{3}\.Bmp\.\r?\n$")
-        box = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Kaptor$"],
-                             env=self.x.env, capture_output=True, text=True).stdout.split()
-        self.assertEqual(len(box), 1, box)
-        subprocess.run(["xdotool", "windowactivate", "--sync", box[0], "key", "Return"],
-                       env=self.x.env, check=True)
-        wait_for(lambda: not self.report_shown(report), 20, "the report closed",
-                 error=AssertionError)
+        self.close_report(report)
         self.driver("command", str(EXIT), check=True)
         self.proc.wait(30)
         self.assertEqual(self.settings()["SaveFileDir"], "Z:/proc/")
