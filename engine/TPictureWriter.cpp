@@ -55,7 +55,8 @@ void TPictureWriter::WriteBmp(const TPicture& picture, const std::string& path,
     file.Commit();
 }
 
-// Encoded whole before the file is made, like a JPEG file, and written from its parts.
+// Written while it is encoded, strip by strip: the file is complete or absent all the same, since
+// a failure on the way leaves only the temporary file, which goes.
 void TPictureWriter::WritePng(const TPicture& picture, const std::string& path,
                               const TSaveFile::TNextName& next)
 {
@@ -65,10 +66,8 @@ void TPictureWriter::WritePng(const TPicture& picture, const std::string& path,
 void TPictureWriter::WritePng(const TPicture& picture, const std::string& path, int level,
                               std::size_t helpers, const TSaveFile::TNextName& next)
 {
-    const std::optional<TPngEncoder::TParts> png =
-        TPngEncoder::EncodeParts(picture, {.Level = level, .Helpers = helpers});
     TSaveFile file(path, 0666, next);
-    if (!png->Buffers.empty())
-        file.Write(png->Buffers.data(), static_cast<int>(png->Buffers.size()));
+    TPngEncoder::Encode(picture, {.Level = level, .Helpers = helpers},
+                        [&file](const iovec* buffers, int count) { file.Write(buffers, count); });
     file.Commit();
 }

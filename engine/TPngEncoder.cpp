@@ -1,6 +1,7 @@
 #include "TPngEncoder.h"
 
 #include "TKaptorError.h"
+#include "TLiteralBlock.h"
 #include "TTextCatalog.h"
 #include "TWorkerPool.h"
 
@@ -11,6 +12,7 @@
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <zlib.h>
@@ -27,6 +29,12 @@ constexpr std::size_t KMaxChunk = std::size_t{1} << 30;
 constexpr std::size_t KBatchBytes = 32 * 1024;
 // The compressor's level of saved files (see TPngEncoder::KSaveLevel).
 constexpr int KSaveLevelChosen = 1;
+// A strip whose first batch the compressor cannot bring below this share of its bytes is coded
+// as literals alone from there on (see TPngEncoder::TOptions::Literals), in batches this large
+// (the rest of a 4K strip): each is a block with a code of its own, and making a code costs as
+// much as coding 20 KiB.
+constexpr double KLiteralShare = 0.3;
+constexpr std::size_t KLiteralBatchBytes = 512 * 1024;
 
 // The working memory the compressor needs at a level beyond its own state.
 std::size_t LevelBufferBytes(int level)
@@ -160,24 +168,80 @@ void RowToPng(const TPicture& picture, std::int32_t y, std::uint8_t* out)
     }
 }
 
-// Filters the strip's rows a batch at a time into a small buffer that stays in the cache and
-// hands each batch to the compressor at once: no buffer of the whole strip's filtered rows is
-// made, whose fresh pages would cost more than the filtering (and, faulted in on many threads at
-// once, be taken one after the other).
-void DeflateStrip(const TPicture& picture, TStrip& strip, bool first, bool last, int level,
-                  const std::atomic<bool>* cancel)
+// The strip's rows from y on, a batch of whole rows at a time, filtered into batch (which holds
+// at least one row) and handed to take(first row's bytes, size, whether the strip ends there):
+// no buffer of the whole strip's filtered rows is made, whose fresh pages would cost more than
+// the filtering (and, faulted in on many threads at once, be taken one after the other).
+class TFilteredRows
 {
-    const std::size_t rowBytes =
-        static_cast<std::size_t>(picture.Width()) * SamplesPerPixel(picture);
-    const std::size_t filteredBytes = rowBytes + 1;
+public:
+    TFilteredRows(const TPicture& picture, const TStrip& strip)
+        : FPicture(picture), FStrip(strip),
+          FRowBytes(static_cast<std::size_t>(picture.Width()) * SamplesPerPixel(picture)),
+          FPrevious(FRowBytes, 0), FRow(FRowBytes), FNext(strip.FirstRow)
+    {
+        if (strip.FirstRow > 0)
+            RowToPng(picture, strip.FirstRow - 1, FPrevious.data());
+    }
+
+    std::size_t FilteredBytes() const { return FRowBytes + 1; }
+    bool Done() const { return FNext == FStrip.EndRow; }
+
+    // Filters as many rows as fit in room bytes (one at least) into out; returns their bytes.
+    std::size_t Next(std::uint8_t* out, std::size_t room)
+    {
+        const auto rows = static_cast<std::int32_t>(
+            std::min<std::size_t>(std::max<std::size_t>(1, room / FilteredBytes()),
+                                  static_cast<std::size_t>(FStrip.EndRow - FNext)));
+        for (std::int32_t i = 0; i < rows; ++i, ++FNext) {
+            std::uint8_t* at = out + static_cast<std::size_t>(i) * FilteredBytes();
+            RowToPng(FPicture, FNext, FRow.data());
+            at[0] = 2; // Up: each byte minus the one above it
+            for (std::size_t b = 0; b < FRowBytes; ++b)
+                at[1 + b] = static_cast<std::uint8_t>(FRow[b] - FPrevious[b]);
+            FPrevious.swap(FRow);
+        }
+        return static_cast<std::size_t>(rows) * FilteredBytes();
+    }
+
+private:
+    const TPicture& FPicture;
+    const TStrip& FStrip;
+    std::size_t FRowBytes;
+    std::vector<std::uint8_t> FPrevious;
+    std::vector<std::uint8_t> FRow;
+    std::int32_t FNext;
+};
+
+// The strip's compressed bytes, grown should the room made at first (enough for the bytes
+// stored as they are) ever fall short.
+void MakeRoom(TStrip& strip, std::size_t& room, std::size_t produced, std::size_t needed)
+{
+    if (room - produced >= needed)
+        return;
+    const std::size_t larger = std::max(room * 2, produced + needed);
+    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(larger);
+    std::memcpy(bytes.get(), strip.Deflated.get(), produced);
+    strip.Deflated = std::move(bytes);
+    room = larger;
+}
+
+// Compresses the strip batch by batch. The first batch goes through the compressor and ends
+// with a sync flush, which tells how well it compressed; a strip the compressor does poorly on
+// (a photo's) continues as literal blocks, which take a third of the compressor's time there,
+// any other strip continues in the compressor.
+void DeflateStrip(const TPicture& picture, TStrip& strip, bool first, bool last, int level,
+                  bool literals, const std::atomic<bool>* cancel)
+{
+    TFilteredRows rows(picture, strip);
     const auto stripRows = static_cast<std::size_t>(strip.EndRow - strip.FirstRow);
-    const std::size_t batchRows =
-        std::min(stripRows, std::max<std::size_t>(1, KBatchBytes / filteredBytes));
-    std::vector<std::uint8_t> previous(rowBytes, 0);
-    std::vector<std::uint8_t> row(rowBytes);
-    std::vector<std::uint8_t> batch(batchRows * filteredBytes);
-    if (strip.FirstRow > 0)
-        RowToPng(picture, strip.FirstRow - 1, previous.data());
+    const std::size_t raw = rows.FilteredBytes() * stripRows;
+    const std::size_t batchBytes = std::min(raw, std::max(rows.FilteredBytes(), KBatchBytes));
+    // One buffer for both kinds of batch, left uncleared: only the pages used are touched.
+    const std::size_t literalBytes =
+        literals ? std::min(raw, std::max(rows.FilteredBytes(), KLiteralBatchBytes)) : 0;
+    const auto batch = std::make_unique_for_overwrite<std::uint8_t[]>(
+        std::max(batchBytes, literalBytes));
 
     // Raw deflate: the zlib header and the checksum are written once, around all strips.
     const auto stream = std::make_unique<isal_zstream>();
@@ -189,10 +253,9 @@ void DeflateStrip(const TPicture& picture, TStrip& strip, bool first, bool last,
     stream->gzip_flag = IGZIP_DEFLATE;
     const std::array<std::uint8_t, 2> header = ZlibHeader(level);
     const std::size_t start = first ? header.size() : 0;
-    const std::size_t raw = filteredBytes * stripRows;
-    // Room for the bytes stored as they are, with their blocks' heads; it grows should the
-    // compressor ever need more.
+    // Room for the bytes stored as they are, with their blocks' heads.
     std::size_t room = start + raw + raw / 1024 + 4096;
+    // Not cleared before use: the bytes the compressor writes are all the pages touched.
     strip.Deflated = std::make_unique_for_overwrite<std::uint8_t[]>(room);
     if (first)
         std::memcpy(strip.Deflated.get(), header.data(), header.size());
@@ -200,49 +263,56 @@ void DeflateStrip(const TPicture& picture, TStrip& strip, bool first, bool last,
     strip.Adler = 1;
     strip.RawBytes = raw;
 
-    for (std::int32_t y = strip.FirstRow; y < strip.EndRow;) {
-        const auto rows = static_cast<std::int32_t>(
-            std::min<std::size_t>(batchRows, static_cast<std::size_t>(strip.EndRow - y)));
-        for (std::int32_t i = 0; i < rows; ++i, ++y) {
-            std::uint8_t* out = batch.data() + static_cast<std::size_t>(i) * filteredBytes;
-            RowToPng(picture, y, row.data());
-            out[0] = 2; // Up: each byte minus the one above it
-            for (std::size_t b = 0; b < rowBytes; ++b)
-                out[1 + b] = static_cast<std::uint8_t>(row[b] - previous[b]);
-            previous.swap(row);
-        }
+    bool sampled = false;
+    while (!rows.Done()) {
+        const std::size_t size = rows.Next(batch.get(), batchBytes);
         if (cancel && cancel->load()) {
             strip.Cancelled = true;
             return;
         }
-        const std::size_t size = static_cast<std::size_t>(rows) * filteredBytes;
-        strip.Adler = Adler(strip.Adler, batch.data(), size);
-        const bool end = y == strip.EndRow;
-        stream->next_in = batch.data();
-        stream->avail_in = static_cast<std::uint32_t>(size);
+        strip.Adler = Adler(strip.Adler, batch.get(), size);
+        const bool end = rows.Done();
         // The last strip ends the stream; the others end on a byte boundary (an empty stored
-        // block), where the next strip's blocks begin.
+        // block), where the next strip's blocks begin; so does the first batch.
+        const bool sample = literals && !sampled && !end;
+        const bool flush = sample || (end && !last);
+        stream->next_in = batch.get();
+        stream->avail_in = static_cast<std::uint32_t>(size);
         stream->end_of_stream = end && last ? 1 : 0;
-        stream->flush = end && !last ? SYNC_FLUSH : NO_FLUSH;
+        stream->flush = flush ? SYNC_FLUSH : NO_FLUSH;
+        const std::size_t before = produced;
         for (;;) {
-            if (room - produced < 64) {
-                auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(room * 2);
-                std::memcpy(larger.get(), strip.Deflated.get(), produced);
-                strip.Deflated = std::move(larger);
-                room *= 2;
-            }
+            MakeRoom(strip, room, produced, 64);
             stream->next_out = strip.Deflated.get() + produced;
             stream->avail_out =
                 static_cast<std::uint32_t>(std::min<std::size_t>(room - produced, UINT32_MAX));
             if (const int result = isal_deflate(stream.get()); result != COMP_OK)
                 Fail(result);
             produced = static_cast<std::size_t>(stream->next_out - strip.Deflated.get());
-            // Done with the batch once the compressor took all of it and, at the strip's end,
-            // wrote out everything (room left over after a flush means nothing is held back).
-            if (stream->avail_in == 0 && (!end || (last ? stream->internal_state.state == ZSTATE_END
-                                                        : stream->avail_out > 0)))
+            // Done with the batch once the compressor took all of it and, where it ends the
+            // stream or flushes, wrote out everything (room left over after a flush means
+            // nothing is held back).
+            if (stream->avail_in == 0 &&
+                (end && last ? stream->internal_state.state == ZSTATE_END
+                             : !flush || stream->avail_out > 0))
                 break;
         }
+        if (sample) {
+            sampled = true;
+            if (static_cast<double>(produced - before) > KLiteralShare * static_cast<double>(size))
+                break;
+        }
+    }
+    while (!rows.Done()) {
+        const std::size_t size = rows.Next(batch.get(), literalBytes);
+        if (cancel && cancel->load()) {
+            strip.Cancelled = true;
+            return;
+        }
+        strip.Adler = Adler(strip.Adler, batch.get(), size);
+        MakeRoom(strip, room, produced, TLiteralBlock::MaxBytes(size));
+        produced += TLiteralBlock::Write(batch.get(), size, last && rows.Done(),
+                                         strip.Deflated.get() + produced);
     }
     strip.DeflatedSize = produced;
     for (std::size_t offset = 0; offset < produced; offset += KMaxChunk) {
@@ -260,17 +330,6 @@ std::string TPngEncoder::ErrorMessage(int code)
     return TTextCatalog::Format(TTextId::PngError, {std::to_string(code)});
 }
 
-std::vector<std::uint8_t> TPngEncoder::TParts::Bytes() const
-{
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(Size);
-    for (const iovec& buffer : Buffers) {
-        const auto* data = static_cast<const std::uint8_t*>(buffer.iov_base);
-        bytes.insert(bytes.end(), data, data + buffer.iov_len);
-    }
-    return bytes;
-}
-
 std::vector<std::uint8_t> TPngEncoder::Encode(const TPicture& picture)
 {
     return *Encode(picture, TOptions{});
@@ -279,17 +338,168 @@ std::vector<std::uint8_t> TPngEncoder::Encode(const TPicture& picture)
 std::optional<std::vector<std::uint8_t>> TPngEncoder::Encode(const TPicture& picture,
                                                              const TOptions& options)
 {
-    std::optional<TParts> parts = EncodeParts(picture, options);
-    if (!parts)
+    std::vector<std::uint8_t> bytes;
+    // Room for the rows stored as they are: the vector never moves on the way (a move of a
+    // large one costs more than the encode), and pages not written are never touched.
+    const std::size_t samples = picture.HasAlpha() ? 4 : 3;
+    const auto width = static_cast<std::size_t>(std::max(picture.Width(), 0));
+    const auto height = static_cast<std::size_t>(std::max(picture.Height(), 0));
+    const std::size_t raw = (width * samples + 1) * height;
+    bytes.reserve(raw + raw / 64 + 4096);
+    const bool done = Encode(picture, options, [&bytes](const iovec* buffers, int count) {
+        for (int i = 0; i < count; ++i) {
+            const auto* data = static_cast<const std::uint8_t*>(buffers[i].iov_base);
+            bytes.insert(bytes.end(), data, data + buffers[i].iov_len);
+        }
+    });
+    if (!done)
         return std::nullopt;
-    return parts->Bytes();
+    return bytes;
 }
 
-std::optional<TPngEncoder::TParts> TPngEncoder::EncodeParts(const TPicture& picture,
-                                                            const TOptions& options)
+namespace {
+
+// Hands the strips' bytes to the sink in the file's order as they become ready: whichever
+// thread finds the next strip done writes it and every one done after it, while the others
+// compress on, so the file is written while it is made rather than after. One thread writes
+// at a time.
+class TStripOrder
+{
+public:
+    TStripOrder(const TPicture& picture, std::vector<TStrip>& strips, const TPngEncoder::TSink& sink)
+        : FPicture(picture), FStrips(strips), FSink(sink), FDone(strips.size(), false)
+    {
+    }
+
+    void Done(std::size_t index)
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FDone[index] = true;
+        if (FWriting)
+            return; // the thread writing sees it before it stops
+        FWriting = true;
+        while (!FStopped && FNext < FStrips.size() && FDone[FNext]) {
+            const std::size_t from = FNext;
+            std::size_t to = from;
+            while (to < FStrips.size() && FDone[to])
+                ++to;
+            lock.unlock();
+            try {
+                Write(from, to);
+            } catch (...) {
+                lock.lock();
+                FStopped = true;
+                FWriting = false;
+                throw;
+            }
+            lock.lock();
+            FNext = to;
+        }
+        FWriting = false;
+    }
+
+    // No strip is written from here on (one was cancelled).
+    void Stop()
+    {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FStopped = true;
+    }
+
+private:
+    // Strips from to to - 1 in one gathering write, with the chunks' frames (the signature and
+    // IHDR before the first strip, the checksum and IEND after the last) around them.
+    void Write(std::size_t from, std::size_t to)
+    {
+        std::vector<std::uint8_t> frame;
+        struct TSpan
+        {
+            const std::uint8_t* Strip; // none: Offset is in the frame
+            std::size_t Offset;
+            std::size_t Size;
+        };
+        std::vector<TSpan> spans;
+        std::size_t framed = 0;
+        const auto endFrame = [&] {
+            if (frame.size() > framed)
+                spans.push_back({nullptr, framed, frame.size() - framed});
+            framed = frame.size();
+        };
+        if (from == 0) {
+            const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+            frame.insert(frame.end(), signature, signature + 8);
+            std::uint8_t header[13] = {};
+            const auto width = static_cast<std::uint32_t>(FPicture.Width());
+            const auto rows = static_cast<std::uint32_t>(FPicture.Height());
+            for (int i = 0; i < 4; ++i) {
+                header[i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+                header[4 + i] = static_cast<std::uint8_t>(rows >> (24 - 8 * i));
+            }
+            header[8] = 8;                           // bits per sample
+            header[9] = FPicture.HasAlpha() ? 6 : 2; // RGBA or RGB
+            PutChunk(frame, "IHDR", header, sizeof header);
+        }
+        for (std::size_t i = from; i < to; ++i) {
+            const TStrip& strip = FStrips[i];
+            FAdler = i == 0 ? strip.Adler
+                            : adler32_combine(FAdler, strip.Adler,
+                                              static_cast<z_off_t>(strip.RawBytes));
+            const bool lastStrip = i + 1 == FStrips.size();
+            for (std::size_t p = 0; p < strip.Pieces.size(); ++p) {
+                const TPiece& piece = strip.Pieces[p];
+                // The checksum closes the stream in the very last chunk.
+                const bool end = lastStrip && p + 1 == strip.Pieces.size();
+                PutBigEndian(frame, static_cast<std::uint32_t>(piece.Size + (end ? 4 : 0)));
+                frame.insert(frame.end(), {'I', 'D', 'A', 'T'});
+                endFrame();
+                spans.push_back({strip.Deflated.get(), piece.Offset, piece.Size});
+                std::uint32_t crc = piece.Crc;
+                if (end) {
+                    std::uint8_t checksum[4];
+                    for (int b = 0; b < 4; ++b)
+                        checksum[b] = static_cast<std::uint8_t>(FAdler >> (24 - 8 * b));
+                    frame.insert(frame.end(), checksum, checksum + 4);
+                    crc = Crc(crc, checksum, 4);
+                }
+                PutBigEndian(frame, crc);
+            }
+            if (lastStrip)
+                PutChunk(frame, "IEND", nullptr, 0);
+        }
+        endFrame();
+
+        // The frame is complete, so pointers into it hold from here on.
+        std::vector<iovec> buffers;
+        for (const TSpan& span : spans) {
+            const std::uint8_t* base = span.Strip ? span.Strip : frame.data();
+            buffers.push_back({const_cast<std::uint8_t*>(base + span.Offset), span.Size});
+        }
+        for (std::size_t at = 0; at < buffers.size(); at += KMaxBuffers)
+            FSink(buffers.data() + at,
+                  static_cast<int>(std::min(KMaxBuffers, buffers.size() - at)));
+        for (std::size_t i = from; i < to; ++i)
+            FStrips[i].Deflated.reset(); // written: its memory goes back at once
+    }
+
+    // The buffers of one gathering write at most (a system's limit is 1024 or more).
+    static constexpr std::size_t KMaxBuffers = 512;
+
+    const TPicture& FPicture;
+    std::vector<TStrip>& FStrips;
+    const TPngEncoder::TSink& FSink;
+    std::mutex FMutex;
+    std::vector<bool> FDone;
+    std::size_t FNext = 0;
+    bool FWriting = false;
+    bool FStopped = false;
+    uLong FAdler = 1;
+};
+
+} // namespace
+
+bool TPngEncoder::Encode(const TPicture& picture, const TOptions& options, const TSink& sink)
 {
     if (picture.IsEmpty())
-        return TParts{};
+        return true;
     const int level = options.Level == KSaveLevel ? KSaveLevelChosen : options.Level;
     if (level < ISAL_DEF_MIN_LEVEL || level > ISAL_DEF_MAX_LEVEL)
         Fail(ISAL_INVALID_LEVEL);
@@ -311,80 +521,20 @@ std::optional<TPngEncoder::TParts> TPngEncoder::EncodeParts(const TPicture& pict
     for (std::int32_t y = 0; y < height; y += std::min(stripRows, height - y))
         strips.push_back(TStrip{.FirstRow = y, .EndRow = y + std::min(stripRows, height - y)});
 
+    TStripOrder order(picture, strips, sink);
+    std::atomic<bool> cancelled = false;
     pool.Run(strips.size(), threads - 1, [&](std::size_t i) {
-        if (options.Cancel && options.Cancel->load()) {
+        if (!cancelled && !(options.Cancel && options.Cancel->load()))
+            DeflateStrip(picture, strips[i], i == 0, i + 1 == strips.size(), level,
+                         options.Literals, options.Cancel);
+        else
             strips[i].Cancelled = true;
+        if (strips[i].Cancelled) {
+            cancelled = true;
+            order.Stop();
             return;
         }
-        DeflateStrip(picture, strips[i], i == 0, i + 1 == strips.size(), level, options.Cancel);
+        order.Done(i);
     });
-    if (std::any_of(strips.begin(), strips.end(), [](const TStrip& s) { return s.Cancelled; }))
-        return std::nullopt;
-
-    // The chunks' frames (signature, IHDR, the IDAT chunks' lengths and CRCs, IEND) in one
-    // buffer, and where each of the file's pieces lies: in the frame or in a strip's bytes.
-    TParts parts;
-    std::vector<std::uint8_t>& frame = parts.Frame;
-    struct TSpan
-    {
-        std::uint8_t* Strip; // none: Offset is in the frame
-        std::size_t Offset;
-        std::size_t Size;
-    };
-    std::vector<TSpan> spans;
-    std::size_t framed = 0;
-    const auto endFrame = [&] {
-        if (frame.size() > framed)
-            spans.push_back({nullptr, framed, frame.size() - framed});
-        framed = frame.size();
-    };
-    const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    frame.insert(frame.end(), signature, signature + 8);
-    std::uint8_t header[13] = {};
-    const auto width = static_cast<std::uint32_t>(picture.Width());
-    const auto rows = static_cast<std::uint32_t>(height);
-    for (int i = 0; i < 4; ++i) {
-        header[i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
-        header[4 + i] = static_cast<std::uint8_t>(rows >> (24 - 8 * i));
-    }
-    header[8] = 8;                          // bits per sample
-    header[9] = picture.HasAlpha() ? 6 : 2; // RGBA or RGB
-    PutChunk(frame, "IHDR", header, sizeof header);
-
-    uLong adler = strips.front().Adler;
-    for (std::size_t i = 1; i < strips.size(); ++i)
-        adler = adler32_combine(adler, strips[i].Adler, static_cast<z_off_t>(strips[i].RawBytes));
-    const std::uint8_t checksum[4] = {
-        static_cast<std::uint8_t>(adler >> 24), static_cast<std::uint8_t>(adler >> 16),
-        static_cast<std::uint8_t>(adler >> 8), static_cast<std::uint8_t>(adler)};
-    for (std::size_t i = 0; i < strips.size(); ++i) {
-        const TStrip& strip = strips[i];
-        for (std::size_t p = 0; p < strip.Pieces.size(); ++p) {
-            const TPiece& piece = strip.Pieces[p];
-            // The checksum closes the stream in the very last chunk.
-            const bool end = i + 1 == strips.size() && p + 1 == strip.Pieces.size();
-            PutBigEndian(frame, static_cast<std::uint32_t>(piece.Size + (end ? 4 : 0)));
-            frame.insert(frame.end(), {'I', 'D', 'A', 'T'});
-            endFrame();
-            spans.push_back({strip.Deflated.get(), piece.Offset, piece.Size});
-            std::uint32_t crc = piece.Crc;
-            if (end) {
-                frame.insert(frame.end(), checksum, checksum + 4);
-                crc = Crc(crc, checksum, 4);
-            }
-            PutBigEndian(frame, crc);
-        }
-    }
-    PutChunk(frame, "IEND", nullptr, 0);
-    endFrame();
-
-    // The frame is complete, so pointers into it hold from here on.
-    for (const TSpan& span : spans) {
-        std::uint8_t* base = span.Strip ? span.Strip : frame.data();
-        parts.Buffers.push_back({base + span.Offset, span.Size});
-        parts.Size += span.Size;
-    }
-    for (TStrip& strip : strips)
-        parts.Owned.push_back(std::move(strip.Deflated));
-    return parts;
+    return !cancelled;
 }

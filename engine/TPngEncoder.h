@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,21 +52,17 @@ public:
         // The strips the rows are cut into (fewer where they would be shorter than 16 rows);
         // none: four for every thread that may compress, one when the calling thread is alone.
         std::size_t Strips = 0;
+        // Strips that the compressor brings to no less than 30% of their bytes in their first
+        // 32 KiB (a photo's, not a screen's) go on as literals alone: a third of the time for
+        // a few percent more bytes (see TLiteralBlock).
+        bool Literals = true;
         // Looked at between strips; once true the encode gives up.
         const std::atomic<bool>* Cancel = nullptr;
     };
 
-    // The file as the buffers that make it, in order, for a write that gathers them: a large
-    // file is not copied into one buffer first.
-    struct TParts
-    {
-        std::vector<iovec> Buffers; // into Frame and Owned
-        std::size_t Size = 0;
-        std::vector<std::uint8_t> Frame;
-        std::vector<std::unique_ptr<std::uint8_t[]>> Owned;
-
-        std::vector<std::uint8_t> Bytes() const;
-    };
+    // The file's bytes in order, handed over in pieces as each strip and those before it are
+    // done, by the thread that finished them; never by two threads at once.
+    using TSink = std::function<void(const iovec* buffers, int count)>;
 
     // The whole file; nothing when Cancel became true on the way. A picture without pixels
     // gives an empty file. Throws TKaptorError "PNG エラー #%d" with the compressor's code when
@@ -74,8 +70,9 @@ public:
     static std::optional<std::vector<std::uint8_t>> Encode(const TPicture& picture,
                                                            const TOptions& options);
     static std::vector<std::uint8_t> Encode(const TPicture& picture);
-    // The same, in parts.
-    static std::optional<TParts> EncodeParts(const TPicture& picture, const TOptions& options);
+    // The same into sink, so that a file is written while it is made; false when cancelled
+    // (some bytes may have gone out). What sink throws ends the encode and is thrown here.
+    static bool Encode(const TPicture& picture, const TOptions& options, const TSink& sink);
 
     static std::string ErrorMessage(int code);
 };
