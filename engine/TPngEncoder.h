@@ -16,7 +16,8 @@
 // compressed at once on the process's worker pool: each strip becomes a deflate stream of its
 // own that ends on a byte boundary (a sync flush), and the streams follow each other in one
 // zlib stream, their Adler-32 sums combined, so any decoder reads one ordinary PNG. The bytes
-// depend on the picture, the level and the strips alone, not on how many threads helped.
+// depend on the picture, the level and the strips alone, not on how many threads helped; they
+// go out strip by strip as the strips are done, so a file is written while it is made.
 class TPngEncoder
 {
 public:
@@ -37,10 +38,11 @@ public:
     // zlib's Z_FILTERED is its level 1's default. Other filters than Up, for the photo at zlib's
     // level 1: None +60%, Sub -2%, Average +4%, Paeth -3% (80 ms), the least sum of a row's
     // filters -6% (50 ms for Sub or Up, 235 ms for all five), against 15 ms for Up.
-    // Saved on 15 processors, a 4K desktop-like picture takes 0.8 times its JPEG save's time,
-    // a photo-like one 3.3 times (zlib: 2.1 and 8.7 times): the photo's compression alone takes
-    // twice the JPEG save, and writing its 13.6 MB a little less than one more. Level 2 makes
-    // the photo 5% smaller in about the same time, level 0 17% larger for no clear gain.
+    // Level 2 makes the photo 5% smaller in about the same time, level 0 17% larger for no gain.
+    // On a photo the compressor finds few repeats yet spends 75 ms looking; coding its bytes as
+    // literals alone takes 27 ms for 2-6% more bytes on real photographs (see TOptions::
+    // Literals). Saved on 15 processors, a 4K desktop-like picture takes about the time of its
+    // JPEG save, a photo-like one about 2.5 times: its 18 MB take 5 ms to write alone.
     static constexpr int KSaveLevel = -1;
 
     struct TOptions
@@ -54,7 +56,10 @@ public:
         std::size_t Strips = 0;
         // Strips that the compressor brings to no less than 30% of their bytes in their first
         // 32 KiB (a photo's, not a screen's) go on as literals alone: a third of the time for
-        // a few percent more bytes (see TLiteralBlock).
+        // 2-6% more bytes on real photographs, 30% on the benchmark's photo-like picture,
+        // whose noise is the same in all three colours (see TLiteralBlock). Chosen on ten 4K
+        // pictures: photographs, paintings, renderings, a screen of text and one with a photo
+        // in a window (which keeps all but one strip in the compressor).
         bool Literals = true;
         // Looked at between strips; once true the encode gives up.
         const std::atomic<bool>* Cancel = nullptr;

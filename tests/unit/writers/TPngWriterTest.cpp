@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <atomic>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,79 @@ TEST(PngEncoder, SameFileOnAnyNumberOfThreads)
             }
         }
     }
+}
+
+// A strip the compressor cannot bring well below its size in its first batch (a photo's) goes
+// on as literal blocks: a file of its own that decodes all the same, a little larger, never
+// much; a screen's strips stay in the compressor, so its file stays as small.
+TEST(PngEncoder, PhotoStripsGoOnAsLiterals)
+{
+    const TPicture photo =
+        TestPictures::Make(1920, 270, TPixelFormat::Bgrx32, TestPictures::TContent::Photo);
+    TPicture clear = photo;
+    clear.SetAlpha(RandomAlpha(clear));
+    const TPicture screen = Screen(1920, 270);
+    const TPicture* const pictures[] = {&photo, &clear, &screen};
+    for (const TPicture* picture : pictures) {
+        SCOPED_TRACE(picture == &photo ? "photo" : picture == &clear ? "clear photo" : "screen");
+        for (const std::size_t strips : {std::size_t{1}, std::size_t{3}}) {
+            SCOPED_TRACE(testing::Message() << "strips " << strips);
+            const auto literals = TPngEncoder::Encode(*picture, {.Strips = strips});
+            const auto compressed =
+                TPngEncoder::Encode(*picture, {.Strips = strips, .Literals = false});
+            ASSERT_TRUE(literals && compressed);
+            EXPECT_EQ(Mismatch(*picture, Decode(*literals)), "");
+            if (picture == &screen) {
+                // The first batch's flush costs a block boundary a strip, and nothing more.
+                EXPECT_LE(literals->size(), compressed->size() + 200 * strips)
+                    << compressed->size();
+            } else {
+                EXPECT_NE(*literals, *compressed);
+                EXPECT_LT(literals->size(), compressed->size() * 3 / 2);
+            }
+        }
+    }
+}
+
+// The file goes to the sink in order and in several pieces (it is written while it is made),
+// from one thread at a time; what the sink throws ends the encode and comes out of it.
+TEST(PngEncoder, SinkGetsTheFileInOrderAndItsFailureEndsTheEncode)
+{
+    const TPicture photo =
+        TestPictures::Make(640, 480, TPixelFormat::Bgrx32, TestPictures::TContent::Photo);
+    const auto whole = TPngEncoder::Encode(photo, {.Strips = 12});
+    ASSERT_TRUE(whole);
+    std::vector<std::uint8_t> bytes;
+    int calls = 0;
+    std::atomic<int> inside = 0;
+    bool overlapped = false;
+    ASSERT_TRUE(TPngEncoder::Encode(photo, {.Strips = 12}, [&](const iovec* buffers, int count) {
+        overlapped = overlapped || inside.fetch_add(1) > 0;
+        ++calls;
+        for (int i = 0; i < count; ++i) {
+            const auto* data = static_cast<const std::uint8_t*>(buffers[i].iov_base);
+            bytes.insert(bytes.end(), data, data + buffers[i].iov_len);
+        }
+        inside.fetch_sub(1);
+    }));
+    EXPECT_EQ(bytes, *whole);
+    EXPECT_FALSE(overlapped);
+
+    // Alone, each strip is handed over as soon as it is done: once a strip.
+    int alone = 0;
+    ASSERT_TRUE(TPngEncoder::Encode(photo, {.Helpers = 0, .Strips = 12},
+                                    [&](const iovec*, int) { ++alone; }));
+    EXPECT_EQ(alone, 12);
+    EXPECT_GE(calls, 1);
+
+    int before = 0;
+    EXPECT_THROW(TPngEncoder::Encode(photo, {.Strips = 12},
+                                     [&](const iovec*, int) {
+                                         if (++before == 2)
+                                             throw std::runtime_error("disk full");
+                                     }),
+                 std::runtime_error);
+    EXPECT_EQ(before, 2);
 }
 
 TEST(PngEncoder, LevelOutOfRangeIsAnError)
