@@ -38,15 +38,22 @@ void Shuffle(TBytes& bytes, TRandom& random)
         std::swap(bytes[i - 1], bytes[random.Below(static_cast<std::uint32_t>(i))]);
 }
 
-// counts[k] bytes of value first + k in random order, then the most frequent value up to size,
-// which adds to the largest count and so leaves the code's longest lengths as they are.
+// counts[k] bytes of value first + k: those of the values seen fewer than eight times first, side
+// by side, so that stores meet runs of the longest codes, the rest in random order; then the most
+// frequent value up to size, which adds to the largest count and leaves the longest codes as
+// they are.
 TBytes Counted(const std::vector<std::uint64_t>& counts, std::uint8_t first, std::size_t size)
 {
-    TBytes bytes;
-    for (std::size_t k = 0; k < counts.size(); ++k)
-        bytes.insert(bytes.end(), counts[k], static_cast<std::uint8_t>(first + k));
+    TBytes rare;
+    TBytes rest;
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+        TBytes& part = counts[k] < 8 ? rare : rest;
+        part.insert(part.end(), counts[k], static_cast<std::uint8_t>(first + k));
+    }
     TRandom random(7);
-    Shuffle(bytes, random);
+    Shuffle(rest, random);
+    TBytes bytes = rare;
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
     const auto most = std::max_element(counts.begin(), counts.end()) - counts.begin();
     if (bytes.size() < size)
         bytes.resize(size, static_cast<std::uint8_t>(first + most));
@@ -361,6 +368,7 @@ TEST(LiteralBlockSizes, EverySizeAroundTheBreakEvenFitsAndReadsBack)
             TBytes stream = Write(data, final);
             ASSERT_FALSE(stream.empty());
             ++((stream[0] >> 1 & 3) == 0 ? stored : coded);
+            EXPECT_LE(stream.size(), size + 5 + (final ? 0 : 5)) << "no longer than stored";
             if (!final) {
                 const TBytes last = Write({}, true);
                 stream.insert(stream.end(), last.begin(), last.end());
