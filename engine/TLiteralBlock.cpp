@@ -50,9 +50,10 @@ private:
     unsigned FCount = 0;
 };
 
-// Literals a store at a time; with codes of at most 64 / Each - 1 bits none overflows the buffer
-// (seven bits may be left from the store before).
-// Each byte's code and its length (the low five bits) in one word: one load a byte.
+// Literals a store at a time; with codes of at most (64 - 7) / Each bits none overflows the
+// buffer (seven bits may be left from the store before). ISA-L keeps literal codes to 13 bits
+// today; a longer one, as deflate allows up to 15, takes three a store. Each byte's code and its
+// length (the low five bits) are one word: one load a byte.
 template <int Each>
 void PutLiterals(TBits& bits, const std::uint32_t (&codes)[256], const std::uint8_t* data,
                  std::size_t size)
@@ -71,8 +72,7 @@ void PutLiterals(TBits& bits, const std::uint32_t (&codes)[256], const std::uint
     }
 }
 
-std::size_t WriteStored(const std::uint8_t* data, std::size_t size, bool final,
-                        std::uint8_t* out)
+std::size_t WriteStored(const std::uint8_t* data, std::size_t size, bool final, std::uint8_t* out)
 {
     std::uint8_t* at = out;
     const std::size_t blocks = StoredBlocks(size);
@@ -129,7 +129,6 @@ std::size_t TLiteralBlock::Write(const std::uint8_t* data, std::size_t size, boo
         histogram->lit_len_histogram[b] = counts[0][b] + counts[1][b] + counts[2][b] + counts[3][b];
     histogram->lit_len_histogram[KEndOfBlock] = 1;
 
-    // Bytes that never occur get no code, which keeps the code short for the others.
     const auto code = std::make_unique<isal_hufftables>();
     if (isal_create_hufftables_subset(code.get(), histogram.get()) != 0)
         return WriteStored(data, size, final, out);

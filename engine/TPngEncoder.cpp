@@ -51,6 +51,13 @@ std::size_t LevelBufferBytes(int level)
     }
 }
 
+// Bytes not cleared before use, and how many.
+struct TBuffer
+{
+    std::unique_ptr<std::uint8_t[]> Bytes;
+    std::size_t Size = 0;
+};
+
 struct TPiece
 {
     std::size_t Offset = 0;
@@ -63,13 +70,83 @@ struct TStrip
     std::int32_t FirstRow = 0;
     std::int32_t EndRow = 0;
     // The first strip's bytes start with the zlib header; the last strip's end the stream.
-    // Not cleared before use: the bytes the compressor writes are all the pages touched.
-    std::unique_ptr<std::uint8_t[]> Deflated;
+    TBuffer Deflated;
     std::size_t DeflatedSize = 0;
     std::vector<TPiece> Pieces; // one IDAT chunk each, their CRCs made on the strip's thread
     std::uint32_t Adler = 1;
     std::size_t RawBytes = 0;
     bool Cancelled = false;
+};
+
+// Buffers handed from strip to strip within one encode: the compressor's state and working
+// memory, the batches, the bytes of strips already written. Made anew for every strip (about
+// 1.3 MB a strip), their pages were faulted in again each time and given back with a flush of
+// every thread's address translations, which on 15 threads cost a third of the encode.
+class TShelf
+{
+public:
+    // A buffer of at least size bytes: the smallest put back earlier that is large enough, so
+    // that each kind finds its own again, else a new one.
+    TBuffer Take(std::size_t size)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            auto best = FBuffers.end();
+            for (auto it = FBuffers.begin(); it != FBuffers.end(); ++it) {
+                if (it->Size >= size && (best == FBuffers.end() || it->Size < best->Size))
+                    best = it;
+            }
+            if (best != FBuffers.end()) {
+                TBuffer buffer = std::move(*best);
+                FBuffers.erase(best);
+                return buffer;
+            }
+        }
+        return {std::make_unique_for_overwrite<std::uint8_t[]>(size), size};
+    }
+
+    void Put(TBuffer buffer)
+    {
+        if (!buffer.Bytes)
+            return;
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FBuffers.push_back(std::move(buffer));
+    }
+
+private:
+    std::mutex FMutex;
+    std::vector<TBuffer> FBuffers;
+};
+
+// What a strip's compression works in, taken from the shelf and put back after it.
+class TWorkspace
+{
+public:
+    TWorkspace(TShelf& shelf, std::size_t levelBytes, std::size_t batchBytes)
+        : FShelf(shelf), FStream(shelf.Take(sizeof(isal_zstream))),
+          FLevel(levelBytes > 0 ? shelf.Take(levelBytes) : TBuffer{}),
+          FBatch(shelf.Take(batchBytes))
+    {
+    }
+    ~TWorkspace()
+    {
+        FShelf.Put(std::move(FStream));
+        FShelf.Put(std::move(FLevel));
+        FShelf.Put(std::move(FBatch));
+    }
+    TWorkspace(const TWorkspace&) = delete;
+    TWorkspace& operator=(const TWorkspace&) = delete;
+
+    // The compressor's state, a plain C structure.
+    isal_zstream* Stream() { return reinterpret_cast<isal_zstream*>(FStream.Bytes.get()); }
+    TBuffer& Level() { return FLevel; }
+    std::uint8_t* Batch() { return FBatch.Bytes.get(); }
+
+private:
+    TShelf& FShelf;
+    TBuffer FStream;
+    TBuffer FLevel; // the compressor sets up the tables it keeps here itself
+    TBuffer FBatch;
 };
 
 [[noreturn]] void Fail(int code)
@@ -215,15 +292,15 @@ private:
 
 // The strip's compressed bytes, grown should the room made at first (enough for the bytes
 // stored as they are) ever fall short.
-void MakeRoom(TStrip& strip, std::size_t& room, std::size_t produced, std::size_t needed)
+void MakeRoom(TStrip& strip, std::size_t produced, std::size_t needed)
 {
-    if (room - produced >= needed)
+    if (strip.Deflated.Size - produced >= needed)
         return;
-    const std::size_t larger = std::max(room * 2, produced + needed);
-    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(larger);
-    std::memcpy(bytes.get(), strip.Deflated.get(), produced);
-    strip.Deflated = std::move(bytes);
-    room = larger;
+    TBuffer larger;
+    larger.Size = std::max(strip.Deflated.Size * 2, produced + needed);
+    larger.Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(larger.Size);
+    std::memcpy(larger.Bytes.get(), strip.Deflated.Bytes.get(), produced);
+    strip.Deflated = std::move(larger);
 }
 
 // Compresses the strip batch by batch. The first batch goes through the compressor and ends
@@ -231,70 +308,70 @@ void MakeRoom(TStrip& strip, std::size_t& room, std::size_t produced, std::size_
 // (a photo's) continues as literal blocks, which take a third of the compressor's time there,
 // any other strip continues in the compressor.
 void DeflateStrip(const TPicture& picture, TStrip& strip, bool first, bool last, int level,
-                  bool literals, const std::atomic<bool>* cancel)
+                  bool literals, TShelf& shelf, const std::atomic<bool>* cancel)
 {
     TFilteredRows rows(picture, strip);
     const auto stripRows = static_cast<std::size_t>(strip.EndRow - strip.FirstRow);
     const std::size_t raw = rows.FilteredBytes() * stripRows;
     const std::size_t batchBytes = std::min(raw, std::max(rows.FilteredBytes(), KBatchBytes));
-    // One buffer for both kinds of batch, left uncleared: only the pages used are touched.
+    // One buffer for both kinds of batch: only the pages used are touched.
     const std::size_t literalBytes =
         literals ? std::min(raw, std::max(rows.FilteredBytes(), KLiteralBatchBytes)) : 0;
-    const auto batch = std::make_unique_for_overwrite<std::uint8_t[]>(
-        std::max(batchBytes, literalBytes));
+    TWorkspace work(shelf, LevelBufferBytes(level), std::max(batchBytes, literalBytes));
+    std::uint8_t* const batch = work.Batch();
 
     // Raw deflate: the zlib header and the checksum are written once, around all strips.
-    const auto stream = std::make_unique<isal_zstream>();
-    isal_deflate_init(stream.get());
-    std::vector<std::uint8_t> levelBuffer(LevelBufferBytes(level));
+    isal_zstream* const stream = work.Stream();
+    // isal_deflate_init leaves parts of the state as they were and the compressor reads them:
+    // a state over other bytes gave other (valid, but different) files.
+    std::memset(stream, 0, sizeof *stream);
+    isal_deflate_init(stream);
     stream->level = static_cast<std::uint32_t>(level);
-    stream->level_buf = levelBuffer.empty() ? nullptr : levelBuffer.data();
-    stream->level_buf_size = static_cast<std::uint32_t>(levelBuffer.size());
+    stream->level_buf = work.Level().Bytes.get();
+    stream->level_buf_size = static_cast<std::uint32_t>(work.Level().Size);
     stream->gzip_flag = IGZIP_DEFLATE;
     const std::array<std::uint8_t, 2> header = ZlibHeader(level);
     const std::size_t start = first ? header.size() : 0;
-    // Room for the bytes stored as they are, with their blocks' heads.
-    std::size_t room = start + raw + raw / 1024 + 4096;
-    // Not cleared before use: the bytes the compressor writes are all the pages touched.
-    strip.Deflated = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+    // Room for the bytes stored as they are, with their blocks' heads; the bytes the compressor
+    // writes are all the pages touched.
+    strip.Deflated = shelf.Take(start + raw + raw / 1024 + 4096);
     if (first)
-        std::memcpy(strip.Deflated.get(), header.data(), header.size());
+        std::memcpy(strip.Deflated.Bytes.get(), header.data(), header.size());
     std::size_t produced = start;
     strip.Adler = 1;
     strip.RawBytes = raw;
 
     bool sampled = false;
     while (!rows.Done()) {
-        const std::size_t size = rows.Next(batch.get(), batchBytes);
+        const std::size_t size = rows.Next(batch, batchBytes);
         if (cancel && cancel->load()) {
             strip.Cancelled = true;
             return;
         }
-        strip.Adler = Adler(strip.Adler, batch.get(), size);
+        strip.Adler = Adler(strip.Adler, batch, size);
         const bool end = rows.Done();
         // The last strip ends the stream; the others end on a byte boundary (an empty stored
         // block), where the next strip's blocks begin; so does the first batch.
         const bool sample = literals && !sampled && !end;
         const bool flush = sample || (end && !last);
-        stream->next_in = batch.get();
+        stream->next_in = batch;
         stream->avail_in = static_cast<std::uint32_t>(size);
         stream->end_of_stream = end && last ? 1 : 0;
         stream->flush = flush ? SYNC_FLUSH : NO_FLUSH;
         const std::size_t before = produced;
         for (;;) {
-            MakeRoom(strip, room, produced, 64);
-            stream->next_out = strip.Deflated.get() + produced;
-            stream->avail_out =
-                static_cast<std::uint32_t>(std::min<std::size_t>(room - produced, UINT32_MAX));
-            if (const int result = isal_deflate(stream.get()); result != COMP_OK)
+            MakeRoom(strip, produced, 64);
+            stream->next_out = strip.Deflated.Bytes.get() + produced;
+            stream->avail_out = static_cast<std::uint32_t>(
+                std::min<std::size_t>(strip.Deflated.Size - produced, UINT32_MAX));
+            if (const int result = isal_deflate(stream); result != COMP_OK)
                 Fail(result);
-            produced = static_cast<std::size_t>(stream->next_out - strip.Deflated.get());
+            produced = static_cast<std::size_t>(stream->next_out - strip.Deflated.Bytes.get());
             // Done with the batch once the compressor took all of it and, where it ends the
             // stream or flushes, wrote out everything (room left over after a flush means
             // nothing is held back).
-            if (stream->avail_in == 0 &&
-                (end && last ? stream->internal_state.state == ZSTATE_END
-                             : !flush || stream->avail_out > 0))
+            if (stream->avail_in == 0 && (end && last ? stream->internal_state.state == ZSTATE_END
+                                                      : !flush || stream->avail_out > 0))
                 break;
         }
         if (sample) {
@@ -304,22 +381,22 @@ void DeflateStrip(const TPicture& picture, TStrip& strip, bool first, bool last,
         }
     }
     while (!rows.Done()) {
-        const std::size_t size = rows.Next(batch.get(), literalBytes);
+        const std::size_t size = rows.Next(batch, literalBytes);
         if (cancel && cancel->load()) {
             strip.Cancelled = true;
             return;
         }
-        strip.Adler = Adler(strip.Adler, batch.get(), size);
-        MakeRoom(strip, room, produced, TLiteralBlock::MaxBytes(size));
-        produced += TLiteralBlock::Write(batch.get(), size, last && rows.Done(),
-                                         strip.Deflated.get() + produced);
+        strip.Adler = Adler(strip.Adler, batch, size);
+        MakeRoom(strip, produced, TLiteralBlock::MaxBytes(size));
+        produced += TLiteralBlock::Write(batch, size, last && rows.Done(),
+                                         strip.Deflated.Bytes.get() + produced);
     }
     strip.DeflatedSize = produced;
     for (std::size_t offset = 0; offset < produced; offset += KMaxChunk) {
         const std::size_t size = std::min(KMaxChunk, produced - offset);
         strip.Pieces.push_back({.Offset = offset,
                                 .Size = size,
-                                .Crc = Crc(IdatCrc(), strip.Deflated.get() + offset, size)});
+                                .Crc = Crc(IdatCrc(), strip.Deflated.Bytes.get() + offset, size)});
     }
 }
 
@@ -366,8 +443,10 @@ namespace {
 class TStripOrder
 {
 public:
-    TStripOrder(const TPicture& picture, std::vector<TStrip>& strips, const TPngEncoder::TSink& sink)
-        : FPicture(picture), FStrips(strips), FSink(sink), FDone(strips.size(), false)
+    TStripOrder(const TPicture& picture, std::vector<TStrip>& strips, TShelf& shelf,
+                const TPngEncoder::TSink& sink)
+        : FPicture(picture), FStrips(strips), FShelf(shelf), FSink(sink),
+          FDone(strips.size(), false)
     {
     }
 
@@ -440,9 +519,9 @@ private:
         }
         for (std::size_t i = from; i < to; ++i) {
             const TStrip& strip = FStrips[i];
-            FAdler = i == 0 ? strip.Adler
-                            : adler32_combine(FAdler, strip.Adler,
-                                              static_cast<z_off_t>(strip.RawBytes));
+            FAdler =
+                i == 0 ? strip.Adler
+                       : adler32_combine(FAdler, strip.Adler, static_cast<z_off_t>(strip.RawBytes));
             const bool lastStrip = i + 1 == FStrips.size();
             for (std::size_t p = 0; p < strip.Pieces.size(); ++p) {
                 const TPiece& piece = strip.Pieces[p];
@@ -451,7 +530,7 @@ private:
                 PutBigEndian(frame, static_cast<std::uint32_t>(piece.Size + (end ? 4 : 0)));
                 frame.insert(frame.end(), {'I', 'D', 'A', 'T'});
                 endFrame();
-                spans.push_back({strip.Deflated.get(), piece.Offset, piece.Size});
+                spans.push_back({strip.Deflated.Bytes.get(), piece.Offset, piece.Size});
                 std::uint32_t crc = piece.Crc;
                 if (end) {
                     std::uint8_t checksum[4];
@@ -477,7 +556,7 @@ private:
             FSink(buffers.data() + at,
                   static_cast<int>(std::min(KMaxBuffers, buffers.size() - at)));
         for (std::size_t i = from; i < to; ++i)
-            FStrips[i].Deflated.reset(); // written: its memory goes back at once
+            FShelf.Put(std::move(FStrips[i].Deflated)); // written: a later strip's room
     }
 
     // The buffers of one gathering write at most (a system's limit is 1024 or more).
@@ -485,6 +564,7 @@ private:
 
     const TPicture& FPicture;
     std::vector<TStrip>& FStrips;
+    TShelf& FShelf;
     const TPngEncoder::TSink& FSink;
     std::mutex FMutex;
     std::vector<bool> FDone;
@@ -517,16 +597,17 @@ bool TPngEncoder::Encode(const TPicture& picture, const TOptions& options, const
                                                : static_cast<std::int64_t>(threads) * 4;
     const std::int32_t stripRows = static_cast<std::int32_t>(
         std::max<std::int64_t>(KMinStripRows, (height + wanted - 1) / wanted));
+    TShelf shelf;
     std::vector<TStrip> strips;
     for (std::int32_t y = 0; y < height; y += std::min(stripRows, height - y))
         strips.push_back(TStrip{.FirstRow = y, .EndRow = y + std::min(stripRows, height - y)});
 
-    TStripOrder order(picture, strips, sink);
+    TStripOrder order(picture, strips, shelf, sink);
     std::atomic<bool> cancelled = false;
     pool.Run(strips.size(), threads - 1, [&](std::size_t i) {
         if (!cancelled && !(options.Cancel && options.Cancel->load()))
             DeflateStrip(picture, strips[i], i == 0, i + 1 == strips.size(), level,
-                         options.Literals, options.Cancel);
+                         options.Literals, shelf, options.Cancel);
         else
             strips[i].Cancelled = true;
         if (strips[i].Cancelled) {

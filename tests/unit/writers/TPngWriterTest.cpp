@@ -7,9 +7,9 @@
 #include "TTopDownRows.h"
 #include "TWriterFiles.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <atomic>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -240,14 +240,20 @@ TEST(PngEncoder, SinkGetsTheFileInOrderAndItsFailureEndsTheEncode)
     EXPECT_EQ(alone, 12);
     EXPECT_GE(calls, 1);
 
-    int before = 0;
-    EXPECT_THROW(TPngEncoder::Encode(photo, {.Strips = 12},
-                                     [&](const iovec*, int) {
-                                         if (++before == 2)
-                                             throw std::runtime_error("disk full");
-                                     }),
-                 std::runtime_error);
-    EXPECT_EQ(before, 2);
+    // A failure stops the writing at once, on one thread (where the strips are written one by
+    // one, so the second write is the one that fails) as on many.
+    for (const std::size_t helpers : {std::size_t{0}, SIZE_MAX}) {
+        SCOPED_TRACE(testing::Message() << "helpers " << helpers);
+        const int failing = helpers == 0 ? 2 : 1;
+        int writes = 0;
+        EXPECT_THROW(TPngEncoder::Encode(photo, {.Helpers = helpers, .Strips = 12},
+                                         [&](const iovec*, int) {
+                                             if (++writes == failing)
+                                                 throw std::runtime_error("disk full");
+                                         }),
+                     std::runtime_error);
+        EXPECT_EQ(writes, failing);
+    }
 }
 
 TEST(PngEncoder, LevelOutOfRangeIsAnError)
