@@ -1,5 +1,7 @@
 #include "TLiteralBlock.h"
 
+#include "TDeflateBits.h"
+
 #include <algorithm>
 #include <cstring>
 #include <isa-l/igzip_lib.h>
@@ -16,46 +18,12 @@ std::size_t StoredBlocks(std::size_t size)
     return std::max<std::size_t>(1, (size + KStoredMax - 1) / KStoredMax);
 }
 
-// The stream's bits, least significant first, stored eight bytes at a time: out has room for
-// eight bytes past the last one written.
-class TBits
-{
-public:
-    explicit TBits(std::uint8_t* out) : FOut(out) {}
-
-    void Put(std::uint64_t code, unsigned length)
-    {
-        FBuffer |= code << FCount;
-        FCount += length;
-    }
-    // Stores the whole bytes held; at most seven bits stay.
-    void Store()
-    {
-        std::memcpy(FOut, &FBuffer, sizeof FBuffer);
-        FOut += FCount >> 3;
-        FBuffer = FCount >= 64 ? 0 : FBuffer >> (FCount & ~7u);
-        FCount &= 7;
-    }
-    // Pads with zero bits to the next byte boundary and stores the rest.
-    std::uint8_t* End()
-    {
-        FCount = (FCount + 7) & ~7u;
-        Store();
-        return FOut;
-    }
-
-private:
-    std::uint8_t* FOut;
-    std::uint64_t FBuffer = 0;
-    unsigned FCount = 0;
-};
-
 // Literals a store at a time; with codes of at most (64 - 7) / Each bits none overflows the
 // buffer (seven bits may be left from the store before). ISA-L keeps literal codes to 13 bits
 // today; a longer one, as deflate allows up to 15, takes three a store. Each byte's code and its
 // length (the low five bits) are one word: one load a byte.
 template <int Each>
-void PutLiterals(TBits& bits, const std::uint32_t (&codes)[256], const std::uint8_t* data,
+void PutLiterals(TDeflateBits& bits, const std::uint32_t (&codes)[256], const std::uint8_t* data,
                  std::size_t size)
 {
     std::size_t i = 0;
@@ -145,7 +113,7 @@ std::size_t TLiteralBlock::Write(const std::uint8_t* data, std::size_t size, boo
         return WriteStored(data, size, final, out);
 
     // The head's bits as ISA-L made them, the first of which says whether the block is the last.
-    TBits bits(out);
+    TDeflateBits bits(out);
     const std::uint32_t headBytes = code->deflate_hdr_count;
     for (std::uint32_t b = 0; b < headBytes; ++b) {
         const std::uint8_t value =
