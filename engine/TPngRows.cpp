@@ -66,13 +66,21 @@ std::size_t TPngRows::Next(std::uint8_t* out, std::size_t room)
 {
     const auto rows = static_cast<std::int32_t>(std::min<std::size_t>(
         std::max<std::size_t>(1, room / FilteredBytes()), static_cast<std::size_t>(FEnd - FNext)));
+    // Locals, not the members, in the loop: through this the compiler cannot tell that the rows
+    // and out do not overlap, and the filter ran byte by byte, seven times slower.
+    const std::size_t rowBytes = FRowBytes;
+    std::uint8_t* row = FRow.data();
+    std::uint8_t* previous = FPrevious.data();
     for (std::int32_t i = 0; i < rows; ++i, ++FNext) {
-        std::uint8_t* at = out + static_cast<std::size_t>(i) * FilteredBytes();
-        RowToPng(FPicture, FNext, FRow.data());
+        std::uint8_t* const at = out + static_cast<std::size_t>(i) * (rowBytes + 1);
+        RowToPng(FPicture, FNext, row);
         at[0] = 2; // Up: each byte minus the one above it
-        for (std::size_t b = 0; b < FRowBytes; ++b)
-            at[1 + b] = static_cast<std::uint8_t>(FRow[b] - FPrevious[b]);
-        FPrevious.swap(FRow);
+        for (std::size_t b = 0; b < rowBytes; ++b)
+            at[1 + b] = static_cast<std::uint8_t>(row[b] - previous[b]);
+        std::swap(row, previous);
     }
+    if (rows % 2 != 0)
+        FPrevious.swap(FRow); // the last row filtered is the one above the next
+
     return static_cast<std::size_t>(rows) * FilteredBytes();
 }

@@ -139,8 +139,10 @@ void TPngStripCoder::Deflate(const TPicture& picture, TPngStrip& strip, const TO
     std::memset(stream, 0, sizeof *stream);
     isal_deflate_init(stream);
     stream->level = static_cast<std::uint32_t>(level);
+    // The size asked for, not the buffer's: the compressor sizes its tables to what it is given,
+    // and a larger buffer from the shelf made it twice as slow on a screen.
     stream->level_buf = work.Level().Bytes.get();
-    stream->level_buf_size = static_cast<std::uint32_t>(work.Level().Size);
+    stream->level_buf_size = static_cast<std::uint32_t>(LevelBufferBytes(level));
     stream->gzip_flag = IGZIP_DEFLATE;
     const std::array<std::uint8_t, 2> header = ZlibHeader(level);
     const std::size_t start = first ? header.size() : 0;

@@ -24,9 +24,10 @@ public:
     TPngStripOrder(const TPicture& picture, std::vector<TPngStrip>& strips, TBufferShelf& shelf,
                    const TSink& sink);
 
-    // Strip index is compressed: writes it, and those done after it, if it is the next one and
-    // no other thread is writing. Written strips' bytes go back to the shelf. What the sink
-    // throws comes out here, and nothing is written from then on.
+    // Strip index is compressed: writes it, and those done after it, if it is the next one, no
+    // other thread is writing and they come to KMinWriteBytes or end the file. Written strips'
+    // bytes go back to the shelf. What the sink throws comes out here, and nothing is written from
+    // then on.
     void Done(std::size_t index);
     // No strip is written from here on (one was cancelled).
     void Stop();
@@ -35,6 +36,8 @@ private:
     // Strips from to to - 1 in one gathering write, with their frames.
     void Write(std::size_t from, std::size_t to);
 
+    // The bytes of one write at least, but for the file's last.
+    static constexpr std::size_t KMinWriteBytes = std::size_t{1} << 20;
     // The buffers of one gathering write at most (a system's limit is 1024 or more).
     static constexpr std::size_t KMaxBuffers = 512;
 

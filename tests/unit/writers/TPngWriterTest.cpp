@@ -210,20 +210,19 @@ TEST(PngEncoder, PhotoStripsGoOnAsLiterals)
 }
 
 // The file goes to the sink in order and in several pieces (it is written while it is made),
-// from one thread at a time; what the sink throws ends the encode and comes out of it.
+// from one thread at a time, but no piece but the last is under a megabyte (each write costs
+// the file system an update); what the sink throws ends the encode and comes out of it.
 TEST(PngEncoder, SinkGetsTheFileInOrderAndItsFailureEndsTheEncode)
 {
     const TPicture photo =
-        TestPictures::Make(640, 480, TPixelFormat::Bgrx32, TestPictures::TContent::Photo);
-    const auto whole = TPngEncoder::Encode(photo, {.Strips = 12});
+        TestPictures::Make(1920, 1080, TPixelFormat::Bgrx32, TestPictures::TContent::Photo);
+    const auto whole = TPngEncoder::Encode(photo, {.Strips = 3});
     ASSERT_TRUE(whole);
     std::vector<std::uint8_t> bytes;
-    int calls = 0;
     std::atomic<int> inside = 0;
     bool overlapped = false;
-    ASSERT_TRUE(TPngEncoder::Encode(photo, {.Strips = 12}, [&](const iovec* buffers, int count) {
+    ASSERT_TRUE(TPngEncoder::Encode(photo, {.Strips = 3}, [&](const iovec* buffers, int count) {
         overlapped = overlapped || inside.fetch_add(1) > 0;
-        ++calls;
         for (int i = 0; i < count; ++i) {
             const auto* data = static_cast<const std::uint8_t*>(buffers[i].iov_base);
             bytes.insert(bytes.end(), data, data + buffers[i].iov_len);
@@ -233,26 +232,31 @@ TEST(PngEncoder, SinkGetsTheFileInOrderAndItsFailureEndsTheEncode)
     EXPECT_EQ(bytes, *whole);
     EXPECT_FALSE(overlapped);
 
-    // Alone, each strip is handed over as soon as it is done: once a strip.
-    int alone = 0;
-    ASSERT_TRUE(TPngEncoder::Encode(photo, {.Helpers = 0, .Strips = 12},
-                                    [&](const iovec*, int) { ++alone; }));
-    EXPECT_EQ(alone, 12);
-    EXPECT_GE(calls, 1);
+    // Alone, a strip of the photo (1.5 MB) goes out as soon as it is done; a screen's small
+    // strips wait for each other, to the end.
+    const TPicture screen = Screen(1920, 1080);
+    const auto writes = [](const TPicture& picture, std::size_t strips) {
+        int count = 0;
+        EXPECT_TRUE(TPngEncoder::Encode(picture, {.Helpers = 0, .Strips = strips},
+                                        [&](const iovec*, int) { ++count; }));
+        return count;
+    };
+    EXPECT_EQ(writes(photo, 3), 3);
+    EXPECT_EQ(writes(screen, 12), 1);
 
     // A failure stops the writing at once, on one thread (where the strips are written one by
     // one, so the second write is the one that fails) as on many.
     for (const std::size_t helpers : {std::size_t{0}, SIZE_MAX}) {
         SCOPED_TRACE(testing::Message() << "helpers " << helpers);
         const int failing = helpers == 0 ? 2 : 1;
-        int writes = 0;
-        EXPECT_THROW(TPngEncoder::Encode(photo, {.Helpers = helpers, .Strips = 12},
+        int count = 0;
+        EXPECT_THROW(TPngEncoder::Encode(photo, {.Helpers = helpers, .Strips = 3},
                                          [&](const iovec*, int) {
-                                             if (++writes == failing)
+                                             if (++count == failing)
                                                  throw std::runtime_error("disk full");
                                          }),
                      std::runtime_error);
-        EXPECT_EQ(writes, failing);
+        EXPECT_EQ(count, failing);
     }
 }
 
