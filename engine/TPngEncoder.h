@@ -40,9 +40,9 @@ public:
     // filters -6% (50 ms for Sub or Up, 235 ms for all five), against 15 ms for Up.
     // Level 2 makes the photo 5% smaller in about the same time, level 0 17% larger for no gain.
     // On a photo the compressor finds few repeats yet spends 75 ms looking; coding its bytes as
-    // literals alone takes 27 ms for 2-6% more bytes on real photographs (see TOptions::
-    // Literals). Saved on 15 processors, a 4K desktop-like picture takes about the time of its
-    // JPEG save, a photo-like one about 2.5 times: its 18 MB take 5 ms to write alone.
+    // literals alone takes 27 ms for 1-5% more bytes on a photograph or a painting (see
+    // TOptions::Literals). Saved on 15 processors, a 4K desktop-like picture takes less than
+    // the time of its JPEG save, a photo-like one about twice: its 18 MB take 5 ms to write.
     static constexpr int KSaveLevel = -1;
 
     struct TOptions
@@ -55,11 +55,11 @@ public:
         // none: four for every thread that may compress, one when the calling thread is alone.
         std::size_t Strips = 0;
         // Strips that the compressor brings to no less than 30% of their bytes in their first
-        // 32 KiB (a photo's, not a screen's) go on as literals alone: a third of the time for
-        // 2-6% more bytes on real photographs, 30% on the benchmark's photo-like picture,
-        // whose noise is the same in all three colours (see TLiteralBlock). Chosen on ten 4K
-        // pictures: photographs, paintings, renderings, a screen of text and one with a photo
-        // in a window (which keeps all but one strip in the compressor).
+        // 32 KiB (a photo's, not a screen's) go on as literals alone: half the time or less,
+        // for 1-5% more bytes on a photograph, paintings and grainy pictures, 24% on a smooth
+        // rendering, 30% on the benchmark's photo-like picture, whose noise is the same in all
+        // three colours (see TLiteralBlock). Chosen on ten 4K pictures, screens among them,
+        // which stay in the compressor; at 35% or 40% the photograph stayed there too.
         bool Literals = true;
         // Looked at between strips; once true the encode gives up.
         const std::atomic<bool>* Cancel = nullptr;
