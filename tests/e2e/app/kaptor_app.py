@@ -275,10 +275,23 @@ class KaptorApp:
         return (int(re.search(r"Width:\s+(\d+)", out).group(1)),
                 int(re.search(r"Height:\s+(\d+)", out).group(1)))
 
+    def window_tree(self):
+        """xwininfo's tree of the root window. xwininfo walks the tree one window at a time and
+        gives up with BadWindow or BadDrawable when one goes away on the way (a menu that has
+        just closed), which says nothing of the tree the test asks about: then it asks again."""
+        for _ in range(50):
+            result = subprocess.run(["xwininfo", "-root", "-tree"], env=self.session.env,
+                                    capture_output=True, text=True, check=False)
+            if result.returncode == 0:
+                return result.stdout
+            if not re.search(r"Bad (Window|Drawable)", result.stderr):
+                break
+        raise AssertionError("xwininfo -root -tree failed: %s" % result.stderr.strip())
+
     def tray_windows(self):
         """Windows inside the tray host (trayer) as (id, x, y, width, height), root coordinates,
         from xwininfo's tree of the root window."""
-        out = self.run("xwininfo", "-root", "-tree")
+        out = self.window_tree()
         found = []
         inside = None
         for line in out.splitlines():
