@@ -179,29 +179,42 @@ class AppTest(KaptorTestCase):
 
     def test_print_after_png_choice_saves_the_screens_exact_pixels(self):
         """After "Pngで保存", Print gives one PNG that decodes to exactly the screen's pixels
-        (a window of coloured blocks shows any swap of red and blue, of rows, or a lost bit),
+        (a window of coloured blocks shows any swap of red and blue, of rows, or a lost bit;
+        a photo-like window over the screen has its rows coded as literals, not compressed),
         whatever ColorMode says; the choice is written at exit."""
         app = self.app()
-        pattern = subprocess.Popen([program_path("kaptor-pattern-window"), "640", "400"],
-                                   env=self.x.env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: (end_process(pattern), pattern.stdout.close()))
-        self.assertEqual(pattern.stdout.readline().strip(), b"shown")
         app.start()
         app.choose("MenuItemPng")
-        app.key("Print")
-        files = app.wait_for_files(1)
-        self.assertEqual(app.wait_settled(), files)
-        self.assertEqual(len(files), 1, files)
-        self.assertRegex(files[0], SAVE_NAME)
-        self.assertTrue(files[0].endswith(".Png"), files)
-        width, height, samples, rows = decode_png(app.path(files[0]))
-        self.assertEqual((width, height), app.screen_size())
-        self.assertEqual(samples, 3, "a screen has no transparency")
-        screen = app.screenshot_pixels(0, 0, width, height)
-        for y in range(height):
-            expected = b"".join(bytes(p) for p in screen[y])
-            self.assertEqual(rows[y], expected, "row %d differs" % y)
+        width, height = app.screen_size()
+        windows = [("blocks", ["640", "400"]), ("photo", [str(width), str(height), "photo"])]
+        files = []
+        for name, arguments in windows:
+            with self.subTest(window=name):
+                pattern = subprocess.Popen([program_path("kaptor-pattern-window")] + arguments,
+                                           env=self.x.env, stdin=subprocess.DEVNULL,
+                                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                self.addCleanup(lambda p=pattern: (end_process(p), p.stdout.close()))
+                self.assertEqual(pattern.stdout.readline().strip(), b"shown")
+                before = files
+                app.key("Print")
+                files = app.wait_for_files(len(before) + 1)
+                self.assertEqual(app.wait_settled(), files)
+                new = [f for f in files if f not in before]
+                self.assertEqual(len(new), 1, files)
+                self.assertRegex(new[0], SAVE_NAME)
+                self.assertTrue(new[0].endswith(".Png"), files)
+                size = os.path.getsize(app.path(new[0]))
+                if name == "photo":
+                    # Over half the rows' bytes after a first batch: the rest went as literals.
+                    self.assertGreater(size, width * height * 3 // 2)
+                decoded_width, decoded_height, samples, rows = decode_png(app.path(new[0]))
+                self.assertEqual((decoded_width, decoded_height), (width, height))
+                self.assertEqual(samples, 3, "a screen has no transparency")
+                screen = app.screenshot_pixels(0, 0, width, height)
+                for y in range(height):
+                    expected = b"".join(bytes(p) for p in screen[y])
+                    self.assertEqual(rows[y], expected, "row %d differs" % y)
+                end_process(pattern)
         self.assertEqual(app.exit_by_menu(), 0)
         self.assertEqual(app.setting("Directory", "SaveFileType"), "2")
         self.assertEqual(app.stderr_text(), "")
