@@ -155,14 +155,22 @@ void TPngStripCoder::Deflate(const TPicture& picture, TPngStrip& strip, const TO
     strip.Adler = 1;
     strip.RawBytes = raw;
 
-    bool sampled = false;
-    while (!rows.Done()) {
-        const std::size_t size = rows.Next(batch, batchBytes);
+    // The next batch of at most room bytes, its Adler-32 taken; false once cancelled.
+    std::size_t size = 0;
+    const auto next = [&](std::size_t room) {
+        size = rows.Next(batch, room);
         if (cancel && cancel->load()) {
             strip.Cancelled = true;
-            return;
+            return false;
         }
         strip.Adler = Adler(strip.Adler, batch, size);
+        return true;
+    };
+
+    bool sampled = false;
+    while (!rows.Done()) {
+        if (!next(batchBytes))
+            return;
         const bool end = rows.Done();
         // The last strip ends the stream; the others end on a byte boundary (an empty stored
         // block), where the next strip's blocks begin; so does the first batch.
@@ -195,22 +203,18 @@ void TPngStripCoder::Deflate(const TPicture& picture, TPngStrip& strip, const TO
         }
     }
     while (!rows.Done()) {
-        const std::size_t size = rows.Next(batch, literalBytes);
-        if (cancel && cancel->load()) {
-            strip.Cancelled = true;
+        if (!next(literalBytes))
             return;
-        }
-        strip.Adler = Adler(strip.Adler, batch, size);
         MakeRoom(strip, produced, TLiteralBlock::MaxBytes(size));
         produced += TLiteralBlock::Write(batch, size, last && rows.Done(),
                                          strip.Deflated.Bytes.get() + produced);
     }
     strip.DeflatedSize = produced;
     for (std::size_t offset = 0; offset < produced; offset += KMaxChunk) {
-        const std::size_t size = std::min(KMaxChunk, produced - offset);
+        const std::size_t piece = std::min(KMaxChunk, produced - offset);
         strip.Pieces.push_back(
             {.Offset = offset,
-             .Size = size,
-             .Crc = Crc(Crc(0, "IDAT", 4), strip.Deflated.Bytes.get() + offset, size)});
+             .Size = piece,
+             .Crc = Crc(Crc(0, "IDAT", 4), strip.Deflated.Bytes.get() + offset, piece)});
     }
 }
